@@ -1,0 +1,42 @@
+#pragma once
+// The shell side of a conversion run: what the worker needs of the desktop form or the console.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+
+class SettingsPage;
+
+// One file of a run: its full path and the file list row it came from.
+struct ConversionEntry {
+    std::string path;
+    int row = 0;
+};
+
+struct RowPasswords {
+    std::string owner;  // process code page; empty when none was typed
+    std::string user;
+};
+
+class ConversionHost {
+public:
+    virtual ~ConversionHost() = default;
+    virtual RowPasswords rowPasswords(int row) = 0;
+    // Overall progress of the run (0..100) and its text.
+    virtual void showFileProgress(int position, const std::string& text) = 0;
+    // Progress within the current file.
+    virtual void showPageProgress(int position, const std::string& text) = 0;
+    // Shows a message and returns when the user has dismissed it.
+    virtual void showRunMessage(const std::string& text) = 0;
+    // The shell returns to its idle state.
+    virtual void endOfRun() = 0;
+    // The window handle handed to the companion writer; 0 where there is no window.
+    virtual std::int64_t writerWindow() = 0;
+    // The page whose editors the run's settings are refreshed from; null where there is none
+    // (the console), and the settings are then used as loaded.
+    virtual const SettingsPage* settingsPage() { return nullptr; }
+};
+
+}  // namespace quillmark

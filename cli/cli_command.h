@@ -1,0 +1,21 @@
+#pragma once
+// The commands of quillmark-cli. Each command lives in its own file and is listed once in
+// cli_command.cpp.
+
+#include <string>
+#include <vector>
+
+namespace quillmark::cli {
+
+struct CliCommand {
+    const char* name;
+    const char* summary;
+    // Arguments after the command name; returns the process exit status.
+    int (*run)(const std::vector<std::string>& arguments);
+};
+
+const std::vector<CliCommand>& cliCommands();
+
+int runVersion(const std::vector<std::string>& arguments);
+
+}  // namespace quillmark::cli

@@ -1,0 +1,25 @@
+#pragma once
+// The extraction engine: five plain entry points over handles. They never show messages and
+// report every failure by null or -1. The engine is process-wide and single-document: at most
+// one document is open at a time, and all calls come from one thread at a time.
+
+#include <cstdint>
+
+#include "extract/page_content.h"
+
+namespace quillmark {
+
+struct EngineDocument;  // validated by its magic 0x3FA66666
+
+// Opens a PDF file; passwords are texts in the process code page (null or empty: none).
+EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, const char* userPassword,
+                                   int resolution);
+// Number of pages, or -1 for a null or invalid handle.
+int engineGetPageCount(EngineDocument* document);
+// The page's content (1-based page number), or null. Free it with engineFreePage before the next
+// extraction and before closing the document.
+PageContent* engineExtractPage(EngineDocument* document, int pageNumber);
+void engineFreePage(PageContent* content);
+void engineCloseDocument(EngineDocument* document);
+
+}  // namespace quillmark

@@ -1,0 +1,168 @@
+#pragma once
+// One extracted page: its size in device units, which page it is, a few document facts, and the
+// ordered items the capture device recorded while the PDF core interpreted the page.
+//
+// Device units are 1/resolution inch (the conversion always uses 72, so one unit is one PDF
+// point), origin at the top-left corner of the page as displayed, y growing downward.
+// Colours are 0x00BBGGRR (red in the low byte). Floating-point device values become integers
+// "rounded" (add 0.5, truncate toward zero) or "truncated" (toward zero), as each capture rule says.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quillmark {
+
+// Kind codes of PageItem; no other value is ever produced.
+enum PageItemKind : std::int32_t {
+    kPageItemText = 0,
+    kPageItemPicture = 1,
+    kPageItemLine = 2,
+    kPageItemPolygon = 3,
+    kPageItemClip = 4,
+};
+
+// One character as drawn.
+struct TextRun {
+    std::int32_t x = 0;            // glyph origin, device units
+    std::int32_t y = 0;
+    std::u16string text;           // UTF-16 code units the character maps to
+    std::int32_t length = 0;       // number of code units in text, at least 1
+    std::string faceName;          // process code page; a leading "@" is the vertical form
+    std::int32_t advance = 0;      // x component of the advance in device space, truncated
+    std::int32_t fontSize = 0;     // device units; 0 below one unit
+    std::int32_t bold = 0;         // 1 name marker, 262144 force-bold flag, 0 regular
+    std::int32_t italic = 0;       // 1 name marker or slanted, 64 italic flag, 0 upright
+    std::int32_t orientation = 0;  // tenths of a degree counter-clockwise, 0..3599
+    std::uint32_t colour = 0;      // fill colour, 0x00BBGGRR
+    std::uint8_t reserved0 = 0;
+    std::int32_t reserved1 = 0;
+    std::int32_t reserved2 = 0;
+};
+
+// The Windows BITMAPINFOHEADER, 40 bytes in this order.
+struct BitmapInfoHeader {
+    std::uint32_t biSize = 40;
+    std::int32_t biWidth = 0;
+    std::int32_t biHeight = 0;     // positive: rows stored bottom row first
+    std::uint16_t biPlanes = 1;
+    std::uint16_t biBitCount = 32;
+    std::uint32_t biCompression = 0;
+    std::uint32_t biSizeImage = 0;
+    std::int32_t biXPelsPerMeter = 0;
+    std::int32_t biYPelsPerMeter = 0;
+    std::uint32_t biClrUsed = 0;
+    std::uint32_t biClrImportant = 0;
+};
+
+struct RgbQuad {
+    std::uint8_t blue = 0;
+    std::uint8_t green = 0;
+    std::uint8_t red = 0;
+    std::uint8_t reserved = 0;
+};
+
+struct BitmapInfo {
+    BitmapInfoHeader header;
+    std::array<RgbQuad, 256> palette{};  // [0] white, [1] stencil paint colour or black, rest zero
+};
+
+// A 32-bit image and the rectangle it occupies. The biWidth x biHeight source pixels are scaled
+// by the reader into the width x height destination rectangle.
+struct Picture {
+    BitmapInfo info;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 1;                // at least 1
+    std::int32_t height = 1;               // at least 1
+    std::vector<std::uint8_t> pixels;      // exactly 4 * biWidth * biHeight: B, G, R, 0; bottom row first
+    std::int32_t attachedTextFlag = 0;     // the capture device always sets 0
+    TextRun attachedText;
+};
+
+struct LineSegment {
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
+    std::int32_t x2 = 0;
+    std::int32_t y2 = 0;
+    std::int32_t penWidth = 1;
+    std::uint32_t colour = 0;
+    std::int32_t style = 0;  // 0 solid, 1 dashed
+};
+
+struct DevicePoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const DevicePoint&) const = default;
+};
+
+struct FilledPolygon {
+    std::vector<DevicePoint> points;  // path order
+    std::int32_t reserved0 = 0;
+    std::int32_t fillRule = 1;        // 1 even-odd, 2 non-zero winding
+    std::int32_t reserved1 = 0;
+    std::uint32_t colour = 0;
+    std::int32_t reserved2 = 1;
+};
+
+// The clipping region in force from this item on, in the Windows RGNDATA layout: a 32-byte
+// header (dwSize 32, iType 1, nCount, nRgnSize 16 * nCount, rcBound) and nCount rectangles
+// (left, top, right, bottom; right and bottom exclusive), sorted top to bottom then left to right.
+struct ClipRegion {
+    std::vector<std::uint8_t> regionData;
+};
+
+// One captured item; it owns exactly one payload of its own kind. A clip item without payload
+// (std::monostate) stands for a missing region.
+struct PageItem {
+    std::int32_t kind = kPageItemClip;
+    std::variant<std::monostate, std::unique_ptr<TextRun>, std::unique_ptr<Picture>,
+                 std::unique_ptr<LineSegment>, std::unique_ptr<FilledPolygon>, std::unique_ptr<ClipRegion>>
+        payload;
+
+    const TextRun* text() const { return get<TextRun>(); }
+    const Picture* picture() const { return get<Picture>(); }
+    const LineSegment* line() const { return get<LineSegment>(); }
+    const FilledPolygon* polygon() const { return get<FilledPolygon>(); }
+    const ClipRegion* clip() const { return get<ClipRegion>(); }
+
+private:
+    template <typename T>
+    const T* get() const {
+        auto* owner = std::get_if<std::unique_ptr<T>>(&payload);
+        return owner ? owner->get() : nullptr;
+    }
+};
+
+struct PageContent {
+    std::int32_t pageWidth = 0;
+    std::int32_t pageHeight = 0;
+    std::int32_t pageNumber = 0;   // 1-based
+    std::int32_t pageCount = 0;
+    std::int32_t resolution = 0;   // device units per inch
+    float pdfVersion = 0.0f;       // from the "%PDF-" header; 0 without one
+    std::vector<PageItem> items;   // in the order the drawing operations reached the device
+};
+
+// Builders for the items, used by the capture device and by tests that build pages by hand.
+inline PageItem makeTextItem(TextRun run) {
+    return PageItem{kPageItemText, std::make_unique<TextRun>(std::move(run))};
+}
+inline PageItem makePictureItem(std::unique_ptr<Picture> picture) {
+    return PageItem{kPageItemPicture, std::move(picture)};
+}
+inline PageItem makeLineItem(LineSegment line) {
+    return PageItem{kPageItemLine, std::make_unique<LineSegment>(line)};
+}
+inline PageItem makePolygonItem(FilledPolygon polygon) {
+    return PageItem{kPageItemPolygon, std::make_unique<FilledPolygon>(std::move(polygon))};
+}
+inline PageItem makeClipItem(std::vector<std::uint8_t> regionData) {
+    return PageItem{kPageItemClip, std::make_unique<ClipRegion>(ClipRegion{std::move(regionData)})};
+}
+inline PageItem makeMissingClipItem() { return PageItem{kPageItemClip, std::monostate{}}; }
+
+}  // namespace quillmark

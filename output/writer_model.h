@@ -1,0 +1,103 @@
+#pragma once
+// The writer model: one output document as the companion writer needs it. A chain of pages, each
+// an array of records, each record a text block, a picture or a line. Positions and sizes are in
+// writer units (PDF points times the zoom scale, truncated); the texts are bytes in the process
+// code page with single line feeds as line breaks.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quillmark {
+
+enum WriterRecordKind : std::int32_t {
+    kWriterEmpty = 0,
+    kWriterTextBlock = 1,
+    kWriterPicture = 2,
+    kWriterReserved = 3,  // never produced; carries no payload in the record file
+    kWriterLine = 4,
+};
+
+// Text block flags.
+constexpr std::uint32_t kTextBold = 0x80;
+constexpr std::uint32_t kTextItalic = 0x100;
+constexpr std::uint32_t kTextInTextBox = 0x200;
+
+struct WriterTextBlock {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t colour = 0;          // 0x00BBGGRR; white is stored as black (0)
+    std::uint32_t flags = 0;           // kTextBold | kTextItalic | kTextInTextBox
+    std::int32_t width = 0;
+    std::int32_t height = 0;           // line height
+    std::int32_t reserved24 = 0;
+    std::int32_t fontSize = 48;        // the builder stores the same value as height
+    std::uint32_t reserved32 = 0x00080008;
+    std::int32_t reserved36 = 0;
+    std::int32_t reserved40 = 1;
+    // offset 44: a pointer that is always null in this system
+    std::int32_t textLength = 0;       // bytes of text, without the terminating NUL
+    std::string text;                  // process code page
+};
+
+struct WriterPicture {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t format = 1;           // the layout builder always stores 3: a 32-bit bitmap
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t dataLength = 0;
+    std::vector<std::uint8_t> data;    // BITMAPINFOHEADER (40 bytes) + pixels, bottom row first
+};
+
+struct WriterLine {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t dx = 0;               // end minus start, may be negative
+    std::int32_t dy = 0;
+    std::int32_t lineWidth = 1;
+    std::uint32_t colour = 0;
+    std::int32_t style = 0;            // 0 solid, 1 dashed
+};
+
+struct WriterRecord {
+    std::int32_t kind = kWriterEmpty;
+    std::variant<std::monostate, std::unique_ptr<WriterTextBlock>, std::unique_ptr<WriterPicture>,
+                 std::unique_ptr<WriterLine>>
+        payload;
+
+    WriterTextBlock* textBlock() const { return get<WriterTextBlock>(); }
+    WriterPicture* picture() const { return get<WriterPicture>(); }
+    WriterLine* line() const { return get<WriterLine>(); }
+
+private:
+    template <typename T>
+    T* get() const {
+        auto* owner = std::get_if<std::unique_ptr<T>>(&payload);
+        return owner ? owner->get() : nullptr;
+    }
+};
+
+// One page. Created with the defaults (an empty A4 page at 300 dpi); the layout builder sets the
+// size, the record count and the records. A page owns its records and the rest of its chain.
+struct WriterPage {
+    std::int32_t width = 2480;
+    std::int32_t height = 3508;
+    std::int32_t dpi = 300;
+    std::int32_t recordCount = 0;
+    std::vector<WriterRecord> records;   // exactly recordCount entries
+    std::unique_ptr<WriterPage> next;    // the following page, null on the last
+
+    WriterPage() = default;
+    WriterPage(const WriterPage&) = delete;
+    WriterPage& operator=(const WriterPage&) = delete;
+    // Releases the rest of the chain iteratively, so a long document cannot exhaust the stack.
+    ~WriterPage() {
+        std::unique_ptr<WriterPage> rest = std::move(next);
+        while (rest) rest = std::move(rest->next);
+    }
+};
+
+}  // namespace quillmark

@@ -1,0 +1,26 @@
+#include "platform/file_info.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace quillmark {
+
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_SIZE, &info) != 0) return std::nullopt;
+    return info.stx_size;
+}
+
+std::optional<std::time_t> fileCreationTime(const std::string& path) {
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) return std::nullopt;
+    if (info.stx_mask & STATX_BTIME) return static_cast<std::time_t>(info.stx_btime.tv_sec);
+    return static_cast<std::time_t>(info.stx_mtime.tv_sec);
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,18 @@
+#pragma once
+// Size and creation time of a file, for the file list and the summary pane.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace quillmark {
+
+std::optional<std::uint64_t> fileSize(const std::string& path);
+
+// Birth time where the file system records it, otherwise the modification time.
+std::optional<std::time_t> fileCreationTime(const std::string& path);
+
+bool fileExists(const std::string& path);
+
+}  // namespace quillmark

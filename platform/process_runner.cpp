@@ -1,0 +1,187 @@
+#include "platform/process_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace quillmark {
+namespace {
+
+int statusToExitCode(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_), ownGroup_(other.ownGroup_), errorText_(std::move(other.errorText_)) {
+    other.pid_ = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        if (running()) end();
+        pid_ = other.pid_;
+        ownGroup_ = other.ownGroup_;
+        errorText_ = std::move(other.errorText_);
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() {
+    if (running()) end();
+}
+
+bool ChildProcess::start(const std::vector<std::string>& arguments, const ProcessOptions& options) {
+    errorText_.clear();
+    if (running()) {
+        errorText_ = "a process is already running";
+        return false;
+    }
+    if (arguments.empty() || arguments[0].empty()) {
+        errorText_ = "no program given";
+        return false;
+    }
+
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environmentStore;
+    std::vector<char*> envp;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string text = *entry;
+        bool overridden = false;
+        for (const std::string& extra : options.extraEnvironment) {
+            size_t eq = extra.find('=');
+            if (eq != std::string::npos && text.compare(0, eq + 1, extra, 0, eq + 1) == 0) overridden = true;
+        }
+        if (!overridden) environmentStore.push_back(text);
+    }
+    for (const std::string& extra : options.extraEnvironment) environmentStore.push_back(extra);
+    for (std::string& entry : environmentStore) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (options.outputFile) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.outputFile->c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    if (options.workingDirectory) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    sigset_t empty;
+    sigemptyset(&empty);
+    posix_spawnattr_setsigmask(&attributes, &empty);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    if (options.newProcessGroup) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    posix_spawnattr_setflags(&attributes, flags);
+
+    pid_t pid = -1;
+    int result = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0) {
+        errorText_ = std::string("cannot start ") + arguments[0] + ": " + std::strerror(result);
+        return false;
+    }
+    pid_ = pid;
+    ownGroup_ = options.newProcessGroup;
+    return true;
+}
+
+std::optional<int> ChildProcess::wait(std::optional<std::chrono::milliseconds> timeout) {
+    if (!running()) return -1;
+    auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds(0));
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(pid_, &status, timeout ? WNOHANG : 0);
+        if (done == pid_) {
+            pid_ = -1;
+            return statusToExitCode(status);
+        }
+        if (done < 0 && errno != EINTR) {
+            pid_ = -1;
+            return -1;
+        }
+        if (done == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+            std::this_thread::sleep_for(pause);
+            if (pause < std::chrono::milliseconds(50)) pause *= 2;
+        }
+    }
+}
+
+void ChildProcess::end(std::chrono::milliseconds grace) {
+    if (!running()) return;
+    pid_t target = ownGroup_ ? -pid_ : pid_;
+    kill(target, SIGTERM);
+    if (wait(grace)) return;
+    kill(target, SIGKILL);
+    wait();
+}
+
+pid_t ChildProcess::release() {
+    pid_t pid = pid_;
+    pid_ = -1;
+    return pid;
+}
+
+int runProcess(std::vector<std::string> arguments) {
+    bool waitForExit = true;
+    if (!arguments.empty() && arguments.back() == "&") {
+        arguments.pop_back();
+        waitForExit = false;
+    }
+    if (!arguments.empty() && arguments.back() == "|") arguments.pop_back();
+
+    ChildProcess child;
+    if (!child.start(arguments)) return -1;
+    if (!waitForExit) {
+        // Reap it in the background so it never lingers as a zombie.
+        pid_t pid = child.release();
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+        return 0;
+    }
+    return child.wait().value_or(-1);
+}
+
+std::string formatCommandLine(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments) {
+        if (!line.empty()) line += ' ';
+        line += '"' + argument + '"';
+    }
+    return line;
+}
+
+}  // namespace quillmark
