@@ -17,5 +17,9 @@ struct CliCommand {
 const std::vector<CliCommand>& cliCommands();
 
 int runVersion(const std::vector<std::string>& arguments);
+int runInfo(const std::vector<std::string>& arguments);
+int runDumpContent(const std::vector<std::string>& arguments);
+int runDumpLayout(const std::vector<std::string>& arguments);
+int runConvert(const std::vector<std::string>& arguments);
 
 }  // namespace quillmark::cli

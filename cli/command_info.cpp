@@ -1,0 +1,13 @@
+#include "cli/cli_command.h"
+
+#include <cstdio>
+
+namespace quillmark::cli {
+
+// Not built yet: reports that plainly instead of pretending to work.
+int runInfo(const std::vector<std::string>&) {
+    std::fprintf(stderr, "quillmark-cli: the 'info' command is not built yet\n");
+    return 2;
+}
+
+}  // namespace quillmark::cli
