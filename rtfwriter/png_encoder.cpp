@@ -39,7 +39,7 @@ std::uint32_t littleEndian(const std::uint8_t* at) {
 }  // namespace
 
 PngEncoder::PngEncoder(std::uint32_t width, std::uint32_t height, Sink sink)
-    : width_(width), height_(height), sink_(std::move(sink)) {
+    : height_(height), sink_(std::move(sink)) {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     sink_(std::string_view(reinterpret_cast<const char*>(signature), sizeof signature));
     std::uint8_t header[13] = {};

@@ -31,7 +31,6 @@ private:
     void chunk(const char type[4], const std::uint8_t* data, std::size_t size);
     void deflateOut(int flush);
 
-    std::uint32_t width_;
     std::uint32_t height_;
     std::uint32_t rowsAdded_ = 0;
     Sink sink_;

@@ -181,14 +181,68 @@ void RtfDocument::writeLine(const WriterLine& line) {
     std::int64_t x2 = unitsToTwips(static_cast<double>(line.x) + line.dx);
     std::int64_t y2 = unitsToTwips(static_cast<double>(line.y) + line.dy);
     if (x1 == x2 && y1 == y2) return;
+    std::int64_t widthTwips = unitsToTwips(std::max(line.lineWidth, 0));
+    if (line.style == 1) {
+        writeDashedLine(x1, y1, x2, y2, widthTwips, line.colour & 0x00FFFFFF);
+        return;
+    }
     shapeStart(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), false);
     property("shapeType", kShapeLine);
     // A line shape runs from the top-left to the bottom-right corner of its box unless flipped.
     if ((x2 < x1) != (y2 < y1) && x1 != x2 && y1 != y2) property("fFlipH", 1);
     property("lineColor", line.colour & 0x00FFFFFF);
-    property("lineWidth", unitsToTwips(std::max(line.lineWidth, 0)) * kEmuPerTwip);
-    if (line.style == 1) property("lineDashing", 1);
+    property("lineWidth", widthTwips * kEmuPerTwip);
     property("fFilled", 0);
+    buffer_ += "}}\n";
+}
+
+// A dashed line is drawn as one freeform shape whose path holds every dash as its own segment:
+// the dash pattern then looks the same in every word processor, whether or not it knows the line
+// dash property.
+void RtfDocument::writeDashedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                                  std::int64_t widthTwips, std::uint32_t colour) {
+    double length = std::hypot(double(x2 - x1), double(y2 - y1));
+    double dash = std::max(3.0 * widthTwips, 60.0);
+    double gap = std::max(2.0 * widthTwips, 40.0);
+    // Very long lines get longer dashes rather than an unbounded path.
+    constexpr double kMostDashes = 2000;
+    if (length / (dash + gap) > kMostDashes) {
+        double scale = length / (dash + gap) / kMostDashes;
+        dash *= scale;
+        gap *= scale;
+    }
+    // The shape's box must have an extent in both directions; pad it around the line.
+    std::int64_t pad = std::max<std::int64_t>(10, widthTwips / 2);
+    std::int64_t left = std::min(x1, x2) - pad, top = std::min(y1, y2) - pad;
+    std::int64_t right = std::max(x1, x2) + pad, bottom = std::max(y1, y2) + pad;
+    shapeStart(left, top, right, bottom, false);
+    property("shapeType", 0);
+    property("geoLeft", 0);
+    property("geoTop", 0);
+    property("geoRight", right - left);
+    property("geoBottom", bottom - top);
+
+    std::string vertices, segments;
+    int points = 0, segmentCount = 0;
+    for (double start = 0; start < length; start += dash + gap) {
+        double end = std::min(start + dash, length);
+        for (double at : {start, end}) {
+            double t = at / length;
+            vertices += ";(" + number(std::llround(x1 - left + t * double(x2 - x1))) + "," +
+                        number(std::llround(y1 - top + t * double(y2 - y1))) + ")";
+            ++points;
+        }
+        segments += ";16384;1";  // move to, line to
+        segmentCount += 2;
+    }
+    segments += ";43520;32768";  // no fill, end
+    segmentCount += 2;
+    buffer_ += "{\\sp{\\sn pVerticies}{\\sv 8;" + number(points) + vertices + "}}";
+    buffer_ += "{\\sp{\\sn pSegmentInfo}{\\sv 2;" + number(segmentCount) + segments + "}}";
+    property("fFilled", 0);
+    property("fLine", 1);
+    property("lineColor", colour);
+    property("lineWidth", widthTwips * kEmuPerTwip);
     buffer_ += "}}\n";
 }
 

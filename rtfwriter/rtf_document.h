@@ -35,6 +35,8 @@ private:
     void writeFlowingBlock(const WriterTextBlock& block, bool firstOnPage);
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeLine(const WriterLine& line);
+    void writeDashedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t widthTwips,
+                         std::uint32_t colour);
     void shapeStart(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, bool behindText);
     void property(const char* name, std::int64_t value);
     std::string characterFormat(const WriterTextBlock& block) const;

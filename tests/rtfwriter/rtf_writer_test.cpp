@@ -166,18 +166,21 @@ TEST(RtfDocumentTest, PicturesAsPngAndLinesAsDrawingObjects) {
     ConversionResult result = convertPages(page, rtf);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.warnings, "");
-    // Boxes in twips, within the 10 twips that the truncation to writer units may cost.
-    expectNear(values(rtf, "shpleft"), {2000, 1440, 4000});
-    expectNear(values(rtf, "shptop"), {4000, 8000, 10000});
-    expectNear(values(rtf, "shpright"), {4880, 7440, 6000});
-    expectNear(values(rtf, "shpbottom"), {5440, 8000, 12000});
+    // Boxes in twips, within the 10 twips that the truncation to writer units may cost. The dashed
+    // line's box is padded by half its width around the line.
+    expectNear(values(rtf, "shpleft"), {2000, 1440 - 17, 4000});
+    expectNear(values(rtf, "shptop"), {4000, 8000 - 17, 10000});
+    expectNear(values(rtf, "shpright"), {4880, 7440 + 17, 6000});
+    expectNear(values(rtf, "shpbottom"), {5440, 8000 + 17, 12000});
     EXPECT_NE(rtf.find("\\pngblip\\picw2\\pich2\\picwgoal2877\\pichgoal1438\n89504e470d0a1a0a"), std::string::npos);
-    // Width in EMU (12700 a point), colour as 0x00BBGGRR, dashing 1 for a dashed line.
-    EXPECT_NE(rtf.find("{\\sp{\\sn lineColor}{\\sv 16711680}}{\\sp{\\sn lineWidth}{\\sv 22225}}"
-                       "{\\sp{\\sn lineDashing}{\\sv 1}}"),
-              std::string::npos);
-    EXPECT_EQ(rtf.find("lineDashing"), rtf.rfind("lineDashing")) << "only the dashed line has a dash style";
-    EXPECT_EQ(std::count(rtf.begin(), rtf.end(), '{'), std::count(rtf.begin(), rtf.end(), '}'));
+
+    // The dashed line is a path of dashes 3 widths long with gaps of 2 widths (width 35 twips),
+    // from its start point to its end point, in the line's colour and width (EMU, 12700 a point).
+    std::smatch path;
+    ASSERT_TRUE(std::regex_search(rtf, path, std::regex(R"re(pVerticies\}\{\\sv 8;([0-9]+);\(17,17\);\(122,17\);\(192,17\);.*;\(([0-9]+),17\)\}\})re")));
+    EXPECT_EQ(std::stol(path[1]), 2 * 35);
+    EXPECT_NEAR(std::stol(path[2]), 6000 + 17, 10);
+    EXPECT_NE(rtf.find("{\\sp{\\sn lineColor}{\\sv 16711680}}{\\sp{\\sn lineWidth}{\\sv 22225}}"), std::string::npos);
     std::size_t secondLine = rtf.rfind("{\\shp{");
     EXPECT_NE(rtf.find("{\\sp{\\sn fFlipH}{\\sv 1}}", secondLine), std::string::npos) << "drawn right to left";
 }
