@@ -3,6 +3,8 @@
 #include <charconv>
 #include <fstream>
 
+#include "cli/password_source.h"
+
 namespace quillmark::cli {
 namespace {
 
@@ -25,15 +27,13 @@ void parsePages(const std::string& text, DocumentOptions& options) {
     options.lastPage = last;
 }
 
-void readPasswordFile(const std::string& path, DocumentOptions& options) {
+void loadPasswordFile(const std::string& path, DocumentOptions& options) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw CliError("cannot read the password file '" + path + "'");
-    auto readLine = [&file](std::string& line) {
-        if (!std::getline(file, line)) line.clear();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-    };
-    readLine(options.ownerPassword);
-    readLine(options.userPassword);
+    PasswordLoad load = readPasswordFile(file);
+    if (!load.passwords) throw CliError("password file '" + path + "': " + load.error);
+    options.ownerPassword = std::move(load.passwords->owner);
+    options.userPassword = std::move(load.passwords->user);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ DocumentOptions parseDocumentOptions(const std::vector<std::string>& arguments) 
             if (argument == "--pages") {
                 parsePages(value, options);
             } else {
-                readPasswordFile(value, options);
+                loadPasswordFile(value, options);
             }
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw CliError("unknown option '" + argument + "'");
