@@ -1,0 +1,105 @@
+#pragma once
+// The record file: the writer model stored as a little-endian dump, the one input of the companion
+// writer. This header is the one definition of its layout; Quillmark writes it and the writer
+// reads it through the same code.
+//
+// Layout, page after page with nothing before the first and nothing after the last:
+//   page head, 24 bytes: width, height, dpi, recordCount, records word, next word
+//   recordCount records, each an 8-byte head (kind, payload word) followed by
+//     kind 1: the 56-byte text block, then textLength text bytes (no NUL)
+//     kind 2: the 28-byte picture, then dataLength data bytes
+//     kind 4: the 28-byte line
+//     kind 0 and 3: nothing more
+// The pointer words (records, payload, text block offset 44, text, data) are written as 0; only
+// `next` carries meaning: non-zero on every page but the last.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "output/writer_model.h"
+
+namespace quillmark {
+
+constexpr std::size_t kRecordPageHeadSize = 24;
+constexpr std::size_t kRecordHeadSize = 8;
+constexpr std::size_t kRecordTextBlockSize = 56;
+constexpr std::size_t kRecordPictureSize = 28;
+constexpr std::size_t kRecordLineSize = 28;
+
+// Writes the whole chain starting at firstPage. True when the file could be created (later write
+// errors leave a short file, which the reader rejects as truncated).
+bool writeRecordFile(const WriterPage* firstPage, const std::string& path);
+
+// Writes a record file one page at a time, so the caller can release each page as soon as it is
+// written. The bytes are exactly those of writeRecordFile over the same chain.
+class RecordFileWriter {
+public:
+    RecordFileWriter() = default;
+    RecordFileWriter(const RecordFileWriter&) = delete;
+    RecordFileWriter& operator=(const RecordFileWriter&) = delete;
+    ~RecordFileWriter();  // closes an open file
+
+    // Creates (or truncates) the file. False when it cannot be created.
+    bool open(const std::string& path);
+    bool isOpen() const { return file_ != nullptr; }
+    // Appends one page and its records; the page's own `next` is ignored: isLastPage decides the
+    // next word. False when the file is not open or a write failed.
+    bool writePage(const WriterPage& page, bool isLastPage);
+    // Flushes and closes. False when any write since open failed.
+    bool close();
+
+private:
+    void put(const void* bytes, std::size_t size);
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+// Reads a record file page by page. Every count and length is checked against the bytes left in
+// the file before anything is allocated, so a damaged file costs at most its own size in memory
+// and never a read past its end.
+class RecordFileReader {
+public:
+    RecordFileReader() = default;
+    RecordFileReader(const RecordFileReader&) = delete;
+    RecordFileReader& operator=(const RecordFileReader&) = delete;
+    ~RecordFileReader();
+
+    // Opens a file. False (and error()) when it cannot be opened or is empty.
+    bool open(const std::string& path);
+    // Reads from memory (the bytes must outlive the reader).
+    bool openMemory(const void* bytes, std::size_t size);
+
+    // The next page with its records (its `next` is null), or null when the last page has been
+    // read or the file is bad; error() tells which.
+    std::unique_ptr<WriterPage> readPage();
+
+    // True once the page whose next word is zero has been read.
+    bool finished() const { return finished_; }
+    // Empty while nothing is wrong; otherwise one line describing the fault and its offset.
+    const std::string& error() const { return error_; }
+    // Pages read so far.
+    int pagesRead() const { return pagesRead_; }
+
+private:
+    bool take(void* bytes, std::size_t size, const char* what);
+    bool fail(const std::string& message);
+    std::uint64_t remaining() const { return size_ - offset_; }
+    bool readRecord(WriterRecord& record, int index);
+    void reset();
+
+    std::FILE* file_ = nullptr;
+    const std::uint8_t* memory_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::uint64_t offset_ = 0;
+    bool finished_ = false;
+    int pagesRead_ = 0;
+    std::string error_;
+};
+
+// Reads a whole record file into a chain (for tests and small tools). Null and the reader's error
+// message when the file is bad.
+std::unique_ptr<WriterPage> readRecordFile(const std::string& path, std::string* error = nullptr);
+
+}  // namespace quillmark

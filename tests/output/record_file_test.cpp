@@ -1,0 +1,352 @@
+#include "output/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "tests/support/temp_dir.h"
+
+namespace quillmark {
+namespace {
+
+using Bytes = std::string;
+
+// Little-endian words, as a hand-written expectation reads.
+Bytes words(std::initializer_list<std::uint32_t> values) {
+    Bytes out;
+    for (std::uint32_t v : values) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>((v >> 8) & 0xFF));
+        out.push_back(static_cast<char>((v >> 16) & 0xFF));
+        out.push_back(static_cast<char>((v >> 24) & 0xFF));
+    }
+    return out;
+}
+
+WriterRecord textRecord(const std::string& text, std::int32_t x = 0, std::int32_t y = 0) {
+    auto block = std::make_unique<WriterTextBlock>();
+    block->x = x;
+    block->y = y;
+    block->width = 100;
+    block->height = block->fontSize = 40;
+    block->flags = kTextBold | kTextInTextBox;
+    block->colour = 0x00123456;
+    block->textLength = static_cast<std::int32_t>(text.size());
+    block->text = text;
+    WriterRecord record;
+    record.kind = kWriterTextBlock;
+    record.payload = std::move(block);
+    return record;
+}
+
+WriterRecord pictureRecord(std::int32_t x, std::int32_t y, std::int32_t pixelsWide, std::int32_t pixelsHigh) {
+    auto picture = std::make_unique<WriterPicture>();
+    picture->x = x;
+    picture->y = y;
+    picture->format = 3;
+    picture->width = pixelsWide * 10;
+    picture->height = pixelsHigh * 10;
+    picture->data.assign(40 + 4 * static_cast<std::size_t>(pixelsWide * pixelsHigh), 0);
+    Bytes header = words({40, static_cast<std::uint32_t>(pixelsWide), static_cast<std::uint32_t>(pixelsHigh)});
+    std::memcpy(picture->data.data(), header.data(), header.size());
+    picture->data[12] = 1;   // planes
+    picture->data[14] = 32;  // bits per pixel
+    for (std::size_t i = 40; i < picture->data.size(); ++i) picture->data[i] = static_cast<std::uint8_t>(i);
+    picture->dataLength = static_cast<std::int32_t>(picture->data.size());
+    WriterRecord record;
+    record.kind = kWriterPicture;
+    record.payload = std::move(picture);
+    return record;
+}
+
+WriterRecord lineRecord(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy, std::int32_t style) {
+    auto line = std::make_unique<WriterLine>();
+    line->x = x;
+    line->y = y;
+    line->dx = dx;
+    line->dy = dy;
+    line->lineWidth = 3;
+    line->colour = 0x0000FF;
+    line->style = style;
+    WriterRecord record;
+    record.kind = kWriterLine;
+    record.payload = std::move(line);
+    return record;
+}
+
+void addRecord(WriterPage& page, WriterRecord record) {
+    page.records.push_back(std::move(record));
+    page.recordCount = static_cast<std::int32_t>(page.records.size());
+}
+
+Bytes writtenBytes(const WriterPage* first) {
+    test::TempDir dir;
+    std::string path = dir.file("out.tmp");
+    EXPECT_TRUE(writeRecordFile(first, path));
+    return test::readFile(path);
+}
+
+// The expected text block body for textRecord(): 56 bytes with zeroed pointer words.
+Bytes textBody(std::int32_t x, std::int32_t y, std::int32_t length) {
+    return words({static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0x00123456, 0x280, 100, 40, 0, 40,
+                  0x00080008, 0, 1, 0, static_cast<std::uint32_t>(length), 0});
+}
+
+TEST(RecordFileBytes, FailedPagesAreBareHeadsWithTheNextWordOnAllButTheLast) {
+    WriterPage first;
+    first.next = std::make_unique<WriterPage>();
+    Bytes expected = {
+        '\xB0', '\x09', 0, 0, '\xB4', '\x0D', 0, 0, '\x2C', '\x01', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+        '\xB0', '\x09', 0, 0, '\xB4', '\x0D', 0, 0, '\x2C', '\x01', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    };
+    EXPECT_EQ(writtenBytes(&first), expected);
+}
+
+TEST(RecordFileBytes, TwelveItemPageHoldsPicturesLinesTextThenSixEmptyHeads) {
+    WriterPage page;
+    page.width = 2110;
+    page.height = 2730;
+    addRecord(page, pictureRecord(5, 6, 1, 1));
+    addRecord(page, pictureRecord(7, 8, 1, 1));
+    addRecord(page, lineRecord(1, 2, 30, 0, 0));
+    addRecord(page, lineRecord(3, 4, 0, -40, 1));
+    addRecord(page, lineRecord(-5, 6, 70, 80, 0));
+    addRecord(page, textRecord("Hi", 10, 20));
+    for (int i = 0; i < 6; ++i) addRecord(page, WriterRecord{});
+
+    Bytes pixel1 = Bytes(1, 40) + Bytes(1, 41) + Bytes(1, 42) + Bytes(1, 43);
+    Bytes header1x1 = words({40, 1, 1, 0x00200001, 0, 0, 0, 0, 0, 0});
+    Bytes expected = words({2110, 2730, 300, 12, 0, 0}) +
+                     words({2, 0}) + words({5, 6, 3, 10, 10, 44, 0}) + header1x1 + pixel1 +
+                     words({2, 0}) + words({7, 8, 3, 10, 10, 44, 0}) + header1x1 + pixel1 +
+                     words({4, 0}) + words({1, 2, 30, 0, 3, 0xFF, 0}) +
+                     words({4, 0}) + words({3, 4, 0, static_cast<std::uint32_t>(-40), 3, 0xFF, 1}) +
+                     words({4, 0}) + words({static_cast<std::uint32_t>(-5), 6, 70, 80, 3, 0xFF, 0}) +
+                     words({1, 0}) + textBody(10, 20, 2) + "Hi" +
+                     words({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Bytes actual = writtenBytes(&page);
+    EXPECT_EQ(actual.size(), 24u + 12 * 8 + 2 * (28 + 44) + 3 * 28 + 56 + 2);
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(RecordFileBytes, FiveCharacterTextBlockIsFollowedByExactlyFiveBytes) {
+    WriterPage page;
+    addRecord(page, textRecord("H\xE9llo"));
+    Bytes expected = words({2480, 3508, 300, 1, 0, 0}) + words({1, 0}) + textBody(0, 0, 5) + "H\xE9llo";
+    EXPECT_EQ(writtenBytes(&page), expected);
+}
+
+TEST(RecordFileBytes, TwoByTwoPictureHasDataLength56) {
+    WriterPage page;
+    addRecord(page, pictureRecord(100, 200, 2, 2));
+    Bytes actual = writtenBytes(&page);
+    ASSERT_EQ(actual.size(), 24u + 8 + 28 + 56);
+    EXPECT_EQ(actual.substr(32, 28), words({100, 200, 3, 20, 20, 56, 0}));
+    EXPECT_EQ(actual.substr(60, 40), words({40, 2, 2, 0x00200001, 0, 0, 0, 0, 0, 0}));
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(static_cast<std::uint8_t>(actual[100 + i]), 40 + i);
+}
+
+TEST(RecordFileBytes, RecordsWithoutPayloadGetTheDefaultPayload) {
+    WriterPage page;
+    for (std::int32_t kind : {1, 2, 4, 3, 0}) {
+        WriterRecord record;
+        record.kind = kind;
+        addRecord(page, std::move(record));
+    }
+    Bytes expected = words({2480, 3508, 300, 5, 0, 0}) +
+                     words({1, 0}) + words({0, 0, 0, 0, 0, 0, 0, 48, 0x00080008, 0, 1, 0, 0, 0}) +
+                     words({2, 0}) + words({0, 0, 1, 0, 0, 0, 0}) +
+                     words({4, 0}) + words({0, 0, 0, 0, 1, 0, 0}) +
+                     words({3, 0}) + words({0, 0});
+    EXPECT_EQ(writtenBytes(&page), expected);
+}
+
+// Counts that disagree with what the model holds must never make the file lie about its own
+// layout: the words written always describe the bytes that follow.
+TEST(RecordFileBytes, LengthWordsAlwaysDescribeTheBytesThatFollow) {
+    WriterPage page;
+    addRecord(page, textRecord("abc"));
+    page.records[0].textBlock()->textLength = 10;           // longer than the text held
+    addRecord(page, pictureRecord(0, 0, 1, 1));
+    page.records[1].picture()->dataLength = -3;             // negative
+    WriterRecord odd;
+    odd.kind = 9;                                           // a kind no builder produces
+    addRecord(page, std::move(odd));
+    page.recordCount = 7;                                   // more than the array holds
+
+    Bytes actual = writtenBytes(&page);
+    EXPECT_EQ(actual.substr(0, 24), words({2480, 3508, 300, 3, 0, 0}));
+    EXPECT_EQ(actual.substr(32 + 48, 4), words({3}));
+    EXPECT_EQ(actual.substr(32 + 56, 3), "abc");
+    EXPECT_EQ(actual.substr(32 + 59 + 8 + 20, 4), words({0}));
+    EXPECT_EQ(actual.substr(actual.size() - 8), words({0, 0}));
+    std::string error;
+    test::TempDir dir;
+    std::string path = dir.write("x.tmp", actual);
+    EXPECT_NE(readRecordFile(path, &error), nullptr) << error;
+}
+
+TEST(RecordFileWriterTest, StreamingPageByPageGivesTheSameBytesAsTheWholeChain) {
+    WriterPage first;
+    addRecord(first, textRecord("one"));
+    first.next = std::make_unique<WriterPage>();
+    first.next->width = 100;
+    addRecord(*first.next, lineRecord(1, 1, 2, 2, 1));
+    first.next->next = std::make_unique<WriterPage>();
+    addRecord(*first.next->next, pictureRecord(0, 0, 3, 1));
+
+    test::TempDir dir;
+    RecordFileWriter writer;
+    ASSERT_TRUE(writer.open(dir.file("streamed.tmp")));
+    int pages = 0;
+    for (const WriterPage* page = &first; page; page = page->next.get(), ++pages) {
+        // The page's own link is ignored: only isLastPage decides.
+        EXPECT_TRUE(writer.writePage(*page, pages == 2));
+    }
+    EXPECT_TRUE(writer.close());
+    EXPECT_FALSE(writer.writePage(first, true));
+    EXPECT_EQ(test::readFile(dir.file("streamed.tmp")), writtenBytes(&first));
+}
+
+TEST(RecordFileWriterTest, UncreatableFileIsReported) {
+    WriterPage page;
+    EXPECT_FALSE(writeRecordFile(&page, "/nonexistent-folder/x.tmp"));
+    RecordFileWriter writer;
+    EXPECT_FALSE(writer.open("/nonexistent-folder/x.tmp"));
+    EXPECT_FALSE(writer.writePage(page, true));
+}
+
+TEST(RecordFileReaderTest, ReadsBackEveryFieldPageByPage) {
+    WriterPage first;
+    first.width = 1234;
+    first.height = 567;
+    addRecord(first, pictureRecord(5, 6, 2, 2));
+    addRecord(first, lineRecord(-1, 2, -3, 4, 1));
+    addRecord(first, textRecord("line\nbreak", 7, 8));
+    addRecord(first, WriterRecord{});
+    first.next = std::make_unique<WriterPage>();
+
+    test::TempDir dir;
+    ASSERT_TRUE(writeRecordFile(&first, dir.file("r.tmp")));
+    RecordFileReader reader;
+    ASSERT_TRUE(reader.open(dir.file("r.tmp")));
+    std::unique_ptr<WriterPage> page = reader.readPage();
+    ASSERT_NE(page, nullptr) << reader.error();
+    EXPECT_FALSE(reader.finished());
+    EXPECT_EQ(page->width, 1234);
+    EXPECT_EQ(page->height, 567);
+    EXPECT_EQ(page->dpi, 300);
+    ASSERT_EQ(page->recordCount, 4);
+    ASSERT_EQ(page->records.size(), 4u);
+
+    const WriterPicture* picture = page->records[0].picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->x, 5);
+    EXPECT_EQ(picture->format, 3);
+    EXPECT_EQ(picture->width, 20);
+    EXPECT_EQ(picture->data, first.records[0].picture()->data);
+
+    const WriterLine* line = page->records[1].line();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(std::tie(line->x, line->y, line->dx, line->dy, line->lineWidth, line->colour, line->style),
+              std::make_tuple(-1, 2, -3, 4, 3, 0xFFu, 1));
+
+    const WriterTextBlock* block = page->records[2].textBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::tie(block->x, block->y, block->colour, block->flags, block->width, block->height,
+                       block->fontSize, block->reserved32, block->reserved40, block->textLength),
+              std::make_tuple(7, 8, 0x00123456u, 0x280u, 100, 40, 40, 0x00080008u, 1, 10));
+    EXPECT_EQ(block->text, "line\nbreak");
+    EXPECT_EQ(page->records[3].kind, kWriterEmpty);
+
+    std::unique_ptr<WriterPage> second = reader.readPage();
+    ASSERT_NE(second, nullptr) << reader.error();
+    EXPECT_EQ(second->width, 2480);
+    EXPECT_EQ(second->recordCount, 0);
+    EXPECT_TRUE(reader.finished());
+    EXPECT_EQ(reader.readPage(), nullptr);
+    EXPECT_EQ(reader.error(), "");
+    EXPECT_EQ(reader.pagesRead(), 2);
+}
+
+struct BadFile {
+    const char* name;
+    Bytes bytes;
+    const char* errorPart;
+};
+
+TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
+    Bytes lastHead = words({100, 100, 300, 1, 0, 0});
+    std::vector<BadFile> cases = {
+        {"empty", "", "empty"},
+        {"short page head", words({2480, 3508}), "truncated record file: page head at offset 0 needs 24 bytes, 8 left"},
+        {"record count beyond the file", words({100, 100, 300, 1000, 0, 0}) + words({0, 0}),
+         "claims 1000 records, the file holds at most 1 more"},
+        {"huge record count", words({100, 100, 300, 0x7FFFFFFF, 0, 0}), "claims 2147483647 records"},
+        {"negative record count", words({100, 100, 300, 0xFFFFFFFF, 0, 0}), "negative record count -1"},
+        {"text longer than the file",
+         lastHead + words({1, 0}) + words({0, 0, 0, 0, 0, 0, 0, 48, 0x80008, 0, 1, 0, 0x7FFFFFF0, 0}) + "abc",
+         "claims 2147483632 text bytes, the file holds 3 more"},
+        {"negative text length",
+         lastHead + words({1, 0}) + words({0, 0, 0, 0, 0, 0, 0, 48, 0x80008, 0, 1, 0, 0xFFFFFFFE, 0}),
+         "negative length -2"},
+        {"picture data beyond the file", lastHead + words({2, 0}) + words({0, 0, 3, 1, 1, 57, 0}) + Bytes(56, 'x'),
+         "claims 57 data bytes, the file holds 56 more"},
+        {"short line", lastHead + words({4, 0}) + words({0, 0, 0}), "truncated record file: line at offset 32"},
+        {"unknown kind", lastHead + words({7, 0}), "unknown kind 7"},
+        {"missing last page", words({100, 100, 300, 0, 0, 1}), "announces a following page but the file ends"},
+        {"bytes after the last page", words({100, 100, 300, 0, 0, 0}) + "junk", "4 bytes follow the last page"},
+    };
+    test::TempDir dir;
+    for (const BadFile& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        std::string path = dir.write("bad.tmp", bad.bytes);
+        std::string error;
+        EXPECT_EQ(readRecordFile(path, &error), nullptr);
+        EXPECT_NE(error.find(bad.errorPart), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+
+        RecordFileReader memory;
+        if (memory.openMemory(bad.bytes.data(), bad.bytes.size())) {
+            while (memory.readPage()) {
+            }
+        }
+        EXPECT_EQ(memory.error().empty(), false);
+        EXPECT_FALSE(memory.finished());
+    }
+}
+
+TEST(RecordFileReaderTest, EveryProperPrefixOfAGoodFileIsRejected) {
+    WriterPage first;
+    addRecord(first, textRecord("abc"));
+    addRecord(first, pictureRecord(0, 0, 1, 2));
+    first.next = std::make_unique<WriterPage>();
+    addRecord(*first.next, lineRecord(0, 0, 1, 1, 0));
+    addRecord(*first.next, WriterRecord{});
+    Bytes good = writtenBytes(&first);
+
+    for (std::size_t length = 0; length <= good.size(); ++length) {
+        RecordFileReader reader;
+        int pages = 0;
+        if (reader.openMemory(good.data(), length)) {
+            while (reader.readPage()) ++pages;
+        }
+        if (length == good.size()) {
+            EXPECT_TRUE(reader.finished()) << reader.error();
+            EXPECT_EQ(pages, 2);
+        } else {
+            EXPECT_FALSE(reader.finished()) << "prefix of " << length << " bytes accepted";
+            EXPECT_FALSE(reader.error().empty());
+        }
+    }
+}
+
+TEST(RecordFileReaderTest, MissingFileIsAnError) {
+    std::string error;
+    EXPECT_EQ(readRecordFile("/nonexistent-folder/x.tmp", &error), nullptr);
+    EXPECT_NE(error.find("cannot open the record file /nonexistent-folder/x.tmp"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace quillmark
