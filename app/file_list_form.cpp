@@ -313,7 +313,7 @@ void FileListForm::onOpenDirectory() {
 }
 
 void FileListForm::importFolder(const std::string& folder) {
-    forEachPdfBelow(folder, [this](const std::string& path) { addFile(path); });
+    for (const std::string& path : scanPdfFolder(folder)) addFile(path);
 }
 
 void FileListForm::addDroppedPaths(const std::vector<std::string>& paths) {
