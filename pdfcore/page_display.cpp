@@ -1,0 +1,108 @@
+#include "pdfcore/page_display.h"
+
+#include <memory>
+#include <cstring>
+
+#include <Annot.h>
+#include <Gfx.h>
+#include <OutputDev.h>
+#include <Page.h>
+
+namespace quillmark {
+
+namespace {
+
+constexpr const char* kDrawnSubtypes[] = {"Widget",    "Ink",       "Line",     "Square", "Circle",
+                                          "Highlight", "StrikeOut", "Underline", "FreeText", "Text",
+                                          "Sound",     "Stamp",     "FileAttachment"};
+
+// Links are reported once per page, after the content and before the first annotation
+// appearance. The core asks about annotations only after the content, so the first question is
+// the moment to report them.
+struct DisplayContext {
+    Page* page = nullptr;
+    OutputDev* device = nullptr;
+    bool linksDone = false;
+};
+
+bool decideAnnotation(Annot* annot, void* data) {
+    auto* context = static_cast<DisplayContext*>(data);
+    if (!context->linksDone) {
+        context->linksDone = true;
+        context->page->processLinks(context->device);
+    }
+    return annotationAppearanceIsDrawn(annot);
+}
+
+}  // namespace
+
+bool cropBoxLimitApplies(Page* page) {
+    if (!page || !page->isCropped()) return false;
+    const PDFRectangle* media = page->getMediaBox();
+    const PDFRectangle* crop = page->getCropBox();
+    double cropWidth = crop->x2 - crop->x1;
+    double cropHeight = crop->y2 - crop->y1;
+    double horizontalMargins = (media->x2 - media->x1) - cropWidth;
+    double verticalMargins = (media->y2 - media->y1) - cropHeight;
+    return horizontalMargins > cropWidth / 4 || verticalMargins > cropHeight / 4;
+}
+
+PDFRectangle drawingBox(Page* page) {
+    if (!page) return PDFRectangle(0, 0, 612, 792);
+    return cropBoxLimitApplies(page) ? *page->getCropBox() : *page->getMediaBox();
+}
+
+bool annotationAppearanceIsDrawn(Annot* annot) {
+    if (!annot) return false;
+    const Object& dict = annot->getAnnotObj();
+    if (!dict.isDict()) return false;
+    const Object& subtype = dict.dictLookupNF("Subtype");
+    if (!subtype.isName()) return false;
+    bool listed = false;
+    for (const char* name : kDrawnSubtypes) listed = listed || std::strcmp(subtype.getName(), name) == 0;
+    if (!listed) return false;
+
+    Object appearance = dict.dictLookup("AP");
+    if (!appearance.isDict()) return false;
+    const Object& state = dict.dictLookupNF("AS");
+    if (state.isName()) {
+        Object normal = appearance.dictLookup("N");
+        return normal.isDict() && normal.dictLookupNF(state.getName()).isRef();
+    }
+    return appearance.dictLookupNF("N").isRef();
+}
+
+void displayPageForCapture(PDFDoc& document, int pageNumber, OutputDev& device, double resolution) {
+    Page* page = document.getPage(pageNumber);
+    if (!page) return;
+    DisplayContext context{page, &device, false};
+    if (!cropBoxLimitApplies(page)) {
+        page->displaySlice(&device, resolution, resolution, 0, true, page->isCropped(), -1, -1, -1, -1, false,
+                           nullptr, nullptr, decideAnnotation, &context);
+        return;
+    }
+    // Drawn with the crop box. The core drops the clip to the crop box when it draws a whole page
+    // with that box, so the page is interpreted here the way the core's page display does it, with
+    // the crop box as both the drawing box and the clip.
+    int rotation = ((page->getRotate() % 360) + 360) % 360;
+    PDFRectangle box = *page->getCropBox();
+    auto gfx = std::make_unique<Gfx>(&document, &device, page->getNum(), page->getResourceDict(), resolution,
+                                     resolution, &box, &box, rotation, nullptr, nullptr, document.getXRef());
+    Object contents = page->getContents();
+    if (!contents.isNull()) {
+        gfx->saveState();
+        gfx->display(&contents);
+        gfx->restoreState();
+    } else {
+        device.dump();
+    }
+    Annots* annotations = page->getAnnots();
+    if (annotations && !annotations->getAnnots().empty()) {
+        for (Annot* annot : annotations->getAnnots()) {
+            if (decideAnnotation(annot, &context)) annot->draw(gfx.get(), false);
+        }
+        device.dump();
+    }
+}
+
+}  // namespace quillmark
