@@ -1,0 +1,67 @@
+#pragma once
+// The summary box of the file list form: a clicked file's path, size and creation time, and from
+// the PDF core its version, first-page size, page count and permissions, in four character formats.
+// As a side effect a summarised file's page count goes into the settings page's End Page row while
+// that page converts all pages.
+
+#include <QObject>
+#include <QString>
+#include <QTextCharFormat>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/settings/file_summary.h"
+
+class QTextEdit;
+class QWidget;
+
+namespace quillmark {
+
+class SettingsTreePage;
+
+// The grid's current cell selection (rows from 1; row 0 is the header).
+struct GridSelection {
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+};
+
+// The grid row whose file a click summarises: the last selected row, provided the grid holds
+// files and the clicked cell lies inside the selection; nothing otherwise.
+std::optional<int> summaryRowForClick(int gridRowCount, int clickedRow, int clickedColumn,
+                                      const GridSelection& selection);
+
+// The character format of a summary piece, built on the box's default format (face and size kept).
+QTextCharFormat summaryCharFormat(SummaryFormat format);
+
+class SummaryPane : public QObject {
+    Q_OBJECT
+public:
+    using DocumentReader = std::function<DocumentFacts(const std::string& path)>;
+    using Warning = std::function<void(const QString& text)>;
+
+    // The box and the page outlive the pane; the page may be null (no End Page update).
+    SummaryPane(QTextEdit* box, SettingsTreePage* page, QObject* parent = nullptr);
+
+    // Replaces the box's content with the summary of the file. A file the PDF core cannot open
+    // without passwords shows "Not a valid pdf file!" and leaves the box at the "PDF Description:"
+    // heading.
+    void showFileSummary(const std::string& path);
+
+    // Where document facts come from (the PDF core by default) and how the warning is shown
+    // (a message box by default): replaceable for tests.
+    void setDocumentReader(DocumentReader reader) { reader_ = std::move(reader); }
+    void setWarning(Warning warning) { warning_ = std::move(warning); }
+
+private:
+    void append(const std::vector<SummaryPiece>& pieces);
+
+    QTextEdit* box_;
+    SettingsTreePage* page_;
+    DocumentReader reader_;
+    Warning warning_;
+};
+
+}  // namespace quillmark
