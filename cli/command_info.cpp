@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <Error.h>
+
 #include "app/settings/file_summary.h"
 
 namespace quillmark::cli {
@@ -15,6 +17,8 @@ int runInfo(const std::vector<std::string>& arguments) {
         std::fprintf(arguments.empty() ? stderr : stdout, "usage: quillmark-cli info FILE.pdf...\n");
         return arguments.empty() ? 2 : 0;
     }
+    // The PDF core's own diagnostics are not shown: a file either opens or is "Not a valid pdf file!".
+    setErrorCallback([](ErrorCategory, Goffset, const char*) {});
     int status = 0;
     bool first = true;
     for (const std::string& path : arguments) {
