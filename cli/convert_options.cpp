@@ -1,0 +1,299 @@
+#include "cli/convert_options.h"
+
+#include <charconv>
+#include <climits>
+#include <sstream>
+
+namespace quillmark::cli {
+namespace {
+
+enum class Kind {
+    Flag,      // no value
+    Number,    // a decimal integer within [minimum, maximum]
+    YesNo,     // yes/no, true/false, on/off, 1/0
+    Pages,     // FIRST-LAST, FIRST- or N
+    Path,      // a file name
+};
+
+struct OptionSpec {
+    const char* name;
+    const char* valueName;  // in the help text; null for a flag
+    Kind kind;
+    int ConvertSettings::*field;  // Number and YesNo options set this field
+    int minimum;
+    int maximum;
+    const char* help;
+    const char* group;
+};
+
+constexpr int kNoLimit = INT_MAX;
+
+// Every option, in the order --help lists them.
+const OptionSpec kOptions[] = {
+    {"--pages", "FIRST-LAST", Kind::Pages, nullptr, 0, 0,
+     "convert only these pages of each file (\"3-7\", \"5-\" to the end, \"4\" alone); a range past the end "
+     "of a file stops at its last page, a range that starts past it ends the run with a message",
+     "Pages and zoom"},
+    {"--all-pages", nullptr, Kind::Flag, nullptr, 0, 0, "convert every page (the default unless Settings.ini selects a range)",
+     "Pages and zoom"},
+    {"--zoom", "PERCENT", Kind::Number, &ConvertSettings::pageZoom, 1, 1000, "page zoom in percent (Settings.ini default 100)",
+     "Pages and zoom"},
+    {"--character-space", "N", Kind::Number, &ConvertSettings::characterSpace, 0, kNoLimit,
+     "space between characters in pixels (default 100)", "Character options"},
+    {"--text-box", "yes|no", Kind::YesNo, &ConvertSettings::useTextBox, 0, 1,
+     "place text in text boxes that fix its position (default yes)", "Character options"},
+    {"--auto-merge", "yes|no", Kind::YesNo, &ConvertSettings::autoMerge, 0, 1, "merge nearby text blocks (default yes)",
+     "Character options"},
+    {"--delete-line-breaks", "yes|no", Kind::YesNo, &ConvertSettings::delLineBreaks, 0, 1,
+     "delete line breaks inside a text block (default no)", "Character options"},
+    {"--auto-process-spaces", "yes|no", Kind::YesNo, &ConvertSettings::autoProcessSpaces, 0, 1,
+     "process spaces automatically (default yes)", "Character options"},
+    {"--delete-graphics", "yes|no", Kind::YesNo, &ConvertSettings::delGraphics, 0, 1,
+     "drop all vector graphics: lines, fills and the like (default no)", "Graphics options"},
+    {"--delete-pictures", "yes|no", Kind::YesNo, &ConvertSettings::delPictures, 0, 1, "drop all pictures (default no)",
+     "Graphics options"},
+    {"--settings", "FILE", Kind::Path, nullptr, 0, 0,
+     "take the defaults of the options above from FILE instead of Settings.ini in the program directory "
+     "(the desktop program's file; it is only read)",
+     "Settings"},
+    {"--password-file", "FILE", Kind::Path, nullptr, 0, 0,
+     "passwords for every file: the first line is the owner password, the second the user password; "
+     "\"-\" reads them from standard input",
+     "Passwords (never taken from the command line, where other users can read them)"},
+    {"--password-list", "FILE", Kind::Path, nullptr, 0, 0,
+     "tab-separated lines PATH, OWNER, USER: the passwords of the files named (paths as on the command line, "
+     "relative to the current folder; blank lines and lines starting with # are ignored); other files use "
+     "--password-file or --ask-password, or none",
+     "Passwords (never taken from the command line, where other users can read them)"},
+    {"--ask-password", nullptr, Kind::Flag, nullptr, 0, 0,
+     "ask for an owner and a user password on the terminal, without echo, and use them for every file "
+     "the list does not name",
+     "Passwords (never taken from the command line, where other users can read them)"},
+    {"--rtf-only", nullptr, Kind::Flag, nullptr, 0, 0, "keep the RTF files and skip the office phase (no LibreOffice)",
+     "Output"},
+    {"--open", nullptr, Kind::Flag, nullptr, 0, 0,
+     "when finished, open the single document, or the folder of the first one when there are several "
+     "(off by default)",
+     "Output"},
+    {"--quiet", nullptr, Kind::Flag, nullptr, 0, 0, "no progress display (messages and the summary still appear)",
+     "Output"},
+    {"--help", nullptr, Kind::Flag, nullptr, 0, 0, "print this help and exit", "Output"},
+};
+
+const OptionSpec* findOption(const std::string& name) {
+    for (const auto& option : kOptions) {
+        if (name == option.name) return &option;
+    }
+    if (name == "-h") return findOption("--help");
+    if (name == "-q") return findOption("--quiet");
+    return nullptr;
+}
+
+std::optional<int> parseInt(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [pointer, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || pointer != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseYesNo(const std::string& text) {
+    for (const char* yes : {"yes", "true", "on", "1"}) {
+        if (text == yes) return 1;
+    }
+    for (const char* no : {"no", "false", "off", "0"}) {
+        if (text == no) return 0;
+    }
+    return std::nullopt;
+}
+
+// "3-7", "5-" (to the end) or "4" (that page alone).
+bool parsePages(const std::string& text, int& first, int& last) {
+    std::size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        auto page = parseInt(text);
+        if (!page || *page < 1) return false;
+        first = last = *page;
+        return true;
+    }
+    auto from = parseInt(text.substr(0, dash));
+    if (!from || *from < 1) return false;
+    std::string rest = text.substr(dash + 1);
+    if (rest.empty()) {
+        first = *from;
+        last = INT_MAX;
+        return true;
+    }
+    auto to = parseInt(rest);
+    if (!to || *to < *from) return false;
+    first = *from;
+    last = *to;
+    return true;
+}
+
+std::string applyOption(const OptionSpec& option, const std::string& value, ConvertOptions& options) {
+    const std::string name = option.name;
+    switch (option.kind) {
+    case Kind::Flag:
+        if (name == "--all-pages") options.overrides.push_back({&ConvertSettings::pageRange, 0});
+        if (name == "--ask-password") options.askPassword = true;
+        if (name == "--rtf-only") options.rtfOnly = true;
+        if (name == "--open") options.openResult = true;
+        if (name == "--quiet") options.quiet = true;
+        if (name == "--help") options.help = true;
+        return {};
+    case Kind::Number: {
+        auto number = parseInt(value);
+        if (!number || *number < option.minimum || *number > option.maximum) {
+            std::ostringstream error;
+            error << name << " needs a whole number";
+            if (option.maximum == kNoLimit) {
+                error << " of at least " << option.minimum;
+            } else {
+                error << " from " << option.minimum << " to " << option.maximum;
+            }
+            error << ", not '" << value << "'";
+            return error.str();
+        }
+        options.overrides.push_back({option.field, *number});
+        return {};
+    }
+    case Kind::YesNo: {
+        auto flag = parseYesNo(value);
+        if (!flag) return name + " needs yes or no, not '" + value + "'";
+        options.overrides.push_back({option.field, *flag});
+        return {};
+    }
+    case Kind::Pages: {
+        int first = 0;
+        int last = 0;
+        if (!parsePages(value, first, last)) {
+            return name + " needs FIRST-LAST, FIRST- or a page number (pages count from 1), not '" + value + "'";
+        }
+        options.overrides.push_back({&ConvertSettings::pageRange, 1});
+        options.overrides.push_back({&ConvertSettings::startPage, first});
+        options.overrides.push_back({&ConvertSettings::endPage, last});
+        return {};
+    }
+    case Kind::Path:
+        if (value.empty()) return name + " needs a file name";
+        if (name == "--settings") options.settingsFile = value;
+        if (name == "--password-file") options.passwordFile = value;
+        if (name == "--password-list") options.passwordList = value;
+        return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+ParsedOptions parseConvertOptions(const std::vector<std::string>& arguments) {
+    ParsedOptions parsed;
+    ConvertOptions& options = parsed.options;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            options.inputs.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = argument;
+        std::optional<std::string> value;
+        if (std::size_t equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        const OptionSpec* option = findOption(name);
+        if (!option) {
+            parsed.error = "unknown option '" + name + "'";
+            return parsed;
+        }
+        if (option->kind == Kind::Flag) {
+            if (value) {
+                parsed.error = name + " takes no value";
+                return parsed;
+            }
+        } else if (!value) {
+            if (i + 1 >= arguments.size()) {
+                parsed.error = name + " needs a value (" + option->valueName + ")";
+                return parsed;
+            }
+            value = arguments[++i];
+        }
+        parsed.error = applyOption(*option, value.value_or(""), options);
+        if (!parsed.error.empty()) return parsed;
+    }
+    if (options.help) return parsed;
+    if (options.passwordFile && options.askPassword) {
+        parsed.error = "--password-file and --ask-password cannot be used together";
+    } else if (options.passwordFile && options.passwordList && *options.passwordFile == "-" &&
+               *options.passwordList == "-") {
+        parsed.error = "standard input can hold only one of the password sources";
+    } else if (options.inputs.empty()) {
+        parsed.error = "no PDF file or folder given";
+    }
+    return parsed;
+}
+
+ConvertSettings applyOverrides(ConvertSettings settings, const std::vector<SettingOverride>& overrides) {
+    for (const auto& change : overrides) settings.*change.field = change.value;
+    return settings;
+}
+
+std::string convertHelpText() {
+    std::ostringstream text;
+    text << "usage: quillmark-cli convert [OPTIONS] PDF-or-FOLDER...\n"
+            "\n"
+            "Converts PDF files into Word documents. Each file.pdf becomes file.doc in its own folder (only the\n"
+            "last extension is replaced: a.b.pdf gives a.b.doc): every page is laid out into positioned text,\n"
+            "pictures and lines, written as RTF by the companion writer and saved as \".doc\" by LibreOffice\n"
+            "running headless. A FOLDER is searched with every folder below it for files whose name ends in\n"
+            "\".pdf\" in any case; a file named twice is converted once. Files that cannot be opened (a wrong\n"
+            "password, a damaged file, not a PDF) are skipped.\n"
+            "\n"
+            "The options default to the values in Settings.ini in the program directory, the file the desktop\n"
+            "program keeps (its \"Open Results\" value does not apply here: see --open).\n";
+    const char* group = "";
+    for (const auto& option : kOptions) {
+        if (std::string(group) != option.group) {
+            group = option.group;
+            text << "\n" << group << ":\n";
+        }
+        std::string left = std::string("  ") + option.name + (option.valueName ? std::string(" ") + option.valueName : "");
+        if (std::string(option.name) == "--help") left = "  -h, --help";
+        if (std::string(option.name) == "--quiet") left = "  -q, --quiet";
+        text << left << "\n";
+        // Wrap the description at about 96 columns, indented under the option.
+        std::istringstream words(option.help);
+        std::string word;
+        std::string line = "      ";
+        while (words >> word) {
+            if (line.size() + word.size() + 1 > 100 && line.size() > 6) {
+                text << line << "\n";
+                line = "      ";
+            }
+            line += (line.size() > 6 ? " " : "") + word;
+        }
+        text << line << "\n";
+    }
+    text << "\n"
+            "Progress goes to standard error: a live bar on a terminal, plain lines otherwise; so do the run's\n"
+            "messages and the summary of what was converted, failed or skipped. Standard output lists each\n"
+            "document produced, one path per line.\n"
+            "\n"
+            "Ctrl+C asks the conversion to stop before the next page: the file being converted leaves no\n"
+            "record (.tmp) or RTF file behind, files finished earlier stay as RTF files, and the office phase\n"
+            "does not run. A second Ctrl+C ends the program at once.\n"
+            "\n"
+            "Exit status: 0 every file was converted; 1 some file failed or was skipped, or nothing was found\n"
+            "to convert; 2 the command line is wrong; 130 stopped by Ctrl+C (143 by SIGTERM).\n"
+            "\n"
+            "Environment: QUILLMARK_CODEPAGE, the 8-bit code page of passwords and texts (default UTF-8).\n";
+    return text.str();
+}
+
+}  // namespace quillmark::cli

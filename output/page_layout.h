@@ -1,0 +1,22 @@
+#pragma once
+// Page layout: turns the PageContent of one PDF page into one WriterPage. The page gets the
+// scaled size and one record per page item; pictures come first, then lines, then the text
+// blocks top to bottom; the records behind the last filled one stay empty.
+
+#include <string>
+
+#include "app/settings/convert_settings.h"
+#include "extract/page_content.h"
+#include "output/writer_model.h"
+
+namespace quillmark {
+
+// Lays the page out with the character and graphics options of `settings`, converting text to the
+// process code page. zoomScale converts device units to writer units (zoomScaleFromPageZoom).
+void layoutPage(WriterPage& page, const PageContent& content, float zoomScale, const ConvertSettings& settings);
+
+// The same with the text converted to the given code page (an iconv name such as "CP1252").
+void layoutPage(WriterPage& page, const PageContent& content, float zoomScale, const ConvertSettings& settings,
+                const std::string& codePage);
+
+}  // namespace quillmark

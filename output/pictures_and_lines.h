@@ -1,0 +1,24 @@
+#pragma once
+// The picture and line records of a page. Both builders fill records from a cursor in the page's
+// record array and return the cursor after the last record they filled; neither writes past the
+// end of the array.
+
+#include <cstddef>
+#include <vector>
+
+#include "extract/page_content.h"
+#include "output/writer_model.h"
+
+namespace quillmark {
+
+// One picture record per Picture item, in item order, wherever the picture lies. The record's data
+// is the 40-byte bitmap header followed by the pixels exactly as captured (bottom row first).
+std::size_t addPictures(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,
+                        float zoomScale);
+
+// One line record per LineSegment that starts strictly inside the page and ends before its right
+// and bottom edges (the end point may lie left of or above the page).
+std::size_t addLines(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,
+                     float zoomScale);
+
+}  // namespace quillmark
