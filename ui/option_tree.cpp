@@ -1,5 +1,6 @@
 #include "ui/option_tree.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -432,7 +433,9 @@ bool OptionTree::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::FocusOut) {
         // The list dropping down or a context menu opening takes the focus only for a moment.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) commitEditor();
+        bool popup = static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason ||
+                     QApplication::activePopupWidget() != nullptr;
+        if (!popup) commitEditor();
     }
     return QWidget::eventFilter(watched, event);
 }

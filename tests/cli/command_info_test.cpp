@@ -9,12 +9,12 @@ namespace {
 
 using test::TempDir;
 
-struct Run {
+struct CliRun {
     int status;
     std::string output;  // standard output and standard error together
 };
 
-Run runCli(const TempDir& dir, const std::vector<std::string>& arguments) {
+CliRun runCli(const TempDir& dir, const std::vector<std::string>& arguments) {
     std::vector<std::string> command{std::string(QUILLMARK_PROGRAM_DIR) + "quillmark-cli"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ProcessOptions options;
@@ -42,7 +42,7 @@ TEST(CommandInfo, PrintsTheSummaryWithoutFormats) {
     std::string path = dir.file("a5.pdf");
     pdf.write(path);
 
-    Run run = runCli(dir, {"info", path});
+    CliRun run = runCli(dir, {"info", path});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(withoutTime(run.output), path + "\n" +
                                            "Summary:\n"
@@ -62,7 +62,7 @@ TEST(CommandInfo, PrintsTheSummaryWithoutFormats) {
 TEST(CommandInfo, InvalidFileAndUsageErrors) {
     TempDir dir;
     std::string bad = dir.write("bad.pdf", "%PDF-1.4\nnothing else");
-    Run invalid = runCli(dir, {"info", bad});
+    CliRun invalid = runCli(dir, {"info", bad});
     EXPECT_EQ(invalid.status, 1);
     EXPECT_NE(invalid.output.find("PDF Description:\n"), std::string::npos) << invalid.output;
     EXPECT_NE(invalid.output.find("Not a valid pdf file!"), std::string::npos) << invalid.output;
