@@ -1,0 +1,131 @@
+#include "extract/content_json.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include <sodium.h>
+
+#include "extract/region_data.h"
+#include "platform/code_page.h"
+
+namespace quillmark {
+
+namespace {
+
+std::string jsonString(const std::string& utf8) {
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04X", c);
+                out += escape;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string floatText(float value) {
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string rectText(const DeviceRect& rect) {
+    return "[" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) +
+           "," + std::to_string(rect.bottom) + "]";
+}
+
+std::string sha256Hex(const std::vector<std::uint8_t>& bytes) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, bytes.data(), bytes.size());
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char byte : digest) {
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+std::string textLine(const TextRun& run) {
+    return "{\"type\":\"text\",\"x\":" + std::to_string(run.x) + ",\"y\":" + std::to_string(run.y) +
+           ",\"text\":" + jsonString(utf16ToCodePage(run.text, "UTF-8")) + ",\"length\":" +
+           std::to_string(run.length) + ",\"faceName\":" + jsonString(codePageToUtf8(run.faceName)) +
+           ",\"advance\":" + std::to_string(run.advance) + ",\"fontSize\":" + std::to_string(run.fontSize) +
+           ",\"bold\":" + std::to_string(run.bold) + ",\"italic\":" + std::to_string(run.italic) +
+           ",\"orientation\":" + std::to_string(run.orientation) + ",\"colour\":" + std::to_string(run.colour) + "}";
+}
+
+std::string pictureLine(const Picture& picture) {
+    const RgbQuad& quad = picture.info.palette[1];
+    std::uint32_t palette1 = quad.red | static_cast<std::uint32_t>(quad.green) << 8 |
+                             static_cast<std::uint32_t>(quad.blue) << 16;
+    return "{\"type\":\"picture\",\"x\":" + std::to_string(picture.x) + ",\"y\":" + std::to_string(picture.y) +
+           ",\"width\":" + std::to_string(picture.width) + ",\"height\":" + std::to_string(picture.height) +
+           ",\"biWidth\":" + std::to_string(picture.info.header.biWidth) + ",\"biHeight\":" +
+           std::to_string(picture.info.header.biHeight) + ",\"palette1\":" + std::to_string(palette1) +
+           ",\"pixelBytes\":" + std::to_string(picture.pixels.size()) + ",\"pixelsSha256\":\"" +
+           sha256Hex(picture.pixels) + "\"}";
+}
+
+std::string lineLine(const LineSegment& line) {
+    return "{\"type\":\"line\",\"x1\":" + std::to_string(line.x1) + ",\"y1\":" + std::to_string(line.y1) +
+           ",\"x2\":" + std::to_string(line.x2) + ",\"y2\":" + std::to_string(line.y2) + ",\"penWidth\":" +
+           std::to_string(line.penWidth) + ",\"colour\":" + std::to_string(line.colour) + ",\"style\":" +
+           std::to_string(line.style) + "}";
+}
+
+std::string polygonLine(const FilledPolygon& polygon) {
+    std::string points;
+    for (const DevicePoint& point : polygon.points) {
+        points += (points.empty() ? "[" : ",[") + std::to_string(point.x) + "," + std::to_string(point.y) + "]";
+    }
+    return "{\"type\":\"polygon\",\"points\":[" + points + "],\"fillRule\":" + std::to_string(polygon.fillRule) +
+           ",\"colour\":" + std::to_string(polygon.colour) + "}";
+}
+
+std::string clipLine(const ClipRegion* clip) {
+    std::optional<DecodedRegion> region;
+    if (clip) region = decodeRegionData(clip->regionData);
+    if (!region) return "{\"type\":\"clip\",\"bound\":null,\"rects\":null}";
+    std::string rects;
+    for (const DeviceRect& rect : region->rects) rects += (rects.empty() ? "" : ",") + rectText(rect);
+    return "{\"type\":\"clip\",\"bound\":" + rectText(region->bound) + ",\"rects\":[" + rects + "]}";
+}
+
+}  // namespace
+
+std::string pageContentJsonLines(const PageContent& content) {
+    std::string out = "{\"type\":\"page\",\"pageWidth\":" + std::to_string(content.pageWidth) + ",\"pageHeight\":" +
+                      std::to_string(content.pageHeight) + ",\"pageNumber\":" + std::to_string(content.pageNumber) +
+                      ",\"pageCount\":" + std::to_string(content.pageCount) + ",\"resolution\":" +
+                      std::to_string(content.resolution) + ",\"pdfVersion\":" + floatText(content.pdfVersion) +
+                      "}\n";
+    for (const PageItem& item : content.items) {
+        if (const TextRun* run = item.text()) {
+            out += textLine(*run);
+        } else if (const Picture* picture = item.picture()) {
+            out += pictureLine(*picture);
+        } else if (const LineSegment* line = item.line()) {
+            out += lineLine(*line);
+        } else if (const FilledPolygon* polygon = item.polygon()) {
+            out += polygonLine(*polygon);
+        } else {
+            out += clipLine(item.clip());
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace quillmark

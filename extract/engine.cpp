@@ -1,0 +1,91 @@
+// The extraction engine: open, count, extract, free, close. Plain functions over handles that
+// are validated by their magic word; failures are reported by null or -1 only.
+#include "extract/engine.h"
+
+#include <set>
+
+#include "extract/current_page.h"
+#include "extract/engine_document.h"
+#include "pdfcore/core_configuration.h"
+#include "pdfcore/core_document.h"
+#include "pdfcore/page_display.h"
+#include "pdfcore/pdf_version.h"
+#include "pdfcore/resource_file.h"
+
+namespace quillmark {
+
+namespace {
+
+// The handles currently open. A handle is looked up here before its magic word is read, so a
+// closed or foreign pointer is refused without touching memory it does not own.
+std::set<const EngineDocument*>& openHandles() {
+    static std::set<const EngineDocument*> handles;
+    return handles;
+}
+
+bool isValid(const EngineDocument* document) {
+    return document != nullptr && openHandles().count(document) != 0 && document->magic == kEngineDocumentMagic;
+}
+
+// The prefix of dump files of encoded stencil masks.
+constexpr const char* kDumpPrefix = "tmp";
+
+}  // namespace
+
+EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, const char* userPassword,
+                                   int resolution) {
+    refreshExeDirectory();
+    if (!path || !*path) return nullptr;
+    auto handle = std::make_unique<EngineDocument>();
+    handle->resolution = resolution;
+    setCurrentPage(nullptr);
+    createCoreConfiguration();
+    handle->ownerPassword = corePassword(ownerPassword);
+    handle->userPassword = corePassword(userPassword);
+    handle->document = openCoreDocument(path, ownerPassword, userPassword);
+    if (!handle->document->isOk()) return nullptr;
+    handle->pdfVersion = static_cast<float>(pdfHeaderVersion(path));
+    handle->device = std::make_unique<CaptureDevice>(nullptr, kDumpPrefix);
+    handle->device->startDoc(handle->document->getXRef());
+    openHandles().insert(handle.get());
+    return handle.release();
+}
+
+int engineGetPageCount(EngineDocument* document) {
+    if (!isValid(document)) return -1;
+    return document->document->getNumPages();
+}
+
+PageContent* engineExtractPage(EngineDocument* document, int pageNumber) {
+    if (!isValid(document)) return nullptr;
+    int pageCount = document->document->getNumPages();
+    if (pageNumber < 1 || pageNumber > pageCount) return nullptr;
+    auto content = std::make_unique<PageContent>();
+    content->resolution = document->resolution;
+    setCurrentPage(content.get());
+    displayPageForCapture(*document->document, pageNumber, *document->device, document->resolution);
+    setCurrentPage(nullptr);
+    content->pageWidth = document->device->pageWidth();
+    content->pageHeight = document->device->pageHeight();
+    content->pageNumber = pageNumber;
+    content->pageCount = pageCount;
+    content->pdfVersion = document->pdfVersion;
+    return content.release();
+}
+
+void engineFreePage(PageContent* content) { delete content; }
+
+void engineCloseDocument(EngineDocument* document) {
+    if (!isValid(document)) return;
+    openHandles().erase(document);
+    document->device.reset();
+    document->userPassword.reset();
+    document->ownerPassword.reset();
+    document->document.reset();
+    // A released handle must be refused if it is ever passed again.
+    document->magic = 0;
+    delete document;
+    destroyCoreConfiguration();
+}
+
+}  // namespace quillmark
