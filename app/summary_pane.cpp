@@ -40,7 +40,7 @@ QTextCharFormat summaryCharFormat(SummaryFormat format) {
 }
 
 SummaryPane::SummaryPane(QTextEdit* box, SettingsTreePage* page, QObject* parent)
-    : QObject(parent), box_(box), page_(page), reader_(readDocumentFacts) {
+    : QObject(parent), box_(box), page_(page), reader_([](const std::string& path) { return readDocumentSummary(path); }) {
     warning_ = [this](const QString& text) {
         QMessageBox::warning(box_ ? box_->window() : nullptr, QStringLiteral("Quillmark"), text, QMessageBox::Ok);
     };
@@ -59,7 +59,7 @@ void SummaryPane::showFileSummary(const std::string& path) {
     box_->clear();
     append(fileSummaryHead(file));
 
-    DocumentFacts document = reader_(file.longPath);
+    DocumentSummary document = reader_(file.longPath);
     if (!document.valid) {
         warning_(QStringLiteral("Not a valid pdf file!"));
         return;

@@ -39,7 +39,7 @@ QTextCharFormat summaryCharFormat(SummaryFormat format);
 class SummaryPane : public QObject {
     Q_OBJECT
 public:
-    using DocumentReader = std::function<DocumentFacts(const std::string& path)>;
+    using DocumentReader = std::function<DocumentSummary(const std::string& path)>;
     using Warning = std::function<void(const QString& text)>;
 
     // The box and the page outlive the pane; the page may be null (no End Page update).

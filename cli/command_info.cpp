@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include <Error.h>
 
 #include "app/settings/file_summary.h"
 
@@ -17,8 +16,6 @@ int runInfo(const std::vector<std::string>& arguments) {
         std::fprintf(arguments.empty() ? stderr : stdout, "usage: quillmark-cli info FILE.pdf...\n");
         return arguments.empty() ? 2 : 0;
     }
-    // The PDF core's own diagnostics are not shown: a file either opens or is "Not a valid pdf file!".
-    setErrorCallback([](ErrorCategory, Goffset, const char*) {});
     int status = 0;
     bool first = true;
     for (const std::string& path : arguments) {
@@ -26,7 +23,7 @@ int runInfo(const std::vector<std::string>& arguments) {
         first = false;
         FileFacts file = readFileFacts(path);
         std::fputs(summaryPlainText(fileSummaryHead(file)).c_str(), stdout);
-        DocumentFacts document = readDocumentFacts(file.longPath);
+        DocumentSummary document = readDocumentSummary(file.longPath);
         if (!document.valid) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s: Not a valid pdf file!\n", path.c_str());

@@ -66,7 +66,7 @@ std::string acrobatVersionSuffix(double pdfVersion) {
     return " (Unknown Acrobat Version) ";
 }
 
-std::vector<SummaryPiece> documentSummaryBody(const DocumentFacts& document) {
+std::vector<SummaryPiece> documentSummaryBody(const DocumentSummary& document) {
     // Page size in pixels at 96 dpi. A document without pages has no first page to measure and
     // shows 0 x 0.
     char size[128];

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pdfcore/document_queries.h"
+
 namespace quillmark {
 
 enum class SummaryFormat {
@@ -30,26 +32,14 @@ struct FileFacts {
     std::optional<std::time_t> creationTime; // nothing when it cannot be read
 };
 
-// What the PDF core says about the document, opened without passwords.
-struct DocumentFacts {
-    bool valid = false;
-    double pdfVersion = 0;                   // 0 without a "%PDF-" header
-    double pageWidth = 0, pageHeight = 0;    // drawing box of page 1 in points, rotation not applied
-    int pageCount = 0;
-    bool canPrint = false, canChange = false, canCopy = false, canAddNotes = false;
-};
-
 FileFacts readFileFacts(const std::string& path);
-
-// Opens the file with the PDF core without passwords, reads the facts and closes it again.
-DocumentFacts readDocumentFacts(const std::string& path);
 
 // The path, "Summary:", the size and time lines and the "PDF Description:" heading: everything
 // shown before the document is opened, and all that stays when it does not open.
 std::vector<SummaryPiece> fileSummaryHead(const FileFacts& file);
 
 // Version, page size, page count, then the "PDF Security:" heading and the four permissions.
-std::vector<SummaryPiece> documentSummaryBody(const DocumentFacts& document);
+std::vector<SummaryPiece> documentSummaryBody(const DocumentSummary& document);
 
 // " (Acrobat 5.x) " for "1.4" and so on; " (Unknown Acrobat Version) " for anything else.
 std::string acrobatVersionSuffix(double pdfVersion);

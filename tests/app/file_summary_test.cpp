@@ -91,7 +91,7 @@ TEST(FileSummary, AcrobatSuffixFollowsTheOneDecimalVersion) {
 }
 
 TEST(FileSummary, BodyTextOfAnUnrestrictedA5Document) {
-    DocumentFacts facts;
+    DocumentSummary facts;
     facts.valid = true;
     facts.pdfVersion = 1.4;
     facts.pageWidth = 420;
@@ -116,7 +116,7 @@ TEST(FileSummary, BodyTextOfAnUnrestrictedA5Document) {
 }
 
 // Real documents through the PDF core, without passwords.
-class DocumentFactsTest : public ::testing::Test {
+class DocumentSummaryTest : public ::testing::Test {
 protected:
     std::string writePdf(const std::string& name, const PdfPage& page, const std::string& header = "%PDF-1.7",
                          int pages = 1) {
@@ -130,7 +130,7 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(DocumentFactsTest, VersionPageSizeAndCount) {
+TEST_F(DocumentSummaryTest, VersionPageSizeAndCount) {
     PdfPage a5;
     a5.mediaBox = {0, 0, 420, 595};
     PdfPage rotated = a5;
@@ -148,44 +148,44 @@ TEST_F(DocumentFactsTest, VersionPageSizeAndCount) {
          "\tPDF Version: 1.7 (Unknown Acrobat Version) \n\tPage Size: 560 x 793 Pixel\n\tNumber of Pages: 12\n"},
     };
     for (const auto& c : cases) {
-        DocumentFacts facts = readDocumentFacts(writePdf(c.name, c.page, c.header, c.pages));
+        DocumentSummary facts = readDocumentSummary(writePdf(c.name, c.page, c.header, c.pages));
         ASSERT_TRUE(facts.valid) << c.name;
         EXPECT_EQ(documentSummaryBody(facts)[0].text, c.text) << c.name;
     }
 }
 
-TEST_F(DocumentFactsTest, PermissionsFollowThePermissionBits) {
+TEST_F(DocumentSummaryTest, PermissionsFollowThePermissionBits) {
     std::string plain = writePdf("plain.pdf", PdfPage{});
     std::string noPrint = dir_.file("noprint.pdf");
     ASSERT_TRUE(test::encryptPdf(plain, noPrint, "", "owner", 128, {"--print=none"}));
 
-    DocumentFacts open = readDocumentFacts(plain);
+    DocumentSummary open = readDocumentSummary(plain);
     ASSERT_TRUE(open.valid);
     EXPECT_EQ(documentSummaryBody(open)[2].text,
               "\tPrinting: Allowed\n\tDocument Assembly: Allowed\n\tContent Copying or Extraction: Allowed\n"
               "\tCommenting: Allowed");
 
-    DocumentFacts restricted = readDocumentFacts(noPrint);
+    DocumentSummary restricted = readDocumentSummary(noPrint);
     ASSERT_TRUE(restricted.valid);
     std::string security = documentSummaryBody(restricted)[2].text;
     EXPECT_EQ(security.rfind("\tPrinting: Not Allowed\n", 0), 0u) << security;
     EXPECT_NE(security.find("\tContent Copying or Extraction: Allowed\n"), std::string::npos);
 }
 
-TEST_F(DocumentFactsTest, UserPasswordOrGarbageDoesNotOpen) {
+TEST_F(DocumentSummaryTest, UserPasswordOrGarbageDoesNotOpen) {
     std::string plain = writePdf("plain.pdf", PdfPage{});
     std::string locked = dir_.file("locked.pdf");
     ASSERT_TRUE(test::encryptPdf(plain, locked, "user", "owner"));
-    EXPECT_FALSE(readDocumentFacts(locked).valid);
-    EXPECT_FALSE(readDocumentFacts(dir_.write("text.pdf", "not a pdf at all")).valid);
-    EXPECT_FALSE(readDocumentFacts(dir_.file("missing.pdf")).valid);
+    EXPECT_FALSE(readDocumentSummary(locked).valid);
+    EXPECT_FALSE(readDocumentSummary(dir_.write("text.pdf", "not a pdf at all")).valid);
+    EXPECT_FALSE(readDocumentSummary(dir_.file("missing.pdf")).valid);
 }
 
-TEST_F(DocumentFactsTest, DocumentWithoutPagesDoesNotFail) {
+TEST_F(DocumentSummaryTest, DocumentWithoutPagesDoesNotFail) {
     PdfBuilder pdf;
     std::string path = dir_.file("empty.pdf");
     pdf.write(path);
-    DocumentFacts facts = readDocumentFacts(path);
+    DocumentSummary facts = readDocumentSummary(path);
     if (facts.valid) {
         EXPECT_EQ(facts.pageCount, 0);
         EXPECT_NE(documentSummaryBody(facts)[0].text.find("\tPage Size: 0 x 0 Pixel\n"), std::string::npos);
