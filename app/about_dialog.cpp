@@ -147,9 +147,4 @@ void AboutDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void showAboutBox(QWidget* parent) {
-    AboutDialog dialog(loadWebAddresses(webAddressesFilePath()), parent);
-    dialog.exec();
-}
-
 }  // namespace quillmark

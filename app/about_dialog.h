@@ -30,7 +30,4 @@ private:
     ui::HyperlinkLabel* support_;
 };
 
-// The Help command "&About Quillmark...": the about box, modally.
-void showAboutBox(QWidget* parent);
-
 }  // namespace quillmark

@@ -8,15 +8,6 @@
 
 namespace quillmark {
 
-std::optional<int> summaryRowForClick(int gridRowCount, int clickedRow, int clickedColumn,
-                                      const GridSelection& selection) {
-    if (gridRowCount <= 1) return std::nullopt;  // only the header row
-    if (clickedRow < selection.firstRow || clickedRow > selection.lastRow) return std::nullopt;
-    if (clickedColumn < selection.firstColumn || clickedColumn > selection.lastColumn) return std::nullopt;
-    if (selection.lastRow < 1 || selection.lastRow >= gridRowCount) return std::nullopt;
-    return selection.lastRow;
-}
-
 QTextCharFormat summaryCharFormat(SummaryFormat format) {
     QTextCharFormat result;
     switch (format) {

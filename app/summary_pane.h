@@ -8,7 +8,6 @@
 #include <QString>
 #include <QTextCharFormat>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "app/settings/file_summary.h"
@@ -19,19 +18,6 @@ class QWidget;
 namespace quillmark {
 
 class SettingsTreePage;
-
-// The grid's current cell selection (rows from 1; row 0 is the header).
-struct GridSelection {
-    int firstRow = 0;
-    int lastRow = 0;
-    int firstColumn = 0;
-    int lastColumn = 0;
-};
-
-// The grid row whose file a click summarises: the last selected row, provided the grid holds
-// files and the clicked cell lies inside the selection; nothing otherwise.
-std::optional<int> summaryRowForClick(int gridRowCount, int clickedRow, int clickedColumn,
-                                      const GridSelection& selection);
 
 // The character format of a summary piece, built on the box's default format (face and size kept).
 QTextCharFormat summaryCharFormat(SummaryFormat format);

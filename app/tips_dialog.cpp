@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/settings/convert_settings.h"
-#include "platform/program_directory.h"
 
 namespace quillmark {
 
@@ -73,8 +71,6 @@ void messageBoxWarning(QWidget* parent, const QString& text) {
 }
 
 }  // namespace
-
-std::string tipsFilePath() { return joinPath(programDirectory(), "tips.txt"); }
 
 TipsDialog::TipsDialog(const std::string& settingsFile, const std::string& tipsFile, QWidget* parent,
                        Warning warning)
@@ -141,16 +137,6 @@ void TipsDialog::done(int result) {
     if (result == QDialog::Accepted) reader_->saveShowAtStartup();
     reader_->close();
     QDialog::done(result);
-}
-
-void showTipAtStartup(QWidget* parent, bool startupScreensAllowed) {
-    if (!startupScreensAllowed || !tipsShownAtStartup(settingsFilePath())) return;
-    showTipOfTheDay(parent);
-}
-
-void showTipOfTheDay(QWidget* parent) {
-    TipsDialog dialog(settingsFilePath(), tipsFilePath(), parent);
-    dialog.exec();
 }
 
 }  // namespace quillmark

@@ -45,13 +45,4 @@ private:
     QPushButton* close_;
 };
 
-// "tips.txt" beside the running program.
-std::string tipsFilePath();
-
-// Shown at the end of start-up when start-up screens are allowed and "TipOfDay" is not 0.
-void showTipAtStartup(QWidget* parent, bool startupScreensAllowed);
-
-// The Help command "&Show Tip of the Day...".
-void showTipOfTheDay(QWidget* parent);
-
 }  // namespace quillmark

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/settings/byte_count.h"
+#include "app/file_fact_format.h"
 #include "platform/file_info.h"
 
 namespace quillmark {
@@ -19,12 +19,8 @@ FileFacts readFileFacts(const std::string& path) {
 }
 
 std::string summaryCreationTime(std::optional<std::time_t> time) {
-    if (!time) return "Unknown";
-    std::tm local{};
-    if (!localtime_r(&*time, &local)) return "Unknown";
-    char text[64];
-    std::size_t length = std::strftime(text, sizeof text, "%H:%M:%S %m/%d/%Y", &local);
-    return std::string(text, length);
+    std::string text = time ? formatCreationTime(*time) : std::string();
+    return text.empty() ? "Unknown" : text;
 }
 
 std::vector<SummaryPiece> fileSummaryHead(const FileFacts& file) {

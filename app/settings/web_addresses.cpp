@@ -1,15 +1,12 @@
 #include "app/settings/web_addresses.h"
 
 #include "platform/profile_file.h"
-#include "platform/program_directory.h"
 
 namespace quillmark {
 
 namespace {
 constexpr const char* kAddressesSection = "Addresses";
 }
-
-std::string webAddressesFilePath() { return joinPath(programDirectory(), "web.ini"); }
 
 WebAddresses loadWebAddresses(const std::string& file) {
     WebAddresses addresses;

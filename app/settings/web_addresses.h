@@ -14,9 +14,6 @@ struct WebAddresses {
     std::string supportMailAddress = "support@quillmark.example.com";
 };
 
-// "web.ini" beside the running program.
-std::string webAddressesFilePath();
-
 // Keys "Site", "Product Page", "Download Page" and "Support Mail" of section "Addresses"; a missing
 // file or key keeps the default.
 WebAddresses loadWebAddresses(const std::string& file);

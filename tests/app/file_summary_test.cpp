@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings/byte_count.h"
+#include "app/file_fact_format.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/temp_dir.h"
 

@@ -118,26 +118,5 @@ TEST_F(SummaryPaneTest, EncryptedWithoutPrintBitShowsPrintingNotAllowed) {
     EXPECT_TRUE(box_.toPlainText().contains("PDF Security:\n\tPrinting: Not Allowed\n"));
 }
 
-TEST(SummaryRowForClick, LastSelectedRowWhenTheClickIsInsideTheSelection) {
-    const struct {
-        const char* what;
-        int rows;  // grid rows, header included
-        int clickedRow;
-        int clickedColumn;
-        GridSelection selection;
-        std::optional<int> row;
-    } cases[] = {
-        {"single row", 4, 2, 1, {2, 2, 0, 5}, 2},
-        {"shift-click from row 5 up to row 2", 7, 2, 1, {2, 5, 0, 5}, 5},
-        {"row above the selection", 7, 1, 1, {2, 5, 0, 5}, std::nullopt},
-        {"row below the selection", 7, 6, 1, {2, 5, 0, 5}, std::nullopt},
-        {"column outside the selection", 7, 3, 4, {2, 5, 0, 3}, std::nullopt},
-        {"only the header row", 1, 0, 1, {0, 0, 0, 5}, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(summaryRowForClick(c.rows, c.clickedRow, c.clickedColumn, c.selection), c.row) << c.what;
-    }
-}
-
 }  // namespace
 }  // namespace quillmark
