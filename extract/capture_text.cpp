@@ -8,10 +8,10 @@ namespace quillmark {
 
 void CaptureDevice::startTextDocument() {
     fontCache_.clear();
-    currentFont_ = nullptr;
+    currentFont_.reset();
 }
 
-void CaptureDevice::startTextPage(GfxState* /*state*/) { currentFont_ = nullptr; }
+void CaptureDevice::startTextPage(GfxState* /*state*/) { currentFont_.reset(); }
 
 void CaptureDevice::updateFont(GfxState* /*state*/) {
     // Not captured yet.
