@@ -1,19 +1,233 @@
 #include "pdfcore/core_configuration.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
 
 #include <GlobalParams.h>
+#include <goo/GooString.h>
 
 #include "pdfcore/core_diagnostics.h"
+#include "pdfcore/resource_file.h"
+#include "platform/program_directory.h"
 
 namespace quillmark {
 
-void createCoreConfiguration() {
-    discardCoreDiagnostics();
-    globalParams.reset();
-    globalParams = std::make_unique<GlobalParams>();
+namespace fs = std::filesystem;
+
+namespace {
+
+// The installed configuration: what was read, and the data directory handed to the core.
+struct InstalledConfiguration {
+    std::optional<CoreConfigurationData> data;
+    std::string sourceFile;
+    std::string dataDirectory;
+};
+
+InstalledConfiguration& installed() {
+    static InstalledConfiguration instance;
+    return instance;
 }
 
-void destroyCoreConfiguration() { globalParams.reset(); }
+void removeDataDirectory() {
+    std::string& directory = installed().dataDirectory;
+    if (!directory.empty()) {
+        std::error_code ignored;
+        fs::remove_all(directory, ignored);
+        directory.clear();
+    }
+}
+
+std::string makeDataDirectory() {
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::string pattern = (base / "quillmark-core-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    for (const char* sub : {"nameToUnicode", "cidToUnicode", "unicodeMap", "cMap"}) {
+        fs::create_directory(fs::path(pattern) / sub, error);
+    }
+    return pattern;
+}
+
+std::string absolute(const std::string& path) {
+    std::error_code error;
+    fs::path full = fs::absolute(path, error);
+    return error ? path : full.string();
+}
+
+void link(const std::string& target, const fs::path& at) {
+    std::error_code error;
+    fs::create_symlink(absolute(target), at, error);
+}
+
+// The file names a lookup "directory joined with name" can find: the names in the directory
+// itself and in every fallback directory of openResourceFile.
+std::set<std::string> candidateNames(const std::string& directory) {
+    std::set<std::string> names;
+    std::vector<std::string> places{directory};
+    if (!exeDirectory().empty()) {
+        places.push_back(exeDirectory() + "Resource");
+        places.push_back(exeDirectory() + "Resource/CMap");
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    places.push_back(std::string(tmp && *tmp ? tmp : "/tmp") + "/" + directory);
+    for (const std::string& place : places) {
+        std::error_code error;
+        for (fs::directory_iterator it(place, error), end; !error && it != end; it.increment(error)) {
+            if (!it->is_directory(error)) names.insert(it->path().filename().string());
+        }
+    }
+    return names;
+}
+
+std::string joinDirectory(const std::string& directory, const std::string& name) {
+    return joinPath(directory, name);
+}
+
+// Glyph-name tables: every file in order into one table; later files override earlier names as
+// the core's own table does. Unicode values keep their low 16 bits.
+void writeNameToUnicode(const CoreConfigurationData& data, const fs::path& root) {
+    std::ofstream out(root / "nameToUnicode" / "names");
+    for (const std::string& file : data.nameToUnicodeFiles) {
+        FILE* in = openResourceFile(file, "r");
+        if (!in) continue;
+        char line[256];
+        while (std::fgets(line, sizeof line, in)) {
+            std::istringstream words(line);
+            std::string hex, name;
+            if (!(words >> hex >> name)) continue;
+            unsigned long value = std::strtoul(hex.c_str(), nullptr, 16) & 0xFFFFu;
+            char text[16];
+            std::snprintf(text, sizeof text, "%04lx", value);
+            out << text << ' ' << name << '\n';
+        }
+        std::fclose(in);
+    }
+}
+
+void linkNamedFiles(const std::map<std::string, std::string>& files, const fs::path& at) {
+    for (const auto& [name, file] : files) {
+        if (name.find('/') != std::string::npos || name == "." || name == "..") continue;
+        std::string resolved = resolveResourceFile(file);
+        if (!resolved.empty()) link(resolved, at / name);
+    }
+}
+
+// One directory per collection holding every CMap name the collection's "cMapDir" lines find,
+// each resolved through the lines in order.
+void linkDirectoryLists(const std::vector<std::pair<std::string, std::string>>& lists, const fs::path& cMapRoot) {
+    std::map<std::string, std::vector<std::string>> byCollection;
+    for (const auto& [collection, directory] : lists) byCollection[collection].push_back(directory);
+    for (const auto& [collection, directories] : byCollection) {
+        if (collection.find('/') != std::string::npos || collection == "." || collection == "..") continue;
+        fs::path target = cMapRoot / collection;
+        std::error_code error;
+        fs::create_directory(target, error);
+        std::set<std::string> names;
+        for (const std::string& directory : directories) names.merge(candidateNames(directory));
+        for (const std::string& name : names) {
+            for (const std::string& directory : directories) {
+                std::string resolved = resolveResourceFile(joinDirectory(directory, name));
+                if (!resolved.empty()) {
+                    link(resolved, target / name);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// The collection name under which the ToUnicode CMap directories are handed to the core.
+constexpr const char* kToUnicodeCollection = "ToUnicode";
+
+void registerFontFiles(const CoreConfigurationData& data) {
+    std::set<std::string> fontNames;
+    for (const std::string& directory : data.fontDirs) {
+        for (const std::string& name : candidateNames(directory)) {
+            fs::path path(name);
+            std::string extension = path.extension().string();
+            if (extension == ".pfa" || extension == ".pfb" || extension == ".ttf") fontNames.insert(path.stem().string());
+        }
+    }
+    for (const std::string& font : fontNames) {
+        for (const std::string& directory : data.fontDirs) {
+            std::string found;
+            for (const char* extension : {".pfa", ".pfb", ".ttf"}) {
+                found = resolveResourceFile(joinDirectory(directory, font + extension));
+                if (!found.empty()) break;
+            }
+            if (!found.empty()) {
+                GooString name(font);
+                GooString path(absolute(found));
+                globalParams->addFontFile(&name, &path);
+                break;
+            }
+        }
+    }
+}
+
+// The configuration file: the first candidate that opens.
+std::optional<std::string> findConfigurationFile(CoreConfigurationData& data) {
+    std::vector<std::string> candidates{"config.lst"};
+    const char* home = std::getenv("HOME");
+    candidates.push_back(absolute(joinPath(home ? home : ".", "pdfrc")));
+    const std::string& program = exeDirectory();
+    candidates.push_back(program.empty() || program.size() >= 512 ? std::string("pdfrc") : program + "pdfrc");
+    for (const std::string& candidate : candidates) {
+        std::string resolved;
+        if (FILE* file = openResourceFile(candidate, "r", &resolved)) {
+            readConfigurationFile(data, file);
+            std::fclose(file);
+            return resolved;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void createCoreConfiguration() {
+    discardCoreDiagnostics();
+    destroyCoreConfiguration();
+
+    CoreConfigurationData data;
+    installed().sourceFile = findConfigurationFile(data).value_or("");
+
+    std::string directory = makeDataDirectory();
+    if (!directory.empty()) {
+        fs::path root(directory);
+        writeNameToUnicode(data, root);
+        linkNamedFiles(data.cidToUnicode, root / "cidToUnicode");
+        linkNamedFiles(data.unicodeMaps, root / "unicodeMap");
+        linkDirectoryLists(data.cMapDirs, root / "cMap");
+        std::vector<std::pair<std::string, std::string>> toUnicode;
+        for (const std::string& dir : data.toUnicodeDirs) toUnicode.emplace_back(kToUnicodeCollection, dir);
+        linkDirectoryLists(toUnicode, root / "cMap");
+    }
+    installed().dataDirectory = directory;
+    // With a data directory of its own the core never falls back to the system's data files, so
+    // only what the configuration names takes effect.
+    globalParams = std::make_unique<GlobalParams>(directory.empty() ? "/nonexistent" : directory.c_str());
+    registerFontFiles(data);
+    installed().data = std::move(data);
+}
+
+void destroyCoreConfiguration() {
+    globalParams.reset();
+    removeDataDirectory();
+    installed().data.reset();
+    installed().sourceFile.clear();
+}
+
+const CoreConfigurationData* activeCoreConfiguration() {
+    return installed().data ? &*installed().data : nullptr;
+}
+
+const std::string& activeConfigurationFile() { return installed().sourceFile; }
 
 }  // namespace quillmark
