@@ -133,10 +133,12 @@ private:
         std::string name;
         int flags = 0;
         bool available = false;
+        std::int32_t windowsCharset = 1;
     };
     std::list<FontEntry> fontCache_;
     std::shared_ptr<GfxFont> currentFont_;
     bool fontAvailable_ = false;
+    std::int32_t currentCharset_ = 1;  // the character set of currentFont_
     std::int32_t characterSet_ = 1;
     std::shared_ptr<const FaceNameRules> faceNames_;
     std::u16string text_;  // UTF-16 units of the character being captured

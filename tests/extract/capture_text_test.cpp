@@ -157,10 +157,11 @@ TEST(CaptureTextTest, UnicodeArrivesAsUtf16Units) {
 }
 
 TEST(CaptureTextTest, CharactersWithoutUnicodeRecordNothing) {
-    test::PdfType0FontSpec font;  // Identity ordering and no ToUnicode: no Unicode values
-    ExtractedPage page(compositeFontPage(font, "BT /F1 12 Tf 72 700 Td <00010002> Tj ET"));
+    test::PdfType0FontSpec font;
+    font.toUnicode = {{1, u"A"}};  // code 2 has no Unicode value
+    ExtractedPage page(compositeFontPage(font, "BT /F1 12 Tf 72 700 Td <000200010002> Tj ET"));
     ASSERT_TRUE(page.ok());
-    EXPECT_TRUE(page.texts().empty());
+    EXPECT_EQ(page.joinedText(), "A");
 }
 
 }  // namespace
