@@ -18,7 +18,7 @@ namespace quillmark {
 // A program ended by a signal gives 128 + the signal number.
 int runProcess(std::vector<std::string> arguments);
 
-// The command line the design shows for a run: every argument in double quotes, separated by
+// The command line of a run as shown to people: every argument in double quotes, separated by
 // single spaces. For display and logs only; nothing ever parses it.
 std::string formatCommandLine(const std::vector<std::string>& arguments);
 

@@ -123,7 +123,7 @@ private:
 std::string pdfString(const std::string& bytes);
 // A PDF hex string "<...>".
 std::string pdfHexString(const std::string& bytes);
-// Content text of an inline image "BI ... ID <data> EI" for the spec (abbreviated keys).
+// Content text of an inline image "BI ... ID <data> EI" for the image described (abbreviated keys).
 std::string inlineImage(const PdfImageSpec& spec);
 
 // One page, one standard font resource F1 of the given name, and the given content stream.

@@ -1,0 +1,164 @@
+#pragma once
+// The file list form: the left pane of the main window. It holds the grid of imported PDF files,
+// the summary box, the six flat buttons, and the "Current" and "Total" progress bars; it carries
+// out the list commands and the start and stop commands, and it is the shell side of a run (the
+// worker reaches it through queued calls).
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/conversion_host.h"
+#include "batch/conversion_worker.h"
+
+class QLabel;
+class QTextEdit;
+class QToolButton;
+
+namespace quillmark {
+
+namespace ui {
+class Grid;
+class TextProgressBar;
+}  // namespace ui
+
+class SettingsPage;
+
+inline constexpr const char* kWaitingText = "Waiting for converting.";
+inline constexpr const char* kStoppedText = "Convert stopped.";
+inline constexpr const char* kStillFinishingText =
+    "The previous conversion is still finishing its documents. Please start again when it has ended.";
+
+class FileListForm : public QWidget, public ConversionHost {
+    Q_OBJECT
+public:
+    // The dialogs, message boxes, shell verbs and the conversion itself, replaceable for tests.
+    // Members left empty use the real ones.
+    struct Services {
+        // The Open File dialog: chosen paths, nothing on Cancel.
+        std::function<QStringList(QWidget* parent)> chooseFiles;
+        // The folder selection dialog: the chosen folder (ending in a separator), nothing on Cancel.
+        std::function<std::optional<std::string>(QWidget* parent)> chooseFolder;
+        // A message box with an OK button and no icon; returns when the user has dismissed it.
+        std::function<void(QWidget* parent, const QString& text)> showMessage;
+        std::function<void(const std::string& path)> shellOpen;
+        std::function<void(const std::string& folder)> shellExplore;
+        // The conversion worker, run on its own thread.
+        std::function<int(ConversionRun& run)> conversion;
+        // Passed to every run.
+        ConversionServices conversionServices;
+    };
+
+    explicit FileListForm(ConvertSettings& settings, Services services = {}, QWidget* parent = nullptr);
+    ~FileListForm() override;
+
+    // The editors a run's settings are refreshed from (the settings page of the right pane).
+    void setSettingsPage(const SettingsPage* page) { settingsPage_ = page; }
+
+    // Commands.
+    void runCommand(int command);
+    bool isCommandEnabled(int command) const;
+
+    void onOpenFile();
+    void onOpenDirectory();
+    void onRemoveSelected();
+    void onRemoveAll();
+    void onSelectCurrentItem();
+    void onSelectAllItems();
+    void onClearAllSelected();
+    void onInvertSelect();
+    void onOpenFileDirectory();
+    void onOpenWithAssociatedApp();
+    // Returns only after the worker has ended; the window stays usable meanwhile.
+    void onStartConvert();
+    void onStopConvert();
+
+    // Adding files. addFile shows the duplicate message and returns false for a path already in
+    // the list.
+    bool addFile(const std::string& path);
+    void addDroppedPaths(const std::vector<std::string>& paths);
+    void importFolder(const std::string& folder);
+
+    // Closing the window: runs Stop Convert; false while the worker has not ended yet, and then
+    // closeRequested() follows when it has.
+    bool prepareToClose();
+
+    // State.
+    int fileCount() const { return static_cast<int>(importedPaths_.size()); }
+    const std::vector<std::string>& importedPaths() const { return importedPaths_; }
+    bool converting() const { return converting_; }
+    // True from the start command until its worker has ended (also through the office phase).
+    bool workerRunning() const;
+    // True while the start command keeps the window alive; shortcut keys do not act then.
+    bool inRunLoop() const { return runLoopDepth_ > 0; }
+
+    // Controls, by their role.
+    ui::Grid& grid() { return *grid_; }
+    QTextEdit* summaryBox() { return summaryBox_; }
+    QToolButton* button(int command) const;
+    ui::TextProgressBar& pageProgress() { return *pageProgress_; }  // beside "Current"
+    ui::TextProgressBar& fileProgress() { return *fileProgress_; }  // beside "Total"
+
+    // ConversionHost, on the user-interface thread (grid rows numbered from 1; row 0 is the header).
+    RowPasswords rowPasswords(int row) override;
+    void showFileProgress(int position, const std::string& text) override;
+    void showPageProgress(int position, const std::string& text) override;
+    void showRunMessage(const std::string& text) override;
+    void endOfRun() override;
+    std::int64_t writerWindow() override;
+    const SettingsPage* settingsPage() override { return settingsPage_; }
+
+signals:
+    // A click on a file row inside the highlighted rows: the file of the last highlighted row.
+    void fileClickedInSelection(const QString& path);
+    // The worker of a run that was stopped by closing the window has ended.
+    void closeRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ActiveRun;
+
+    void setUpGridColumns();
+    void layOutControls();
+    void resetProgress();
+    void setRunButtonsEnabled(bool enabled);
+    void showMessage(const QString& text);
+    std::optional<int> lowestHighlightedRow() const;
+    void onGridClicked(int tableRow, int column);
+    void showContextMenu(const QPoint& position);
+    bool handleShortcut(QObject* target, QKeyEvent* event);
+    void workerEnded(int runId);
+
+    ConvertSettings& settings_;
+    Services services_;
+    const SettingsPage* settingsPage_ = nullptr;
+
+    ui::Grid* grid_ = nullptr;
+    QTextEdit* summaryBox_ = nullptr;
+    std::map<int, QToolButton*> buttons_;
+    QLabel* currentCaption_ = nullptr;
+    QLabel* totalCaption_ = nullptr;
+    ui::TextProgressBar* pageProgress_ = nullptr;
+    ui::TextProgressBar* fileProgress_ = nullptr;
+
+    std::vector<std::string> importedPaths_;
+    bool converting_ = false;
+    std::shared_ptr<ManualResetEvent> stopEvent_;
+    std::unique_ptr<ActiveRun> activeRun_;
+    int runLoopDepth_ = 0;
+    int nextRunId_ = 0;
+    bool closePending_ = false;
+};
+
+}  // namespace quillmark

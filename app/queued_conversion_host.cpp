@@ -1,0 +1,138 @@
+#include "app/queued_conversion_host.h"
+
+#include <atomic>
+#include <optional>
+
+namespace quillmark {
+
+struct QueuedConversionHost::Channel {
+    QPointer<QObject> context;
+    ConversionHost* uiHost = nullptr;
+    const SettingsPage* page = nullptr;
+    std::shared_ptr<const ManualResetEvent> stopEvent;
+    std::atomic<bool> fileLoopEnded{false};
+
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool detached = false;
+
+    // Runs work on the context's thread and waits for its answer; the fallback when detached.
+    template <class Result, class Work>
+    Result call(Work work, Result fallback, const std::shared_ptr<Channel>& self) {
+        auto answer = std::make_shared<std::optional<Result>>();
+        std::unique_lock lock(mutex);
+        if (detached || !context) return fallback;
+        QMetaObject::invokeMethod(
+            context.data(),
+            [self, answer, work] {
+                Result result = work(*self);
+                {
+                    std::lock_guard done(self->mutex);
+                    *answer = std::move(result);
+                }
+                self->answered.notify_all();
+            },
+            Qt::QueuedConnection);
+        answered.wait(lock, [&] { return answer->has_value() || detached; });
+        return answer->has_value() ? std::move(**answer) : fallback;
+    }
+
+    // Runs work on the context's thread without waiting.
+    template <class Work>
+    void post(Work work, const std::shared_ptr<Channel>& self) {
+        std::lock_guard lock(mutex);
+        if (detached || !context) return;
+        QMetaObject::invokeMethod(context.data(), [self, work] { work(*self); }, Qt::QueuedConnection);
+    }
+};
+
+// The settings page as the worker sees it: each editor value is read on the user-interface
+// thread; the values of the start of the run stand in once the window is gone.
+class QueuedConversionHost::QueuedSettingsPage final : public SettingsPage {
+public:
+    QueuedSettingsPage(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {
+        for (int row = 1; row < static_cast<int>(snapshot_.size()); ++row) {
+            snapshot_[static_cast<std::size_t>(row)] = channel_->page->editorValue(row);
+        }
+    }
+
+    std::string editorValue(int row) const override {
+        std::string fallback;
+        if (row >= 1 && row < static_cast<int>(snapshot_.size())) {
+            fallback = snapshot_[static_cast<std::size_t>(row)];
+        }
+        return channel_->call<std::string>(
+            [row](Channel& channel) { return channel.page->editorValue(row); }, fallback, channel_);
+    }
+
+private:
+    std::shared_ptr<Channel> channel_;
+    std::array<std::string, 16> snapshot_;
+};
+
+QueuedConversionHost::QueuedConversionHost(QObject& context, ConversionHost& uiHost,
+                                           const SettingsPage* page,
+                                           std::shared_ptr<const ManualResetEvent> stopEvent)
+    : channel_(std::make_shared<Channel>()) {
+    channel_->context = &context;
+    channel_->uiHost = &uiHost;
+    channel_->page = page;
+    channel_->stopEvent = std::move(stopEvent);
+    if (page) page_ = std::make_unique<QueuedSettingsPage>(channel_);
+    writerWindow_ = uiHost.writerWindow();
+}
+
+QueuedConversionHost::~QueuedConversionHost() = default;
+
+void QueuedConversionHost::detach() {
+    {
+        std::lock_guard lock(channel_->mutex);
+        channel_->detached = true;
+    }
+    channel_->answered.notify_all();
+}
+
+RowPasswords QueuedConversionHost::rowPasswords(int row) {
+    return channel_->call<RowPasswords>(
+        [row](Channel& channel) { return channel.uiHost->rowPasswords(row); }, RowPasswords{}, channel_);
+}
+
+void QueuedConversionHost::showFileProgress(int position, const std::string& text) {
+    const bool afterFileLoop = channel_->fileLoopEnded.load();
+    channel_->post(
+        [position, text, afterFileLoop](Channel& channel) {
+            if (!afterFileLoop && channel.stopEvent->isSet()) return;
+            channel.uiHost->showFileProgress(position, text);
+        },
+        channel_);
+}
+
+void QueuedConversionHost::showPageProgress(int position, const std::string& text) {
+    const bool afterFileLoop = channel_->fileLoopEnded.load();
+    channel_->post(
+        [position, text, afterFileLoop](Channel& channel) {
+            if (!afterFileLoop && channel.stopEvent->isSet()) return;
+            channel.uiHost->showPageProgress(position, text);
+        },
+        channel_);
+}
+
+void QueuedConversionHost::showRunMessage(const std::string& text) {
+    channel_->call<bool>(
+        [text](Channel& channel) {
+            channel.uiHost->showRunMessage(text);
+            return true;
+        },
+        false, channel_);
+}
+
+void QueuedConversionHost::endOfRun() {
+    channel_->fileLoopEnded.store(true);
+    channel_->post([](Channel& channel) { channel.uiHost->endOfRun(); }, channel_);
+}
+
+std::int64_t QueuedConversionHost::writerWindow() { return writerWindow_; }
+
+const SettingsPage* QueuedConversionHost::settingsPage() { return page_.get(); }
+
+}  // namespace quillmark

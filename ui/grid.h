@@ -1,0 +1,54 @@
+#pragma once
+// The grid of the control kit: a table in list mode (a click highlights whole rows; Ctrl and Shift
+// extend the highlight) with one header row and three cell kinds: tick boxes, text and masked
+// password cells whose in-place editor masks the input too.
+
+#include <QString>
+#include <QTableWidget>
+#include <vector>
+
+namespace quillmark::ui {
+
+enum class CellKind { Check, Text, Password };
+
+struct GridColumn {
+    QString header;
+    int width = 100;
+    CellKind kind = CellKind::Text;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool editable = false;
+};
+
+class Grid : public QTableWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 18;
+    static constexpr QChar kMaskCharacter = u'*';
+
+    explicit Grid(QWidget* parent = nullptr);
+
+    // Sets up the header row and the cell kind of every column; removes every row.
+    void setColumns(std::vector<GridColumn> columns);
+    const std::vector<GridColumn>& columns() const { return columns_; }
+
+    // Appends a row of empty cells (tick boxes unticked) and returns its index (0 = first row
+    // below the header).
+    int appendRow();
+
+    void setCellText(int row, int column, const QString& text);
+    // The cell's value; for a password cell the real text, not its mask.
+    QString cellText(int row, int column) const;
+    // What the cell shows: the mask for a password cell.
+    QString shownText(int row, int column) const;
+
+    bool isChecked(int row, int column) const;
+    void setChecked(int row, int column, bool checked);
+
+    // Highlighted rows, top to bottom.
+    std::vector<int> highlightedRows() const;
+
+private:
+    std::vector<GridColumn> columns_;
+};
+
+}  // namespace quillmark::ui
