@@ -48,6 +48,14 @@ std::int64_t pageTwips(std::int32_t units) {
 
 bool inTextBox(const WriterTextBlock& block) { return (block.flags & kTextInTextBox) != 0; }
 
+// The layout puts a gap space before a block's first character when that character lies right of
+// the previously appended one, which is the case for most blocks that start further right on the
+// page; the block's x is that of the character, so the space would only push the text right.
+std::string_view withoutGapSpace(std::string_view text) {
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text;
+}
+
 }  // namespace
 
 void RtfDocument::collectColours(const WriterPage& page) {
@@ -125,7 +133,7 @@ void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWi
     property("dyTextBottom", 0);
     property("fFitShapeToText", 0);
     buffer_ += "{\\shptxt\\pard\\plain\\ql\\nowidctlpar" + characterFormat(block);
-    text_.append(block.text, buffer_);
+    text_.append(withoutGapSpace(block.text), buffer_);
     buffer_ += "\\par}}}\n";
 }
 
@@ -262,7 +270,7 @@ void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, bool firstOnPa
         if (top > 0) buffer_ += "\\sb" + number(top);
     }
     buffer_ += characterFormat(block);
-    text_.append(std::string_view(block.text).substr(lead), buffer_);
+    text_.append(withoutGapSpace(std::string_view(block.text).substr(lead)), buffer_);
     buffer_ += "\\par\n";
 }
 

@@ -105,7 +105,7 @@ TEST(RtfDocumentTest, TextBoxesSitAtTheTextPositionWithoutMarginsBorderOrFill) {
     page.height = 2731;
     addRecord(page, textAt(72, 100, 12, "Bold {x}", kTextInTextBox | kTextBold, 0x000000FF));
     addRecord(page, textAt(300, 700, 24, "Italic\nsecond", kTextInTextBox | kTextItalic, 0x00FFFFFF));
-    addRecord(page, textAt(600, 780, 10, "near the corner", kTextInTextBox, 0));
+    addRecord(page, textAt(600, 780, 10, " near the corner", kTextInTextBox, 0));  // with a gap space
     std::string rtf;
     ASSERT_TRUE(convertPages(page, rtf).ok);
 
@@ -135,6 +135,8 @@ TEST(RtfDocumentTest, TextBoxesSitAtTheTextPositionWithoutMarginsBorderOrFill) {
         << rtf;
     EXPECT_NE(rtf.find("\\cf2\\b Bold \\{x\\}\\par"), std::string::npos);
     EXPECT_NE(rtf.find("\\i Italic\\line second\\par"), std::string::npos);
+    // The block's x is that of its first character: a gap space in front of it is dropped.
+    EXPECT_NE(rtf.find("\\cf1 near the corner\\par"), std::string::npos);
 }
 
 TEST(RtfDocumentTest, FlowingBlocksArePargraphsWithTheirLeadingLineFeeds) {
