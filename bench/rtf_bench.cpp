@@ -5,6 +5,8 @@
 // ".doc", as the conversion does) and lists the files it could not open.
 //
 //   rtf_bench [--office] [--keep DIR] [FILE.pdf ...]
+//
+// --keep leaves the RTF files and a copy of each record file (".tmp.kept") in DIR.
 
 #include <sys/stat.h>
 
@@ -54,6 +56,8 @@ long long fileSize(const std::string& path) {
     return stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
 }
 
+bool keepRecords = false;
+
 Measured measure(const Target& target, const std::string& outputFolder) {
     Measured m;
     m.target = target;
@@ -89,6 +93,8 @@ Measured measure(const Target& target, const std::string& outputFolder) {
     m.extractSeconds = secondsSince(start) - writeSeconds;
     m.recordBytes = fileSize(recordPath);
 
+    if (keepRecords) std::filesystem::copy_file(recordPath, recordPath + ".kept",
+                                                std::filesystem::copy_options::overwrite_existing);
     start = Clock::now();
     runCompanionWriter(recordPath, m.rtfPath, 0, &m.writerExit);
     m.writerSeconds = secondsSince(start);
@@ -108,6 +114,7 @@ int main(int argc, char** argv) {
             office = true;
         } else if (argument == "--keep" && i + 1 < argc) {
             keep = argv[++i];
+            keepRecords = true;
         } else {
             targets.push_back({std::filesystem::path(argument).filename().string(), argument, "", ""});
         }

@@ -198,6 +198,15 @@ bool RecordFileReader::take(void* bytes, std::size_t size, const char* what) {
     return true;
 }
 
+bool RecordFileReader::skip(std::uint64_t size, const char* what) {
+    if (size > remaining()) return take(nullptr, static_cast<std::size_t>(size), what);
+    if (!memory_ && fseeko(file_, static_cast<off_t>(size), SEEK_CUR) != 0) {
+        return fail(std::string("cannot read the record file: ") + what + " at offset " + std::to_string(offset_));
+    }
+    offset_ += size;
+    return true;
+}
+
 bool RecordFileReader::readRecord(WriterRecord& record, int index) {
     std::uint64_t at = offset_;
     std::uint8_t head[kRecordHeadSize];
@@ -256,8 +265,12 @@ bool RecordFileReader::readRecord(WriterRecord& record, int index) {
                         std::to_string(at) + " claims " + std::to_string(picture->dataLength) +
                         " data bytes, the file holds " + std::to_string(remaining()) + " more");
         }
-        picture->data.resize(static_cast<std::size_t>(picture->dataLength));
-        if (!take(picture->data.data(), picture->data.size(), "picture data")) return false;
+        if (skipPictureData_) {
+            if (!skip(static_cast<std::uint64_t>(picture->dataLength), "picture data")) return false;
+        } else {
+            picture->data.resize(static_cast<std::size_t>(picture->dataLength));
+            if (!take(picture->data.data(), picture->data.size(), "picture data")) return false;
+        }
         record.payload = std::move(picture);
         return true;
     }

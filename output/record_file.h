@@ -75,6 +75,10 @@ public:
     // read or the file is bad; error() tells which.
     std::unique_ptr<WriterPage> readPage();
 
+    // Leaves the data of pictures unread (a pass that needs only the rest of the records): the
+    // lengths are still checked and dataLength is kept, but `data` stays empty.
+    void setSkipPictureData(bool skip) { skipPictureData_ = skip; }
+
     // True once the page whose next word is zero has been read.
     bool finished() const { return finished_; }
     // Empty while nothing is wrong; otherwise one line describing the fault and its offset.
@@ -84,6 +88,7 @@ public:
 
 private:
     bool take(void* bytes, std::size_t size, const char* what);
+    bool skip(std::uint64_t size, const char* what);
     bool fail(const std::string& message);
     std::uint64_t remaining() const { return size_ - offset_; }
     bool readRecord(WriterRecord& record, int index);
@@ -94,6 +99,7 @@ private:
     std::uint64_t size_ = 0;
     std::uint64_t offset_ = 0;
     bool finished_ = false;
+    bool skipPictureData_ = false;
     int pagesRead_ = 0;
     std::string error_;
 };

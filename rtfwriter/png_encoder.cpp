@@ -25,9 +25,9 @@ std::uint8_t paeth(int a, int b, int c) {
 }
 
 // The usual heuristic: the filter whose output has the smallest sum of absolute signed bytes.
-std::uint64_t cost(const std::vector<std::uint8_t>& row) {
+std::uint64_t cost(const std::uint8_t* row, std::size_t size) {
     std::uint64_t sum = 0;
-    for (std::size_t i = 1; i < row.size(); ++i) sum += row[i] < 128 ? row[i] : 256 - row[i];
+    for (std::size_t i = 1; i < size; ++i) sum += row[i] < 128 ? row[i] : 256 - row[i];
     return sum;
 }
 
@@ -53,8 +53,7 @@ PngEncoder::PngEncoder(std::uint32_t width, std::uint32_t height, Sink sink)
     failed_ = !zlibReady_;
     std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     previous_.assign(rowBytes, 0);
-    filtered_.resize(rowBytes + 1);
-    candidate_.resize(rowBytes + 1);
+    for (auto& row : filterRows_) row.resize(rowBytes + 1);
     idat_.resize(kIdatSize);
     stream_.next_out = idat_.data();
     stream_.avail_out = static_cast<uInt>(idat_.size());
@@ -100,35 +99,42 @@ void PngEncoder::addRow(const std::uint8_t* rgb) {
         failed_ = true;
         return;
     }
+    // Each filter in its own loop, so the compiler can keep them tight; the row above is all
+    // zeros for the first row, which is exactly PNG's rule.
     const std::size_t n = previous_.size();
     const std::uint8_t* up = previous_.data();
-    std::uint64_t best = UINT64_MAX;
-    for (std::uint8_t type = 0; type <= 4; ++type) {
-        candidate_[0] = type;
-        for (std::size_t i = 0; i < n; ++i) {
-            int left = i >= 3 ? rgb[i - 3] : 0;
-            int above = rowsAdded_ ? up[i] : 0;
-            int corner = i >= 3 && rowsAdded_ ? up[i - 3] : 0;
-            int predictor = 0;
-            switch (type) {
-            case 1: predictor = left; break;
-            case 2: predictor = above; break;
-            case 3: predictor = (left + above) / 2; break;
-            case 4: predictor = paeth(left, above, corner); break;
-            default: break;
-            }
-            candidate_[i + 1] = static_cast<std::uint8_t>(rgb[i] - predictor);
-        }
-        std::uint64_t c = cost(candidate_);
-        if (c < best) {
-            best = c;
-            filtered_.swap(candidate_);
+    std::uint8_t* out[5];
+    for (int f = 0; f < 5; ++f) {
+        out[f] = filterRows_[f].data();
+        out[f][0] = static_cast<std::uint8_t>(f);
+    }
+    const std::size_t left = std::min<std::size_t>(3, n);
+    for (std::size_t i = 0; i < left; ++i) {
+        out[0][i + 1] = rgb[i];
+        out[1][i + 1] = rgb[i];
+        out[2][i + 1] = static_cast<std::uint8_t>(rgb[i] - up[i]);
+        out[3][i + 1] = static_cast<std::uint8_t>(rgb[i] - up[i] / 2);
+        out[4][i + 1] = static_cast<std::uint8_t>(rgb[i] - up[i]);  // Paeth with a = c = 0 picks b
+    }
+    for (std::size_t i = 3; i < n; ++i) out[0][i + 1] = rgb[i];
+    for (std::size_t i = 3; i < n; ++i) out[1][i + 1] = static_cast<std::uint8_t>(rgb[i] - rgb[i - 3]);
+    for (std::size_t i = 3; i < n; ++i) out[2][i + 1] = static_cast<std::uint8_t>(rgb[i] - up[i]);
+    for (std::size_t i = 3; i < n; ++i) out[3][i + 1] = static_cast<std::uint8_t>(rgb[i] - (rgb[i - 3] + up[i]) / 2);
+    for (std::size_t i = 3; i < n; ++i) out[4][i + 1] = static_cast<std::uint8_t>(rgb[i] - paeth(rgb[i - 3], up[i], up[i - 3]));
+
+    int best = 0;
+    std::uint64_t bestCost = UINT64_MAX;
+    for (int f = 0; f < 5; ++f) {
+        std::uint64_t c = cost(out[f], n + 1);
+        if (c < bestCost) {
+            bestCost = c;
+            best = f;
         }
     }
     std::memcpy(previous_.data(), rgb, n);
     ++rowsAdded_;
-    stream_.next_in = filtered_.data();
-    stream_.avail_in = static_cast<uInt>(filtered_.size());
+    stream_.next_in = out[best];
+    stream_.avail_in = static_cast<uInt>(n + 1);
     deflateOut(Z_NO_FLUSH);
 }
 

@@ -38,8 +38,7 @@ private:
     bool zlibReady_ = false;
     bool failed_ = false;
     std::vector<std::uint8_t> previous_;
-    std::vector<std::uint8_t> filtered_;
-    std::vector<std::uint8_t> candidate_;
+    std::vector<std::uint8_t> filterRows_[5];  // the row under each of PNG's five filters
     std::vector<std::uint8_t> idat_;
 };
 

@@ -17,6 +17,9 @@ ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader&
     try {
         RtfTextEncoder text = RtfTextEncoder::forProcessCodePage();
         RtfDocument document(out, text);
+        // The first pass checks the whole file and collects the text colours; pictures are only
+        // needed in the second.
+        firstPass.setSkipPictureData(true);
         while (std::unique_ptr<WriterPage> page = firstPass.readPage()) document.collectColours(*page);
         if (!firstPass.finished()) {
             result.error = firstPass.error().empty() ? "the record file cannot be read" : firstPass.error();

@@ -270,6 +270,33 @@ TEST(RecordFileReaderTest, ReadsBackEveryFieldPageByPage) {
     EXPECT_EQ(reader.pagesRead(), 2);
 }
 
+TEST(RecordFileReaderTest, SkippingPictureDataKeepsEverythingElse) {
+    WriterPage page;
+    addRecord(page, pictureRecord(5, 6, 3, 3));
+    addRecord(page, textRecord("after"));
+    Bytes bytes = writtenBytes(&page);
+    for (bool fromMemory : {false, true}) {
+        test::TempDir dir;
+        std::string path = dir.write("p.tmp", bytes);
+        RecordFileReader reader;
+        reader.setSkipPictureData(true);
+        ASSERT_TRUE(fromMemory ? reader.openMemory(bytes.data(), bytes.size()) : reader.open(path));
+        std::unique_ptr<WriterPage> read = reader.readPage();
+        ASSERT_NE(read, nullptr) << reader.error();
+        EXPECT_TRUE(reader.finished());
+        EXPECT_EQ(read->records[0].picture()->dataLength, 76);
+        EXPECT_TRUE(read->records[0].picture()->data.empty());
+        EXPECT_EQ(read->records[1].textBlock()->text, "after");
+    }
+    // A skipped length beyond the file is still refused.
+    Bytes cut = bytes.substr(0, 24 + 8 + 28 + 10);
+    RecordFileReader reader;
+    reader.setSkipPictureData(true);
+    ASSERT_TRUE(reader.openMemory(cut.data(), cut.size()));
+    EXPECT_EQ(reader.readPage(), nullptr);
+    EXPECT_NE(reader.error().find("claims 76 data bytes, the file holds 10 more"), std::string::npos) << reader.error();
+}
+
 struct BadFile {
     const char* name;
     Bytes bytes;
