@@ -112,6 +112,24 @@ TEST(PageDisplay, DrawingBoxFollowsTheCropBoxLimitRule) {
     }
 }
 
+TEST(PageDisplay, RotatedCropBoxPageIsDrawnTurned) {
+    test::TempDir dir;
+    PdfBuilder pdf;
+    PdfPage page;
+    page.mediaBox = {0, 0, 600, 800};
+    page.cropBox = PdfRect{100, 100, 500, 700};
+    page.rotate = 90;
+    pdf.addPage(page);
+    pdf.write(dir.file("turned.pdf"));
+    Drawn device = drawFirstPage(dir.file("turned.pdf"));
+    EXPECT_DOUBLE_EQ(device.width, 600);
+    EXPECT_DOUBLE_EQ(device.height, 400);
+    EXPECT_EQ(device.events, "clip(0,0,600,400)");
+    DocumentSummary summary = readDocumentSummary(dir.file("turned.pdf"));
+    EXPECT_DOUBLE_EQ(summary.pageWidth, 400);
+    EXPECT_DOUBLE_EQ(summary.pageHeight, 600);
+}
+
 TEST(PageDisplay, OnlyStoredAppearancesOfListedSubtypesAreDrawnAfterLinks) {
     test::TempDir dir;
     PdfBuilder pdf;
