@@ -137,12 +137,12 @@ TEST(PageDisplay, OnlyStoredAppearancesOfListedSubtypesAreDrawnAfterLinks) {
     std::string fontResource = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     auto letter = [](char c) { return std::string("BT /F1 10 Tf 2 2 Td (") + c + ") Tj ET"; };
     auto annotation = [&](const std::string& subtype, std::optional<char> drawn, const std::string& extra = "") {
-        test::PdfAnnotationSpec spec;
-        spec.subtype = subtype;
-        if (drawn) spec.appearance = letter(*drawn);
-        spec.appearanceResources = fontResource;
-        spec.extraEntries = extra;
-        return pdf.addAnnotation(spec);
+        test::PdfAnnotationSpec annotationOptions;
+        annotationOptions.subtype = subtype;
+        if (drawn) annotationOptions.appearance = letter(*drawn);
+        annotationOptions.appearanceResources = fontResource;
+        annotationOptions.extraEntries = extra;
+        return pdf.addAnnotation(annotationOptions);
     };
     int on = pdf.addForm(letter('C'), {0, 0, 100, 100}, fontResource);
     int off = pdf.addForm(letter('c'), {0, 0, 100, 100}, fontResource);
