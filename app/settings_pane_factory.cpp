@@ -1,17 +1,15 @@
 #include "app/settings_pane_factory.h"
 
-#include <QWidget>
-
 #include "app/converter_app.h"
+#include "app/settings_tree_page.h"
 
 namespace quillmark {
 
-// Provided by the settings page: until it is built in, the right pane is an empty panel and runs
-// use the settings as loaded.
-SettingsPane createSettingsPane(ConverterApp&, QWidget* parent) {
-    auto* pane = new QWidget(parent);
-    pane->setObjectName(QStringLiteral("settingsPane"));
-    return {pane, nullptr};
+// The settings page, built on the settings loaded at start-up and editing them in place.
+SettingsPane createSettingsPane(ConverterApp& app, QWidget* parent) {
+    auto* page = new SettingsTreePage(app.settings(), parent);
+    page->setObjectName(QStringLiteral("settingsPane"));
+    return {page, page};
 }
 
 }  // namespace quillmark

@@ -1,13 +1,111 @@
-#include "cli/cli_command.h"
+// quillmark-cli dump-layout FILE.pdf [--pages A-B] [--password-file F]
+// Extracts and lays out each page with the options of "Settings.ini" in the program directory and
+// prints the writer model as JSON Lines: one page object, then one object per record in array
+// order. The format is stable: tests and tools read it.
 
 #include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/settings/convert_settings.h"
+#include "cli/cli_command.h"
+#include "cli/document_options.h"
+#include "cli/json_line.h"
+#include "extract/engine.h"
+#include "output/page_layout.h"
+#include "output/writer_model.h"
+#include "output/writer_units.h"
+#include "platform/code_page.h"
 
 namespace quillmark::cli {
+namespace {
 
-// Not built yet: reports that plainly instead of pretending to work.
-int runDumpLayout(const std::vector<std::string>&) {
-    std::fprintf(stderr, "quillmark-cli: the 'dump-layout' command is not built yet\n");
-    return 2;
+struct DocumentCloser {
+    void operator()(EngineDocument* document) const { engineCloseDocument(document); }
+};
+struct PageFreer {
+    void operator()(PageContent* content) const { engineFreePage(content); }
+};
+
+std::string recordLine(const WriterRecord& record) {
+    JsonLine json;
+    json.number("kind", record.kind);
+    switch (record.kind) {
+        case kWriterTextBlock: {
+            static const WriterTextBlock defaults;
+            const WriterTextBlock& block = record.textBlock() ? *record.textBlock() : defaults;
+            json.number("x", block.x).number("y", block.y).number("colour", block.colour);
+            json.number("flags", block.flags).number("width", block.width).number("height", block.height);
+            json.number("fontSize", block.fontSize).number("textLength", block.textLength);
+            json.text("text", codePageToUtf8(block.text));
+            json.text("textHex", hexBytes(block.text.data(), block.text.size()));
+            break;
+        }
+        case kWriterPicture: {
+            static const WriterPicture defaults;
+            const WriterPicture& picture = record.picture() ? *record.picture() : defaults;
+            json.number("x", picture.x).number("y", picture.y).number("format", picture.format);
+            json.number("width", picture.width).number("height", picture.height);
+            json.number("dataLength", picture.dataLength);
+            json.text("dataSha256", sha256Hex(picture.data.data(), picture.data.size()));
+            break;
+        }
+        case kWriterLine: {
+            static const WriterLine defaults;
+            const WriterLine& line = record.line() ? *record.line() : defaults;
+            json.number("x", line.x).number("y", line.y).number("dx", line.dx).number("dy", line.dy);
+            json.number("lineWidth", line.lineWidth).number("colour", line.colour).number("style", line.style);
+            break;
+        }
+        default:
+            break;
+    }
+    return json.line();
+}
+
+void printPage(const WriterPage& page) {
+    JsonLine json;
+    json.text("type", "page").number("width", page.width).number("height", page.height);
+    json.number("dpi", page.dpi).number("recordCount", page.recordCount);
+    std::fputs(json.line().c_str(), stdout);
+    for (const WriterRecord& record : page.records) std::fputs(recordLine(record).c_str(), stdout);
+}
+
+int dumpLayout(const std::vector<std::string>& arguments) {
+    const DocumentOptions options = parseDocumentOptions(arguments);
+    const ConvertSettings settings = loadSettings(settingsFilePath());
+    std::unique_ptr<EngineDocument, DocumentCloser> document(
+        engineOpenDocument(options.path.c_str(), options.ownerPassword.c_str(), options.userPassword.c_str(), 72));
+    if (!document) {
+        throw CliError("cannot open '" + options.path + "': not a readable PDF file, or a wrong password");
+    }
+    const int pageCount = engineGetPageCount(document.get());
+    const PageSpan pages = pagesToVisit(options, pageCount);
+    const float zoomScale = zoomScaleFromPageZoom(settings.pageZoom);
+    for (int number = pages.first; number <= pages.last; ++number) {
+        WriterPage page;
+        std::unique_ptr<PageContent, PageFreer> content(engineExtractPage(document.get(), number));
+        if (content) {
+            layoutPage(page, *content, zoomScale, settings);
+        } else {
+            // The conversion keeps such a page as an empty default page; show it the same way.
+            std::fprintf(stderr, "quillmark-cli: dump-layout: page %d could not be extracted\n", number);
+        }
+        printPage(page);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int runDumpLayout(const std::vector<std::string>& arguments) {
+    try {
+        return dumpLayout(arguments);
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "quillmark-cli: dump-layout: %s\n", error.what());
+        return 1;
+    }
 }
 
 }  // namespace quillmark::cli

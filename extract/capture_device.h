@@ -13,6 +13,7 @@
 // Marked content reaches the process-wide stack of pdfcore/marked_content.h.
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,13 +21,20 @@
 #include <OutputDev.h>
 
 #include "extract/page_content.h"
-#include "extract/region_data.h"
+#include "extract/path_conversion.h"
+#include "extract/region.h"
+#include "extract/transform_matrix.h"
 
 class GfxState;
 class XRef;
 class AnnotLink;
 class Stream;
 class GfxImageColorMap;
+class GfxFont;
+
+namespace quillmark {
+class FaceNameRules;
+}
 
 namespace quillmark {
 
@@ -61,6 +69,8 @@ public:
     void eoFill(GfxState* state) override;
     void clip(GfxState* state) override;
     void eoClip(GfxState* state) override;
+    // The core's signal that a page has no content stream (capture_vector.cpp).
+    void dump() override;
 
     // Text (capture_text.cpp).
     void updateFont(GfxState* state) override;
@@ -73,9 +83,11 @@ public:
     void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                    bool interpolate, const int* maskColors, bool inlineImg) override;
 
-    // Marked content: fed to the process-wide marked-content stack.
+    // Marked content: fed to the process-wide marked-content stack. Every text-showing operator
+    // is reported too, to keep the stack in step with the operators the core does not report.
     void beginMarkedContent(const char* name, Dict* properties) override;
     void endMarkedContent(GfxState* state) override;
+    void beginStringOp(GfxState* state) override;
 
     // Appends an item at the end of currentPage()'s items; nothing when no page is being filled.
     void append(PageItem item);
@@ -99,31 +111,54 @@ private:
     std::string dumpPrefix_;
     XRef* xref_ = nullptr;
 
+    // Text capture (capture_text.cpp).
+    // Whether the font has a display font of the X kind, from the per-document font cache.
+    bool cachedFontAvailability(const GfxFont& font);
+
+    // Picture capture (capture_pictures.cpp): writes a DCT-encoded stencil mask to a dump file.
+    void dumpEncodedMask(Stream* str);
+
+    // Vector capture (capture_vector.cpp).
+    void recordClip(const Region& region);
+    void convertPath(GfxState* state, bool forFill);
+    void fillPath(GfxState* state, std::int32_t fillRule);
+    void clipPath(GfxState* state, FillRule rule);
+
     // ---- State of the capture concerns. The device owns all of it; each concern resets its own
     // ---- part at document or page start as noted.
 
-    // Text capture: the fonts of the document as text capture resolved them (emptied at document
-    // start) and the entry of the current font (cleared at page start).
+    // Text capture: availability answers per font, most recently used first, at most 64 (emptied
+    // at document start); the font of the last updateFont and its answer (cleared at page start);
+    // the character set of the last font seen (kept for the life of the device).
     struct FontEntry {
         Ref ref{};
-        std::string faceName;  // process code page, after normalisation and the FontNameMap
-        std::int32_t bold = 0;
-        std::int32_t italic = 0;
+        std::string name;
+        int flags = 0;
+        bool available = false;
+        std::int32_t windowsCharset = 1;
     };
-    std::vector<FontEntry> fontCache_;
-    const FontEntry* currentFont_ = nullptr;
+    std::list<FontEntry> fontCache_;
+    std::shared_ptr<GfxFont> currentFont_;
+    bool fontAvailable_ = false;
+    std::int32_t currentCharset_ = 1;  // the character set of currentFont_
+    std::int32_t characterSet_ = 1;
+    std::shared_ptr<const FaceNameRules> faceNames_;
+    std::u16string text_;  // UTF-16 units of the character being captured
 
-    // Pictures: numbering of dump files; per document.
+    // Pictures: numbering of dump files, from device creation on.
     int imageCounter_ = 0;
 
-    // Clipping: the region in force and the regions saved by saveState; both replaced at page
-    // start. An empty optional stands for a missing region.
-    struct ClipState {
-        std::vector<DeviceRect> rects;
-        bool missing = false;
-    };
-    ClipState clip_;
-    std::vector<ClipState> savedClips_;
+    // Vector graphics and clipping: the region in force and the regions saved by saveState (both
+    // replaced at page start), the page's default matrix for link rectangles, and the path
+    // converter whose buffers are reused from path to path.
+    Region clip_;
+    std::vector<Region> savedClips_;
+    // The core wraps the page's content stream in one save and restore of its own; that pair is
+    // not a save of the page and records nothing.
+    bool contentWrapperPending_ = false;
+    bool contentWrapperOpen_ = false;
+    TransformMatrix defaultMatrix_;
+    PathConverter paths_;
 };
 
 }  // namespace quillmark

@@ -1,21 +1,230 @@
 // Picture capture: images and stencil masks become 32-bit Pictures.
 //
-// Not captured yet: both callbacks record nothing. An inline image's data sits in the content
-// stream itself, so the core's default handling still consumes it to let the interpreter go on.
+// Every image is decoded once, row by row, into a buffer of 4 bytes per sample pixel; the
+// Picture keeps the sample grid and the page rectangle it covers, which may differ in size.
+// DCT-encoded stencil masks are not decoded but written out as JPEG files into the user's
+// private cache directory. Whenever a callback draws nothing, the data of an inline image is
+// still read so that the content stream goes on after it.
 #include "extract/capture_device.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+#include <GfxState.h>
+#include <Stream.h>
+
+#include "extract/device_rounding.h"
+#include "extract/image_conversion.h"
+#include "platform/user_directories.h"
 
 namespace quillmark {
 
-void CaptureDevice::drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
-                                  bool interpolate, bool inlineImg) {
-    // Not captured yet.
-    OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inlineImg);
+namespace {
+
+// Pictures larger than this many pixel bytes are not captured (their size could not be described
+// by the picture header's 32-bit fields).
+constexpr std::uint64_t kMaxPixelBytes = std::numeric_limits<std::int32_t>::max();
+
+// Reads and discards bytes of an image's data.
+void discardImageData(Stream* str, std::uint64_t bytes) {
+    str->reset();
+    unsigned char chunk[4096];
+    while (bytes > 0) {
+        const int want = bytes > sizeof chunk ? int(sizeof chunk) : int(bytes);
+        const int got = str->doGetChars(want, chunk);
+        if (got <= 0) break;
+        bytes -= std::uint64_t(got);
+    }
+    str->close();
 }
 
-void CaptureDevice::drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
-                              GfxImageColorMap* colorMap, bool interpolate, const int* maskColors, bool inlineImg) {
-    // Not captured yet.
-    OutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors, inlineImg);
+void skipImage(Stream* str, int width, int height, int components, int bits, bool inlineImage) {
+    if (!inlineImage || width <= 0 || height <= 0) return;
+    const std::uint64_t rowBytes = (std::uint64_t(width) * components * bits + 7) / 8;
+    discardImageData(str, rowBytes * std::uint64_t(height));
+}
+
+void skipMask(Stream* str, int width, int height, bool inlineImage) { skipImage(str, width, height, 1, 1, inlineImage); }
+
+bool pixelBytesFit(int width, int height) {
+    return width > 0 && height > 0 && std::uint64_t(width) * std::uint64_t(height) * 4 <= kMaxPixelBytes;
+}
+
+// Creates the dump file exclusively (never through a symbolic link, never over an existing file);
+// an existing name moves on to the next number. -1 when no file could be created.
+int createDumpFile(const std::string& prefix, int& counter) {
+    const std::optional<std::string> directory = userCacheDirectory();
+    if (!directory) return -1;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "-%03d.jpg", counter);
+        ++counter;
+        const std::string path = *directory + "/" + prefix + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+// Copies the bytes below the DCT filter (the JPEG data) into the file.
+void copyEncodedData(Stream* dctStream, int fd) {
+    Stream* encoded = dctStream->getNextStream();
+    if (!encoded) return;
+    encoded->reset();
+    unsigned char chunk[8192];
+    for (;;) {
+        const int got = encoded->doGetChars(sizeof chunk, chunk);
+        if (got <= 0) break;
+        for (int written = 0; written < got;) {
+            const ssize_t n = ::write(fd, chunk + written, std::size_t(got - written));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            written += int(n);
+        }
+    }
+    encoded->close();
+}
+
+}  // namespace
+
+void CaptureDevice::dumpEncodedMask(Stream* str) {
+    const int fd = createDumpFile(dumpPrefix_, imageCounter_);
+    if (fd < 0) return;
+    copyEncodedData(str, fd);
+    ::close(fd);
+}
+
+void CaptureDevice::drawImageMask(GfxState* state, Object* /*ref*/, Stream* str, int width, int height, bool invert,
+                                  bool /*interpolate*/, bool inlineImg) {
+    const TransformMatrix matrix = TransformMatrix::fromArray(state->getCTM());
+    const StencilPlacement placement = placeStencil(matrix, pageWidth_, pageHeight_);
+    if (!placement.drawn || !pixelBytesFit(width, height)) {
+        skipMask(str, width, height, inlineImg);
+        return;
+    }
+
+    GfxRGB rgb;
+    state->getFillRGB(&rgb);
+    const std::uint32_t paint = stencilPaintColour(colToDbl(rgb.r), colToDbl(rgb.g), colToDbl(rgb.b));
+
+    if (str->getKind() == strDCT) {
+        // The data of an inline mask runs on inside the content stream, so only masks that are
+        // stream objects can be copied out whole.
+        if (inlineImg) skipMask(str, width, height, inlineImg);
+        else dumpEncodedMask(str);
+        return;
+    }
+
+    std::vector<std::uint8_t> bits;
+    try {
+        bits.assign(stencilRowBytes(width) * std::size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        skipMask(str, width, height, inlineImg);
+        return;
+    }
+    const std::size_t rowBytes = stencilRowBytes(width);
+    const int readBytes = (width + 7) / 8;
+    str->reset();
+    for (int k = 0; k < height; ++k) {
+        std::uint8_t* row = bits.data() + std::size_t(placement.flip ? k : height - 1 - k) * rowBytes;
+        const int got = str->doGetChars(readBytes, row);
+        if (!invert)
+            for (int i = 0; i < std::max(got, 0); ++i) row[i] = std::uint8_t(~row[i]);
+        if (got < readBytes) {
+            // The data ended early: the rest is not painted.
+            for (int i = std::max(got, 0); i < readBytes; ++i) row[i] = 0;
+            break;
+        }
+    }
+    str->close();
+
+    std::int32_t bufferWidth = width;
+    std::int32_t bufferHeight = height;
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels = expandStencil(bits, width, height, paint);
+        bits = {};
+        if (placement.turned) {
+            pixels = turnPixels(pixels, width, height);
+            std::swap(bufferWidth, bufferHeight);
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (placement.flip) reverseRows(pixels, bufferWidth, bufferHeight);
+    append(makePictureItem(makePicture(std::move(pixels), bufferWidth, bufferHeight, paint, placement.rectangle)));
+}
+
+void CaptureDevice::drawImage(GfxState* state, Object* /*ref*/, Stream* str, int width, int height,
+                              GfxImageColorMap* colorMap, bool /*interpolate*/, const int* maskColors,
+                              bool inlineImg) {
+    const int components = colorMap ? colorMap->getNumPixelComps() : 0;
+    const int bits = colorMap ? colorMap->getBits() : 0;
+    const TransformMatrix matrix = TransformMatrix::fromArray(state->getCTM());
+    const PageRectangle rectangle = imageDestination(matrix, pageWidth_, pageHeight_);
+    if (!colorMap || !colorMap->isOk() || rectangle.width <= 0 || rectangle.height <= 0 ||
+        !pixelBytesFit(width, height)) {
+        skipImage(str, width, height, components, bits, inlineImg);
+        return;
+    }
+    const ImageOrientation orientation = imageOrientation(matrix);
+
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+    } catch (const std::bad_alloc&) {
+        skipImage(str, width, height, components, bits, inlineImg);
+        return;
+    }
+
+    ImageStream image(str, width, components, bits);
+    image.reset();
+
+    // Single-component images (grey, indexed, separations) of up to 8 bits have at most 256
+    // sample values: convert each once.
+    std::uint8_t table[256][4];
+    const bool useTable = components == 1 && bits <= 8;
+    if (useTable) {
+        for (int value = 0; value < (1 << bits); ++value) {
+            unsigned char sample = static_cast<unsigned char>(value);
+            GfxRGB rgb;
+            colorMap->getRGB(&sample, &rgb);
+            putImagePixel(table[value], colToDbl(rgb.r), colToDbl(rgb.g), colToDbl(rgb.b));
+        }
+    }
+
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    for (int k = 0; k < height; ++k) {
+        const unsigned char* line = image.getLine();
+        if (!line) break;
+        std::uint8_t* out = pixels.data() + std::size_t(orientation.keepOrder ? k : height - 1 - k) * rowBytes;
+        for (int x = 0; x < width; ++x, out += 4, line += components) {
+            if (maskColors && insideColourKey(line, components, maskColors)) {
+                putColourKeyPixel(out);
+            } else if (useTable) {
+                std::memcpy(out, table[*line], 4);
+            } else {
+                GfxRGB rgb;
+                colorMap->getRGB(line, &rgb);
+                putImagePixel(out, colToDbl(rgb.r), colToDbl(rgb.g), colToDbl(rgb.b));
+            }
+        }
+    }
+    image.close();
+
+    if (orientation.mirror) mirrorRows(pixels, width, height);
+    append(makePictureItem(makePicture(std::move(pixels), width, height, 0, rectangle)));
 }
 
 }  // namespace quillmark

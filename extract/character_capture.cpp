@@ -120,7 +120,7 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
     std::string name = "Courier";
     bool vertical = false;
     if (input.font) {
-        if (input.font->name) name = *input.font->name;
+        if (input.font->name) name = std::string(*input.font->name);
         run.bold = input.font->flags & kForceBoldFlag;
         run.italic = input.font->flags & kItalicFlag;
         vertical = input.font->writingMode == 1;

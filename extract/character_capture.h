@@ -28,7 +28,7 @@ public:
 };
 
 struct CharacterFont {
-    std::optional<std::string> name;  // the PDF font name, when the font has one
+    std::optional<std::string_view> name;  // the PDF font name, when the font has one
     std::int32_t flags = 0;           // font descriptor flags
     std::int32_t writingMode = 0;     // 1 vertical
     std::int32_t windowsCharset = 1;

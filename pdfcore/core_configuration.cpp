@@ -21,37 +21,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The data directory handed to the core: the resolved files as links, laid out the way the core
+// reads its own data. Building it means creating many links, so a directory whose plan has not
+// changed since the last open is used again; it is removed when the plan changes and at exit.
+struct DataPlan {
+    std::string glyphNames;                                  // nameToUnicode/names
+    std::vector<std::pair<std::string, std::string>> links;  // relative path -> target
+    std::set<std::string> directories;                       // relative directories to create
+    bool operator==(const DataPlan&) const = default;
+};
+
+struct DataDirectory {
+    std::string path;
+    std::optional<DataPlan> plan;
+    ~DataDirectory() { remove(); }
+    void remove() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+            path.clear();
+        }
+        plan.reset();
+    }
+};
+
 // The installed configuration: what was read, and the data directory handed to the core.
 struct InstalledConfiguration {
     std::optional<CoreConfigurationData> data;
     std::string sourceFile;
-    std::string dataDirectory;
+    DataDirectory dataDirectory;
 };
 
 InstalledConfiguration& installed() {
     static InstalledConfiguration instance;
     return instance;
-}
-
-void removeDataDirectory() {
-    std::string& directory = installed().dataDirectory;
-    if (!directory.empty()) {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-        directory.clear();
-    }
-}
-
-std::string makeDataDirectory() {
-    std::error_code error;
-    fs::path base = fs::temp_directory_path(error);
-    if (error) base = "/tmp";
-    std::string pattern = (base / "quillmark-core-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return {};
-    for (const char* sub : {"nameToUnicode", "cidToUnicode", "unicodeMap", "cMap"}) {
-        fs::create_directory(fs::path(pattern) / sub, error);
-    }
-    return pattern;
 }
 
 std::string absolute(const std::string& path) {
@@ -60,9 +63,8 @@ std::string absolute(const std::string& path) {
     return error ? path : full.string();
 }
 
-void link(const std::string& target, const fs::path& at) {
-    std::error_code error;
-    fs::create_symlink(absolute(target), at, error);
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
 // The file names a lookup "directory joined with name" can find: the names in the directory
@@ -85,14 +87,10 @@ std::set<std::string> candidateNames(const std::string& directory) {
     return names;
 }
 
-std::string joinDirectory(const std::string& directory, const std::string& name) {
-    return joinPath(directory, name);
-}
-
 // Glyph-name tables: every file in order into one table; later files override earlier names as
 // the core's own table does. Unicode values keep their low 16 bits.
-void writeNameToUnicode(const CoreConfigurationData& data, const fs::path& root) {
-    std::ofstream out(root / "nameToUnicode" / "names");
+std::string glyphNameTable(const CoreConfigurationData& data) {
+    std::string table;
     for (const std::string& file : data.nameToUnicodeFiles) {
         FILE* in = openResourceFile(file, "r");
         if (!in) continue;
@@ -103,43 +101,60 @@ void writeNameToUnicode(const CoreConfigurationData& data, const fs::path& root)
             if (!(words >> hex >> name)) continue;
             unsigned long value = std::strtoul(hex.c_str(), nullptr, 16) & 0xFFFFu;
             char text[16];
-            std::snprintf(text, sizeof text, "%04lx", value);
-            out << text << ' ' << name << '\n';
+            std::snprintf(text, sizeof text, "%04lx ", value);
+            table += text + name + "\n";
         }
         std::fclose(in);
     }
+    return table;
 }
 
-void linkNamedFiles(const std::map<std::string, std::string>& files, const fs::path& at) {
+void planNamedFiles(DataPlan& plan, const std::map<std::string, std::string>& files, const std::string& at) {
     for (const auto& [name, file] : files) {
-        if (name.find('/') != std::string::npos || name == "." || name == "..") continue;
+        if (!isPlainName(name)) continue;
         std::string resolved = resolveResourceFile(file);
-        if (!resolved.empty()) link(resolved, at / name);
+        if (!resolved.empty()) plan.links.emplace_back(at + "/" + name, absolute(resolved));
     }
 }
 
-// One directory per collection holding every CMap name the collection's "cMapDir" lines find,
+// One directory per collection holding every CMap name the collection's directory lines find,
 // each resolved through the lines in order.
-void linkDirectoryLists(const std::vector<std::pair<std::string, std::string>>& lists, const fs::path& cMapRoot) {
+void planDirectoryLists(DataPlan& plan, const std::vector<std::pair<std::string, std::string>>& lists) {
     std::map<std::string, std::vector<std::string>> byCollection;
     for (const auto& [collection, directory] : lists) byCollection[collection].push_back(directory);
     for (const auto& [collection, directories] : byCollection) {
-        if (collection.find('/') != std::string::npos || collection == "." || collection == "..") continue;
-        fs::path target = cMapRoot / collection;
-        std::error_code error;
-        fs::create_directory(target, error);
+        if (!isPlainName(collection)) continue;
+        std::string target = "cMap/" + collection;
+        plan.directories.insert(target);
         std::set<std::string> names;
         for (const std::string& directory : directories) names.merge(candidateNames(directory));
         for (const std::string& name : names) {
             for (const std::string& directory : directories) {
-                std::string resolved = resolveResourceFile(joinDirectory(directory, name));
+                std::string resolved = resolveResourceFile(joinPath(directory, name));
                 if (!resolved.empty()) {
-                    link(resolved, target / name);
+                    plan.links.emplace_back(target + "/" + name, absolute(resolved));
                     break;
                 }
             }
         }
     }
+}
+
+// Creates the directory of a plan; empty when it cannot.
+std::string buildDataDirectory(const DataPlan& plan) {
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::string pattern = (base / "quillmark-core-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    fs::path root(pattern);
+    for (const char* sub : {"nameToUnicode", "cidToUnicode", "unicodeMap", "cMap"}) {
+        fs::create_directory(root / sub, error);
+    }
+    for (const std::string& directory : plan.directories) fs::create_directories(root / directory, error);
+    std::ofstream(root / "nameToUnicode" / "names", std::ios::binary) << plan.glyphNames;
+    for (const auto& [at, target] : plan.links) fs::create_symlink(target, root / at, error);
+    return pattern;
 }
 
 // The collection name under which the ToUnicode CMap directories are handed to the core.
@@ -158,7 +173,7 @@ void registerFontFiles(const CoreConfigurationData& data) {
         for (const std::string& directory : data.fontDirs) {
             std::string found;
             for (const char* extension : {".pfa", ".pfb", ".ttf"}) {
-                found = resolveResourceFile(joinDirectory(directory, font + extension));
+                found = resolveResourceFile(joinPath(directory, font + extension));
                 if (!found.empty()) break;
             }
             if (!found.empty()) {
@@ -198,28 +213,30 @@ void createCoreConfiguration() {
     CoreConfigurationData data;
     installed().sourceFile = findConfigurationFile(data).value_or("");
 
-    std::string directory = makeDataDirectory();
-    if (!directory.empty()) {
-        fs::path root(directory);
-        writeNameToUnicode(data, root);
-        linkNamedFiles(data.cidToUnicode, root / "cidToUnicode");
-        linkNamedFiles(data.unicodeMaps, root / "unicodeMap");
-        linkDirectoryLists(data.cMapDirs, root / "cMap");
-        std::vector<std::pair<std::string, std::string>> toUnicode;
-        for (const std::string& dir : data.toUnicodeDirs) toUnicode.emplace_back(kToUnicodeCollection, dir);
-        linkDirectoryLists(toUnicode, root / "cMap");
+    DataPlan plan;
+    plan.glyphNames = glyphNameTable(data);
+    planNamedFiles(plan, data.cidToUnicode, "cidToUnicode");
+    planNamedFiles(plan, data.unicodeMaps, "unicodeMap");
+    planDirectoryLists(plan, data.cMapDirs);
+    std::vector<std::pair<std::string, std::string>> toUnicode;
+    for (const std::string& dir : data.toUnicodeDirs) toUnicode.emplace_back(kToUnicodeCollection, dir);
+    planDirectoryLists(plan, toUnicode);
+
+    DataDirectory& directory = installed().dataDirectory;
+    if (!directory.plan || !(*directory.plan == plan) || !fs::is_directory(directory.path)) {
+        directory.remove();
+        directory.path = buildDataDirectory(plan);
+        if (!directory.path.empty()) directory.plan = std::move(plan);
     }
-    installed().dataDirectory = directory;
     // With a data directory of its own the core never falls back to the system's data files, so
     // only what the configuration names takes effect.
-    globalParams = std::make_unique<GlobalParams>(directory.empty() ? "/nonexistent" : directory.c_str());
+    globalParams = std::make_unique<GlobalParams>(directory.path.empty() ? "/nonexistent" : directory.path.c_str());
     registerFontFiles(data);
     installed().data = std::move(data);
 }
 
 void destroyCoreConfiguration() {
     globalParams.reset();
-    removeDataDirectory();
     installed().data.reset();
     installed().sourceFile.clear();
 }

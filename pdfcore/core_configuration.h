@@ -7,8 +7,7 @@
 // $HOME, then "pdfrc" in the program directory; when none opens the built-in defaults stand.
 // Every data file it names is looked up through openResourceFile as well. The resolved files are
 // handed to the core as a private data directory laid out the way the core reads its own data
-// (nameToUnicode/, cidToUnicode/, unicodeMap/, cMap/<collection>/), which exists exactly as long as
-// the configuration object.
+// (nameToUnicode/, cidToUnicode/, unicodeMap/, cMap/<collection>/) of links to the resolved files.
 
 #include <string>
 
@@ -18,7 +17,8 @@ namespace quillmark {
 
 // Releases a configuration still installed, builds a fresh one and installs it.
 void createCoreConfiguration();
-// Deletes the installed configuration and its data directory and clears the core's reference.
+// Deletes the installed configuration and clears the core's reference. The data directory of
+// an unchanged configuration is kept for the next open and removed at exit.
 void destroyCoreConfiguration();
 
 // The configuration read by the last createCoreConfiguration (display fonts and rasteriser

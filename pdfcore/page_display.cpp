@@ -1,10 +1,15 @@
 #include "pdfcore/page_display.h"
 
+#include <memory>
 #include <cstring>
 
 #include <Annot.h>
+#include <Gfx.h>
 #include <OutputDev.h>
 #include <Page.h>
+
+#include "pdfcore/marked_content.h"
+#include "pdfcore/marked_content_scan.h"
 
 namespace quillmark {
 
@@ -74,10 +79,38 @@ void displayPageForCapture(PDFDoc& document, int pageNumber, OutputDev& device, 
     Page* page = document.getPage(pageNumber);
     if (!page) return;
     DisplayContext context{page, &device, false};
-    bool useMediaBox = !cropBoxLimitApplies(page);
-    page->displaySlice(&device, resolution, resolution, 0, useMediaBox, page->isCropped(), -1, -1, -1, -1,
-                       false, nullptr, nullptr, decideAnnotation, &context);
-    // A page without annotations never asks; its links (none) still count as reported.
+    // The marked-content operators the core does not report, should the page need them.
+    PDFDoc* doc = &document;
+    markedContentPlanPage([doc, pageNumber] {
+        return scanPageMarkedContent(*doc, pageNumber, annotationAppearanceIsDrawn);
+    });
+    if (!cropBoxLimitApplies(page)) {
+        page->displaySlice(&device, resolution, resolution, 0, true, page->isCropped(), -1, -1, -1, -1, false,
+                           nullptr, nullptr, decideAnnotation, &context);
+        return;
+    }
+    // Drawn with the crop box. The core drops the clip to the crop box when it draws a whole page
+    // with that box, so the page is interpreted here the way the core's page display does it, with
+    // the crop box as both the drawing box and the clip.
+    int rotation = ((page->getRotate() % 360) + 360) % 360;
+    PDFRectangle box = *page->getCropBox();
+    auto gfx = std::make_unique<Gfx>(&document, &device, page->getNum(), page->getResourceDict(), resolution,
+                                     resolution, &box, &box, rotation, nullptr, nullptr, document.getXRef());
+    Object contents = page->getContents();
+    if (!contents.isNull()) {
+        gfx->saveState();
+        gfx->display(&contents);
+        gfx->restoreState();
+    } else {
+        device.dump();
+    }
+    Annots* annotations = page->getAnnots();
+    if (annotations && !annotations->getAnnots().empty()) {
+        for (Annot* annot : annotations->getAnnots()) {
+            if (decideAnnotation(annot, &context)) annot->draw(gfx.get(), false);
+        }
+        device.dump();
+    }
 }
 
 }  // namespace quillmark

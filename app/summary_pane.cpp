@@ -1,0 +1,62 @@
+#include "app/summary_pane.h"
+
+#include <QMessageBox>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "app/settings_tree_page.h"
+
+namespace quillmark {
+
+QTextCharFormat summaryCharFormat(SummaryFormat format) {
+    QTextCharFormat result;
+    switch (format) {
+    case SummaryFormat::Title:
+        result.setFontWeight(QFont::Bold);
+        result.setForeground(QColor(0, 0, 192));
+        break;
+    case SummaryFormat::FirstHeading:
+    case SummaryFormat::Heading:
+        result.setFontWeight(QFont::Bold);
+        result.setFontUnderline(true);
+        result.setForeground(Qt::black);
+        break;
+    case SummaryFormat::Plain:
+        result.setFontWeight(QFont::Normal);
+        result.setFontUnderline(false);
+        result.setForeground(Qt::black);
+        break;
+    }
+    return result;
+}
+
+SummaryPane::SummaryPane(QTextEdit* box, SettingsTreePage* page, QObject* parent)
+    : QObject(parent), box_(box), page_(page), reader_([](const std::string& path) { return readDocumentSummary(path); }) {
+    warning_ = [this](const QString& text) {
+        QMessageBox::warning(box_ ? box_->window() : nullptr, QStringLiteral("Quillmark"), text, QMessageBox::Ok);
+    };
+}
+
+void SummaryPane::append(const std::vector<SummaryPiece>& pieces) {
+    QTextCursor cursor(box_->document());
+    for (const SummaryPiece& piece : pieces) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QString::fromStdString(piece.text), summaryCharFormat(piece.format));
+    }
+}
+
+void SummaryPane::showFileSummary(const std::string& path) {
+    FileFacts file = readFileFacts(path);
+    box_->clear();
+    append(fileSummaryHead(file));
+
+    DocumentSummary document = reader_(file.longPath);
+    if (!document.valid) {
+        warning_(QStringLiteral("Not a valid pdf file!"));
+        return;
+    }
+    if (page_ && page_->showsAllPages()) page_->setEndPageText(document.pageCount);
+    append(documentSummaryBody(document));
+}
+
+}  // namespace quillmark

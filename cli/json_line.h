@@ -1,0 +1,33 @@
+#pragma once
+// One JSON object on one line, built field by field in the order given: the output format of the
+// dump commands, which tests and tools read line by line.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillmark::cli {
+
+class JsonLine {
+public:
+    JsonLine& number(std::string_view key, std::int64_t value);
+    // Single-precision values (such as a PDF version) print with the digits that tell them apart.
+    JsonLine& real(std::string_view key, double value);
+    // text must be UTF-8; it is escaped as JSON requires.
+    JsonLine& text(std::string_view key, std::string_view value);
+    // The finished object followed by a line feed.
+    std::string line() const { return "{" + body_ + "}\n"; }
+
+private:
+    void key(std::string_view name);
+    std::string body_;
+};
+
+std::string jsonEscape(std::string_view utf8);
+// Lower-case hexadecimal digits of the bytes.
+std::string hexBytes(const void* data, std::size_t size);
+// The SHA-256 digest of the bytes in lower-case hexadecimal.
+std::string sha256Hex(const void* data, std::size_t size);
+
+}  // namespace quillmark::cli

@@ -1,0 +1,122 @@
+#include "app/summary_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "app/settings_tree_page.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/support/temp_dir.h"
+#include "ui/option_tree.h"
+
+namespace quillmark {
+namespace {
+
+using test::TempDir;
+
+class SummaryPaneTest : public ::testing::Test {
+protected:
+    std::string writePdf(const std::string& name, int pages, const test::PdfRect& mediaBox = {0, 0, 420, 595}) {
+        test::PdfBuilder pdf;
+        pdf.setHeader("%PDF-1.4");
+        test::PdfPage page;
+        page.mediaBox = mediaBox;
+        for (int i = 0; i < pages; ++i) pdf.addPage(page);
+        std::string path = dir_.file(name);
+        pdf.write(path);
+        return path;
+    }
+    // Shows the summary and returns the warnings it gave.
+    QStringList show(SummaryPane& pane, const std::string& path) {
+        QStringList warnings;
+        pane.setWarning([&](const QString& text) { warnings << text; });
+        pane.showFileSummary(path);
+        return warnings;
+    }
+    // The character format at the start of the first occurrence of the text.
+    QTextCharFormat formatAt(const QString& text) {
+        int at = box_.toPlainText().indexOf(text);
+        EXPECT_GE(at, 0) << text.toStdString();
+        QTextCursor cursor(box_.document());
+        cursor.setPosition(at + 1);
+        return cursor.charFormat();
+    }
+
+    TempDir dir_;
+    QTextEdit box_;
+    ConvertSettings settings_;
+};
+
+TEST_F(SummaryPaneTest, TextAndFourFormats) {
+    std::string path = writePdf("a5.pdf", 1);
+    SummaryPane pane(&box_, nullptr);
+    EXPECT_TRUE(show(pane, path).isEmpty());
+    QString text = box_.toPlainText();
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(path) + "\nSummary:\n\tFile Size: 0 KB (")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("PDF Description:\n\tPDF Version: 1.4 (Acrobat 5.x) \n\tPage Size: 560 x 793 Pixel\n"
+                              "\tNumber of Pages: 1\nPDF Security:\n\tPrinting: Allowed\n\tDocument Assembly: Allowed\n"
+                              "\tContent Copying or Extraction: Allowed\n\tCommenting: Allowed"))
+        << text.toStdString();
+
+    QTextCharFormat title = formatAt(QString::fromStdString(path));
+    EXPECT_EQ(title.fontWeight(), QFont::Bold);
+    EXPECT_FALSE(title.fontUnderline());
+    EXPECT_EQ(title.foreground().color(), QColor(0, 0, 192));
+    for (const char* heading : {"Summary:", "PDF Description:", "PDF Security:"}) {
+        QTextCharFormat format = formatAt(heading);
+        EXPECT_EQ(format.fontWeight(), QFont::Bold) << heading;
+        EXPECT_TRUE(format.fontUnderline()) << heading;
+        EXPECT_EQ(format.foreground().color(), QColor(Qt::black)) << heading;
+    }
+    for (const char* value : {"File Size", "Creation Time", "PDF Version", "Commenting"}) {
+        QTextCharFormat format = formatAt(value);
+        EXPECT_NE(format.fontWeight(), QFont::Bold) << value;
+        EXPECT_FALSE(format.fontUnderline()) << value;
+        EXPECT_EQ(format.foreground().color(), QColor(Qt::black)) << value;
+        EXPECT_EQ(format.font().family(), box_.document()->defaultFont().family()) << value;
+    }
+}
+
+TEST_F(SummaryPaneTest, EndPageTakesThePageCountOnlyUnderAllPages) {
+    std::string twelve = writePdf("twelve.pdf", 12);
+    SettingsTreePage page(settings_);
+    SummaryPane pane(&box_, &page);
+    show(pane, twelve);
+    EXPECT_EQ(page.optionTree()->shownText(kRowEndPage), "12");
+    EXPECT_EQ(page.editorValue(kRowEndPage), "12");
+
+    ConvertSettings selected;
+    selected.pageRange = 1;
+    SettingsTreePage selectedPage(selected);
+    SummaryPane selectedPane(&box_, &selectedPage);
+    show(selectedPane, twelve);
+    EXPECT_EQ(selectedPage.optionTree()->shownText(kRowEndPage), "1000");
+}
+
+TEST_F(SummaryPaneTest, FileThatDoesNotOpenWarnsAndStopsAtTheDescriptionHeading) {
+    std::string plain = writePdf("plain.pdf", 12);
+    std::string locked = dir_.file("locked.pdf");
+    ASSERT_TRUE(test::encryptPdf(plain, locked, "user", "owner"));
+    SettingsTreePage page(settings_);
+    SummaryPane pane(&box_, &page);
+    box_.setPlainText("previous summary");
+    EXPECT_EQ(show(pane, locked), QStringList{"Not a valid pdf file!"});
+    QString text = box_.toPlainText();
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(locked) + "\nSummary:\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nPDF Description:\n")) << text.toStdString();
+    EXPECT_EQ(page.optionTree()->shownText(kRowEndPage), "1000");  // the page is not touched
+}
+
+TEST_F(SummaryPaneTest, EncryptedWithoutPrintBitShowsPrintingNotAllowed) {
+    std::string plain = writePdf("plain.pdf", 1);
+    std::string noPrint = dir_.file("noprint.pdf");
+    ASSERT_TRUE(test::encryptPdf(plain, noPrint, "", "owner", 128, {"--print=none"}));
+    SummaryPane pane(&box_, nullptr);
+    EXPECT_TRUE(show(pane, noPrint).isEmpty());
+    EXPECT_TRUE(box_.toPlainText().contains("PDF Security:\n\tPrinting: Not Allowed\n"));
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/extract/capture_fixture.h"
+#include "tests/support/pdf_builder.h"
+
+namespace quillmark {
+namespace {
+
+using test::ExtractedPage;
+
+// One page drawing image Im1 with the content.
+std::string imagePage(const test::PdfImageSpec& image, const std::string& content,
+                      const test::PdfRect& mediaBox = {0, 0, 612, 792}) {
+    test::PdfBuilder pdf;
+    test::PdfPage page;
+    page.mediaBox = mediaBox;
+    page.xObjects = {{"Im1", pdf.addImage(image)}};
+    page.fonts = {{"F1", pdf.addStandardFont("Helvetica")}};
+    page.content = content;
+    pdf.addPage(page);
+    return pdf.build();
+}
+
+// Pixel (x, row) of a Picture as 0xRRGGBB, rows counted in memory order (row 0 at the bottom).
+std::uint32_t pixel(const Picture& picture, int x, int row) {
+    const std::size_t at = (std::size_t(row) * picture.info.header.biWidth + x) * 4;
+    return std::uint32_t(picture.pixels[at + 2]) << 16 | std::uint32_t(picture.pixels[at + 1]) << 8 |
+           picture.pixels[at];
+}
+
+test::PdfImageSpec rgbImage(int width, int height, std::string data) {
+    test::PdfImageSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.data = std::move(data);
+    return spec;
+}
+
+TEST(CapturePicturesTest, ImagesKeepTheirSamplesAndLandOnThePage) {
+    // Row 0 (top): red, white; row 1: black, blue.
+    const std::string data("\xFF\x00\x00\xFF\xFF\xFF\x00\x00\x00\x00\x00\xFF", 12);
+    struct Case {
+        std::string name;
+        std::string matrix;
+        std::int32_t x, y, width, height;
+        // Buffer rows bottom first: {row 0 pixel 0, row 0 pixel 1, row 1 pixel 0, row 1 pixel 1}.
+        std::vector<std::uint32_t> pixels;
+    };
+    const std::vector<Case> cases{
+        {"upright", "100 0 0 50 72 692", 72, 50, 101, 51, {0x000000, 0x0000FF, 0xFF0000, 0xFFFFFA}},
+        {"mirrored", "-100 0 0 50 172 692", 72, 50, 101, 51, {0x0000FF, 0x000000, 0xFFFFFA, 0xFF0000}},
+        {"upside down", "100 0 0 -50 72 742", 72, 50, 101, 51, {0xFF0000, 0xFFFFFA, 0x000000, 0x0000FF}},
+        // Corners at x -20 and 99 after rounding: the whole grid squeezed into the visible part.
+        {"partly left of the page", "120 0 0 20 -20.6 700", 0, 72, 100, 21, {0x000000, 0x0000FF, 0xFF0000, 0xFFFFFA}},
+        {"past the bottom", "100 0 0 50 72 -10", 72, 752, 101, 40, {0x000000, 0x0000FF, 0xFF0000, 0xFFFFFA}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractedPage page(imagePage(rgbImage(2, 2, data), "q " + c.matrix + " cm /Im1 Do Q"));
+        ASSERT_TRUE(page.ok());
+        const auto pictures = page.pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        const Picture& picture = *pictures[0];
+        EXPECT_EQ(picture.x, c.x);
+        EXPECT_EQ(picture.y, c.y);
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_EQ(picture.info.header.biWidth, 2);
+        EXPECT_EQ(picture.info.header.biHeight, 2);
+        EXPECT_EQ(picture.info.header.biBitCount, 32);
+        EXPECT_EQ(picture.pixels.size(), 16u);
+        EXPECT_EQ((std::vector<std::uint32_t>{pixel(picture, 0, 0), pixel(picture, 1, 0), pixel(picture, 0, 1),
+                                              pixel(picture, 1, 1)}),
+                  c.pixels);
+        EXPECT_EQ(picture.info.palette[0].red, 255);
+        EXPECT_EQ(picture.info.palette[1].red, 0);  // black for images
+        EXPECT_EQ(picture.attachedTextFlag, 0);
+    }
+}
+
+TEST(CapturePicturesTest, PixelCountFollowsTheSamplesNotThePage) {
+    test::PdfImageSpec grey;
+    grey.width = 10;
+    grey.height = 20;
+    grey.colourSpace = "DeviceGray";
+    grey.data = std::string(200, '\x80');
+    ExtractedPage page(imagePage(grey, "q 500 0 0 700 50 50 cm /Im1 Do Q"));
+    ASSERT_TRUE(page.ok());
+    const auto pictures = page.pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]->pixels.size(), 800u);
+    EXPECT_EQ(pixel(*pictures[0], 3, 7), 0x808080u);
+}
+
+TEST(CapturePicturesTest, OffPageImagesRecordNothingAndInlineDataIsConsumed) {
+    test::PdfImageSpec image;
+    image.width = 16;
+    image.height = 1;
+    image.colourSpace = "DeviceGray";
+    image.data = std::string(16, '\x10');
+    for (const std::string matrix : {"100 0 0 50 700 100", "100 0 0 50 -300 100", "100 0 0 50 72 900"}) {
+        SCOPED_TRACE(matrix);
+        ExtractedPage page(imagePage(image, "q " + matrix + " cm /Im1 Do Q"));
+        ASSERT_TRUE(page.ok());
+        EXPECT_TRUE(page.pictures().empty());
+    }
+    // Inline data that looks like content: it must be read as image data, not as operators.
+    image.data = "EI 0 0 m 1 1 l S";
+    ExtractedPage page(imagePage(image, "q 100 0 0 50 700 100 cm " + test::inlineImage(image) +
+                                            " Q BT /F1 12 Tf 72 700 Td (After) Tj ET"));
+    ASSERT_TRUE(page.ok());
+    EXPECT_TRUE(page.pictures().empty());
+    EXPECT_TRUE(page.lines().empty());
+    EXPECT_EQ(page.joinedText(), "After");
+}
+
+TEST(CapturePicturesTest, ColourKeyedSamples) {
+    struct Case {
+        std::string mask;
+        std::vector<std::uint32_t> pixels;  // samples 0, 5, 10, 11 in a row
+    };
+    const std::vector<Case> cases{
+        {"[0 0]", {0xFAFFFF, 0x050505, 0x0A0A0A, 0x0B0B0B}},
+        {"[0 10]", {0xFAFFFF, 0xFAFFFF, 0xFAFFFF, 0x0B0B0B}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        test::PdfImageSpec grey;
+        grey.width = 4;
+        grey.height = 1;
+        grey.colourSpace = "DeviceGray";
+        grey.data = std::string("\x00\x05\x0A\x0B", 4);
+        grey.mask = c.mask;
+        ExtractedPage page(imagePage(grey, "q 40 0 0 10 72 700 cm /Im1 Do Q"));
+        ASSERT_TRUE(page.ok());
+        const auto pictures = page.pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel(*pictures[0], x, 0), c.pixels[x]) << x;
+    }
+}
+
+TEST(CapturePicturesTest, StencilMasksArePaintedTurnedAndFlipped) {
+    // 3 x 2 mask; sample 0 paints (no Decode): row 0 = P.P, row 1 = PP.
+    test::PdfImageSpec mask;
+    mask.imageMask = true;
+    mask.width = 3;
+    mask.height = 2;
+    mask.data = std::string("\x5F\x3F", 2);
+    struct Case {
+        std::string name;
+        std::string content;
+        std::int32_t biWidth, biHeight;
+        std::uint32_t paint;        // 0xRRGGBB as painted pixels are stored
+        std::string rowsTopFirst;   // P painted, . white
+        std::int32_t x, y, width, height;
+    };
+    const std::vector<Case> cases{
+        {"upright black", "0 g q 30 0 0 20 100 100 cm /Im1 Do Q", 3, 2, 0x000000, "P.P/PP./", 100, 672, 30, 20},
+        {"white paint is shifted", "1 g q 30 0 0 20 100 100 cm /Im1 Do Q", 3, 2, 0xFFFFF0, "P.P/PP./", 100, 672, 30, 20},
+        // Unturned masks always show their first sample row at the top.
+        {"upside down", "1 0 0 rg q 30 0 0 -20 100 120 cm /Im1 Do Q", 3, 2, 0xFF0000, "P.P/PP./", 100, 673, 30, 20},
+        // Sample rows become columns: the first at the left, read bottom to top.
+        {"quarter turn", "0 g q 0 30 -20 0 300 400 cm /Im1 Do Q", 2, 3, 0x000000, "P./.P/PP/", 280, 363, 20, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractedPage page(imagePage(mask, c.content));
+        ASSERT_TRUE(page.ok());
+        const auto pictures = page.pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        const Picture& picture = *pictures[0];
+        ASSERT_EQ(picture.info.header.biWidth, c.biWidth);
+        ASSERT_EQ(picture.info.header.biHeight, c.biHeight);
+        const RgbQuad& palette = picture.info.palette[1];
+        EXPECT_EQ(std::uint32_t(palette.red) << 16 | std::uint32_t(palette.green) << 8 | palette.blue, c.paint);
+        std::string rows;
+        for (int row = c.biHeight - 1; row >= 0; --row) {
+            for (int x = 0; x < c.biWidth; ++x) {
+                const std::uint32_t value = pixel(picture, x, row);
+                rows += value == c.paint ? 'P' : value == 0xFFFFFF ? '.' : '?';
+            }
+            rows += '/';
+        }
+        EXPECT_EQ(rows, c.rowsTopFirst);
+        EXPECT_EQ(picture.x, c.x);
+        EXPECT_EQ(picture.y, c.y);
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+    }
+}
+
+TEST(CapturePicturesTest, InlineStencilWithSingularMatrixIsSkipped) {
+    test::PdfImageSpec mask;
+    mask.imageMask = true;
+    mask.width = 8;
+    mask.height = 16;
+    mask.data = "EI 0 0 m 1 1 l S";  // 16 bytes that would draw a line if read as content
+    ExtractedPage page(imagePage(mask, "q 0 0 0 0 0 0 cm " + test::inlineImage(mask) +
+                                           " Q BT /F1 12 Tf 72 700 Td (After) Tj ET"));
+    ASSERT_TRUE(page.ok());
+    EXPECT_TRUE(page.pictures().empty());
+    EXPECT_TRUE(page.lines().empty());
+    EXPECT_EQ(page.joinedText(), "After");
+}
+
+// Points the private cache directory at a test directory for the life of the object.
+class CacheHome {
+public:
+    explicit CacheHome(const std::string& path) {
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) old_ = old;
+        setenv("XDG_CACHE_HOME", path.c_str(), 1);
+    }
+    ~CacheHome() {
+        if (old_) setenv("XDG_CACHE_HOME", old_->c_str(), 1);
+        else unsetenv("XDG_CACHE_HOME");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(CapturePicturesTest, EncodedStencilMasksAreDumpedExclusively) {
+    test::TempDir cache;
+    CacheHome home(cache.path());
+    const std::string dumpDirectory = cache.path() + "/quillmark";
+    ASSERT_EQ(mkdir(dumpDirectory.c_str(), 0700), 0);
+    // A symbolic link at the first name is never followed; the dump moves on to the next name.
+    ASSERT_EQ(symlink((cache.path() + "/target").c_str(), (dumpDirectory + "/tmp-000.jpg").c_str()), 0);
+
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "not decoded, only copied" + "\xFF\xD9";
+    test::PdfImageSpec mask;
+    mask.imageMask = true;
+    mask.width = 8;
+    mask.height = 8;
+    mask.data = jpeg;
+    mask.extraEntries = "/Filter /DCTDecode";
+    ExtractedPage page(imagePage(mask, "0 g q 30 0 0 20 100 100 cm /Im1 Do Q q 30 0 0 20 200 100 cm /Im1 Do Q"));
+    ASSERT_TRUE(page.ok());
+    EXPECT_TRUE(page.pictures().empty());
+    EXPECT_EQ(test::readFile(dumpDirectory + "/tmp-001.jpg"), jpeg);
+    EXPECT_EQ(test::readFile(dumpDirectory + "/tmp-002.jpg"), jpeg);
+    EXPECT_NE(access((cache.path() + "/target").c_str(), F_OK), 0);
+    struct stat info {};
+    ASSERT_EQ(stat((dumpDirectory + "/tmp-001.jpg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/extract/capture_fixture.h"
+#include "tests/support/pdf_builder.h"
+
+namespace quillmark {
+namespace {
+
+using test::ExtractedPage;
+
+// One page whose font F1 is the given simple font.
+std::string simpleFontPage(const test::PdfFontSpec& font, const std::string& content) {
+    test::PdfBuilder pdf;
+    test::PdfPage page;
+    page.fonts = {{"F1", pdf.addFont(font)}};
+    page.content = content;
+    pdf.addPage(page);
+    return pdf.build();
+}
+
+// One page whose font F1 is a two-byte composite font.
+std::string compositeFontPage(const test::PdfType0FontSpec& font, const std::string& content) {
+    test::PdfBuilder pdf;
+    test::PdfPage page;
+    page.fonts = {{"F1", pdf.addType0Font(font)}};
+    page.content = content;
+    pdf.addPage(page);
+    return pdf.build();
+}
+
+TEST(CaptureTextTest, InvisibleRenderModesRecordNothing) {
+    ExtractedPage page(test::singlePagePdf(
+        "BT /F1 12 Tf 1 0 0 rg 0 0 1 RG 72 700 Td 0 Tr (a) Tj 1 Tr (b) Tj 2 Tr (c) Tj 3 Tr (d) Tj 4 Tr (e) Tj"
+        " 5 Tr (f) Tj 6 Tr (g) Tj 7 Tr (h) Tj ET"));
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page.joinedText(), "abcefg");
+    for (const TextRun* run : page.texts()) EXPECT_EQ(run->colour, 0xFFu);  // the fill colour, always
+}
+
+TEST(CaptureTextTest, PositionIsRoundedForDisplayFontsAndTruncatedOtherwise) {
+    test::PdfType0FontSpec cid;
+    cid.toUnicode = {{0x41, u"A"}};
+    const std::string content = "BT /F1 12 Tf 10.6 700.3 Td <0041> Tj ET";
+    struct Case {
+        std::string name;
+        std::string pdf;
+        std::int32_t x, y;
+    };
+    const std::vector<Case> cases{
+        // Device y 91.7: rounded 92, truncated 91.
+        {"simple font", test::singlePagePdf("BT /F1 12 Tf 10.6 700.3 Td (A) Tj ET"), 11, 92},
+        {"composite font without display font", compositeFontPage(cid, content), 10, 91},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractedPage page(c.pdf);
+        ASSERT_TRUE(page.ok());
+        const auto runs = page.texts();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0]->x, c.x);
+        EXPECT_EQ(runs[0]->y, c.y);
+        EXPECT_EQ(runs[0]->fontSize, 12);
+        EXPECT_EQ(runs[0]->length, 1);
+    }
+}
+
+TEST(CaptureTextTest, OrientationFollowsTheTextMatrix) {
+    struct Case {
+        std::string matrix;
+        std::int32_t orientation;
+        std::int32_t italic;
+    };
+    const std::vector<Case> cases{
+        {"1 0 0 1 72 700", 0, 0},
+        {"0 1 -1 0 300 400", 900, 0},
+        {"0 -1 1 0 300 400", 2711, 0},
+        {"1 0 0.3 1 72 700", 0, 1},  // synthetic oblique
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matrix);
+        ExtractedPage page(test::singlePagePdf("BT /F1 12 Tf " + c.matrix + " Tm (A) Tj ET"));
+        ASSERT_TRUE(page.ok());
+        const auto runs = page.texts();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0]->orientation, c.orientation);
+        EXPECT_EQ(runs[0]->italic, c.italic);
+        EXPECT_EQ(runs[0]->fontSize, 12);
+    }
+}
+
+TEST(CaptureTextTest, StyleFromNameMarkersAndDescriptorFlags) {
+    struct Case {
+        std::string baseFont;
+        int flags;
+        std::int32_t bold, italic;
+        std::string face;
+    };
+    const std::vector<Case> cases{
+        {"Arial,BoldItalic", 32, 1, 1, "Arial"},
+        {"ABCDEF+Arial,Bold", 32, 1, 0, "Arial"},
+        {"Helvetica", 32 | 0x40, 0, 64, "Helvetica"},
+        {"Helvetica", 32 | 0x40000, 262144, 0, "Helvetica"},
+        {"Arial,Italic", 32 | 0x40, 0, 1, "Arial"},
+        {"Times-Roman", 34, 0, 0, "Times-Roman"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.baseFont + " " + std::to_string(c.flags));
+        test::PdfFontSpec font;
+        font.baseFont = c.baseFont;
+        font.flags = c.flags;
+        ExtractedPage page(simpleFontPage(font, "BT /F1 12 Tf 72 700 Td (A) Tj ET"));
+        ASSERT_TRUE(page.ok());
+        const auto runs = page.texts();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0]->bold, c.bold);
+        EXPECT_EQ(runs[0]->italic, c.italic);
+        EXPECT_EQ(runs[0]->faceName, c.face);
+    }
+}
+
+TEST(CaptureTextTest, VerticalPunctuationTurnsWithAnAtFace) {
+    test::PdfType0FontSpec font;
+    font.baseFont = "MS-Mincho";
+    font.encoding = "Identity-V";
+    font.toUnicode = {{1, u"\u3002"}, {2, u"\u4E00"}};
+    // The full stop and the ideograph drawn from the same text position, in two text objects.
+    ExtractedPage page(compositeFontPage(
+        font, "BT /F1 16 Tf 100 600 Td <0002> Tj ET BT /F1 16 Tf 100 600 Td <0001> Tj ET"));
+    ASSERT_TRUE(page.ok());
+    const auto runs = page.texts();
+    ASSERT_EQ(runs.size(), 2u);
+    const TextRun& ideograph = *runs[0];
+    const TextRun& stop = *runs[1];
+    EXPECT_EQ(ideograph.faceName, "MS-Mincho");
+    EXPECT_EQ(ideograph.orientation, 0);
+    EXPECT_EQ(stop.faceName, "@MS-Mincho");
+    EXPECT_EQ(stop.orientation, 2700);
+    EXPECT_EQ(stop.fontSize, 16);
+    // Right by fontSize / 8, up by fontSize less advance / 8 (vertical text advances along y only).
+    EXPECT_EQ(stop.x, ideograph.x + 2);
+    EXPECT_EQ(stop.y, ideograph.y - 16 + stop.advance / 8);
+}
+
+TEST(CaptureTextTest, UnicodeArrivesAsUtf16Units) {
+    test::PdfType0FontSpec font;
+    font.toUnicode = {{1, u"\xD835\xDC00"}, {2, u"fi"}, {3, u"\u00E9"}};
+    ExtractedPage page(compositeFontPage(font, "BT /F1 12 Tf 72 700 Td <000100020003> Tj ET"));
+    ASSERT_TRUE(page.ok());
+    const auto runs = page.texts();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0]->text, u"\xD835\xDC00");
+    EXPECT_EQ(runs[0]->length, 2);
+    EXPECT_EQ(runs[1]->text, u"fi");
+    EXPECT_EQ(runs[2]->text, u"\u00E9");
+}
+
+TEST(CaptureTextTest, CharactersWithoutUnicodeRecordNothing) {
+    test::PdfType0FontSpec font;
+    font.toUnicode = {{1, u"A"}};  // code 2 has no Unicode value
+    ExtractedPage page(compositeFontPage(font, "BT /F1 12 Tf 72 700 Td <000200010002> Tj ET"));
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page.joinedText(), "A");
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -1,0 +1,443 @@
+#include "ui/option_tree.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/number_editor.h"
+
+namespace quillmark::ui {
+
+namespace {
+
+constexpr int kRowHeight = 21;         // also one scroll line
+constexpr int kDividerMinLeft = 41;    // the divider stays this far from the left edge
+constexpr int kDividerMinRight = 25;   // and this far from the right edge
+constexpr int kDividerGrip = 3;        // pixels either side of the divider that grab it
+constexpr int kHelpPaneHeight = 50;
+constexpr int kIdRole = Qt::UserRole;
+constexpr int kGroupRole = Qt::UserRole + 1;
+
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kRowHeight);
+        return size;
+    }
+};
+
+}  // namespace
+
+// The tree part: rows, the value editors' cells, the movable divider and the keys.
+class OptionTreeView : public QTreeWidget {
+public:
+    explicit OptionTreeView(OptionTree* owner) : QTreeWidget(owner), owner_(owner) {
+        setColumnCount(2);
+        setHeaderHidden(true);
+        header()->setStretchLastSection(true);
+        header()->setMinimumSectionSize(kDividerMinLeft);
+        setUniformRowHeights(true);
+        setItemDelegate(new RowDelegate(this));
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // one line is one 21-pixel row
+        setTabKeyNavigation(true);
+        setExpandsOnDoubleClick(true);
+        viewport()->setMouseTracking(true);
+    }
+
+    int dividerX() const { return columnViewportPosition(1); }
+
+    void setDivider(int x) {
+        int widest = std::max(kDividerMinLeft, viewport()->width() - kDividerMinRight);
+        setColumnWidth(0, std::clamp(x + horizontalOffset(), kDividerMinLeft, widest));
+    }
+
+    void fitLabels() {
+        resizeColumnToContents(0);
+        setDivider(columnWidth(0) + 8 - horizontalOffset());
+    }
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        // Group rows are light blue across the whole row, the expand box included.
+        if (index.data(kGroupRole).toBool()) painter->fillRect(option.rect, kOptionTreeBlue);
+        QTreeWidget::drawRow(painter, option, index);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            owner_->moveSelection(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F2:
+            if (int id = owner_->selectedId()) owner_->activateEditor(id);
+            event->accept();
+            return;
+        default:
+            QTreeWidget::keyPressEvent(event);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && nearDivider(event->position().toPoint())) {
+            dragging_ = true;
+            return;
+        }
+        QTreeWidget::mousePressEvent(event);
+        if (event->button() != Qt::LeftButton) return;
+        QPoint at = event->position().toPoint();
+        QTreeWidgetItem* item = itemAt(at);
+        if (item && columnAt(at.x()) == 1) owner_->activateEditor(owner_->idOf(item));
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        QPoint at = event->position().toPoint();
+        if (dragging_) {
+            setDivider(at.x());
+            return;
+        }
+        if (nearDivider(at)) {
+            viewport()->setCursor(Qt::SplitHCursor);
+        } else {
+            viewport()->unsetCursor();
+        }
+        QTreeWidget::mouseMoveEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (dragging_) {
+            dragging_ = false;
+            return;
+        }
+        QTreeWidget::mouseReleaseEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (nearDivider(event->position().toPoint())) {
+            fitLabels();
+            return;
+        }
+        QTreeWidget::mouseDoubleClickEvent(event);
+    }
+
+private:
+    bool nearDivider(QPoint at) const {
+        // Only where both columns are shown: group rows span the whole width.
+        QTreeWidgetItem* item = itemAt(at);
+        if (item && item->data(0, kGroupRole).toBool()) return false;
+        return std::abs(at.x() - dividerX()) <= kDividerGrip;
+    }
+
+    OptionTree* owner_;
+    bool dragging_ = false;
+};
+
+OptionTree::OptionTree(QWidget* parent) : QWidget(parent) {
+    view_ = new OptionTreeView(this);
+
+    auto* help = new QFrame(this);
+    help->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    help->setFixedHeight(kHelpPaneHeight);
+    help->setAutoFillBackground(true);
+    QPalette palette = help->palette();
+    palette.setColor(QPalette::Window, kOptionTreeBlue);
+    help->setPalette(palette);
+    helpTitle_ = new QLabel(help);
+    QFont bold = helpTitle_->font();
+    bold.setBold(true);
+    helpTitle_->setFont(bold);
+    helpText_ = new QLabel(help);
+    helpText_->setWordWrap(true);
+    helpText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* helpLayout = new QVBoxLayout(help);
+    helpLayout->setContentsMargins(4, 4, 4, 4);
+    helpLayout->setSpacing(2);
+    helpLayout->addWidget(helpTitle_);
+    helpLayout->addWidget(helpText_, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(help);
+
+    connect(view_, &QTreeWidget::itemSelectionChanged, this, &OptionTree::onSelectionChanged);
+    onSelectionChanged();
+}
+
+QTreeWidget* OptionTree::tree() const { return view_; }
+QString OptionTree::helpTitle() const { return helpTitle_->text(); }
+QString OptionTree::helpText() const { return helpText_->text(); }
+
+QTreeWidgetItem* OptionTree::addItem(int id, int parentId, const QString& label) {
+    QTreeWidgetItem* item = nullptr;
+    if (Row* parent = row(parentId)) {
+        item = new QTreeWidgetItem(parent->item);
+    } else {
+        item = new QTreeWidgetItem(view_);
+    }
+    item->setText(0, label);
+    item->setData(0, kIdRole, id);
+    return item;
+}
+
+void OptionTree::addGroup(int id, const QString& label, const QString& help) {
+    Row& r = rows_[id];
+    r.kind = OptionKind::Group;
+    r.label = label;
+    r.help = help;
+    r.item = addItem(id, 0, label);
+    r.item->setData(0, kGroupRole, true);
+    r.item->setFirstColumnSpanned(true);
+    QFont font = r.item->font(0);
+    font.setBold(true);
+    r.item->setFont(0, font);
+}
+
+void OptionTree::addChoice(int id, int parentId, const QString& label, const QString& help, const QStringList& entries,
+                           int currentIndex) {
+    Row& r = rows_[id];
+    r.kind = OptionKind::Choice;
+    r.label = label;
+    r.help = help;
+    r.entries = entries;
+    r.currentIndex = std::clamp(currentIndex, 0, static_cast<int>(entries.size()) - 1);
+    r.item = addItem(id, parentId, label);
+    r.item->setText(1, entries.value(r.currentIndex));
+    paintRow(r);
+}
+
+void OptionTree::addNumber(int id, int parentId, const QString& label, const QString& help, int minimum, int maximum,
+                           const QString& text) {
+    Row& r = rows_[id];
+    r.kind = OptionKind::Number;
+    r.label = label;
+    r.help = help;
+    r.minimum = minimum;
+    r.maximum = maximum;
+    r.item = addItem(id, parentId, label);
+    r.item->setText(1, text);
+    paintRow(r);
+}
+
+void OptionTree::expandAll() {
+    view_->expandAll();
+    view_->fitLabels();
+}
+
+const OptionTree::Row* OptionTree::row(int id) const {
+    auto found = rows_.find(id);
+    return found == rows_.end() ? nullptr : &found->second;
+}
+
+OptionTree::Row* OptionTree::row(int id) {
+    auto found = rows_.find(id);
+    return found == rows_.end() ? nullptr : &found->second;
+}
+
+int OptionTree::idOf(const QTreeWidgetItem* item) const { return item ? item->data(0, kIdRole).toInt() : 0; }
+
+OptionKind OptionTree::kind(int id) const {
+    const Row* r = row(id);
+    return r ? r->kind : OptionKind::Group;
+}
+
+QString OptionTree::label(int id) const {
+    const Row* r = row(id);
+    return r ? r->label : QString();
+}
+
+QString OptionTree::shownText(int id) const {
+    const Row* r = row(id);
+    return r && r->kind != OptionKind::Group ? r->item->text(1) : QString();
+}
+
+int OptionTree::choiceIndex(int id) const {
+    const Row* r = row(id);
+    if (!r || r->kind != OptionKind::Choice) return 0;
+    if (id == editingId_ && editor_) return static_cast<QComboBox*>(editor_.data())->currentIndex();
+    return r->currentIndex;
+}
+
+QString OptionTree::numberText(int id) const {
+    const Row* r = row(id);
+    if (!r || r->kind != OptionKind::Number) return QString();
+    if (id == editingId_ && editor_) return static_cast<NumberEditor*>(editor_.data())->text();
+    return r->item->text(1);
+}
+
+void OptionTree::setNumberText(int id, const QString& text) {
+    Row* r = row(id);
+    if (!r || r->kind != OptionKind::Number) return;
+    if (id == editingId_ && editor_) static_cast<NumberEditor*>(editor_.data())->setText(text);
+    r->item->setText(1, text);
+}
+
+bool OptionTree::isReadOnly(int id) const {
+    const Row* r = row(id);
+    return r && r->readOnly;
+}
+
+void OptionTree::setReadOnly(int id, bool readOnly) {
+    Row* r = row(id);
+    if (!r || r->kind == OptionKind::Group) return;
+    if (readOnly && id == editingId_) cancelEditor();
+    r->readOnly = readOnly;
+    paintRow(*r);
+}
+
+void OptionTree::paintRow(Row& r) {
+    QPalette::ColorGroup group = r.readOnly ? QPalette::Disabled : QPalette::Active;
+    r.item->setForeground(1, palette().brush(group, QPalette::Text));
+}
+
+int OptionTree::selectedId() const {
+    QList<QTreeWidgetItem*> selected = view_->selectedItems();
+    return selected.isEmpty() ? 0 : idOf(selected.first());
+}
+
+void OptionTree::selectRow(int id) {
+    if (Row* r = row(id)) view_->setCurrentItem(r->item, 0, QItemSelectionModel::ClearAndSelect);
+}
+
+bool OptionTree::activateEditor(int id) {
+    Row* r = row(id);
+    if (!r || r->kind == OptionKind::Group || r->readOnly) return false;
+    if (id == editingId_ && editor_) return true;
+    if (editor_) commitEditor();
+    selectRow(id);
+
+    QWidget* editor = nullptr;
+    QWidget* focus = nullptr;
+    QComboBox* list = nullptr;
+    if (r->kind == OptionKind::Choice) {
+        list = new QComboBox;
+        list->addItems(r->entries);
+        list->setCurrentIndex(r->currentIndex);
+        connect(list, &QComboBox::activated, this, [this] { commitEditor(); });
+        editor = focus = list;
+    } else {
+        auto* number = new NumberEditor(r->minimum, r->maximum);
+        number->setText(r->item->text(1));
+        number->lineEdit()->selectAll();
+        editor = number;
+        focus = number->lineEdit();
+    }
+    editor_ = editor;
+    editorFocus_ = focus;
+    editingId_ = id;
+    focus->installEventFilter(this);
+    view_->setItemWidget(r->item, 1, editor);
+    editor->show();
+    focus->setFocus(Qt::OtherFocusReason);
+    if (list) list->showPopup();  // the entries drop down over the value at once
+    return true;
+}
+
+void OptionTree::commitEditor() {
+    if (!editor_ || closing_) return;
+    int id = editingId_;
+    Row* r = row(id);
+    if (r->kind == OptionKind::Choice) {
+        r->currentIndex = static_cast<QComboBox*>(editor_.data())->currentIndex();
+        r->item->setText(1, r->entries.value(r->currentIndex));
+    } else {
+        r->item->setText(1, static_cast<NumberEditor*>(editor_.data())->text());
+    }
+    closeEditor();
+    emit valueCommitted(id);
+    view_->viewport()->update();
+}
+
+void OptionTree::cancelEditor() {
+    if (editor_ && !closing_) closeEditor();
+}
+
+void OptionTree::closeEditor() {
+    closing_ = true;
+    QPointer<QWidget> editor = editor_;
+    bool hadFocus = editorFocus_ && editorFocus_->hasFocus();
+    if (editorFocus_) editorFocus_->removeEventFilter(this);
+    if (Row* r = row(editingId_)) view_->removeItemWidget(r->item, 1);
+    editor_ = nullptr;
+    editorFocus_ = nullptr;
+    editingId_ = 0;
+    if (hadFocus) view_->setFocus(Qt::OtherFocusReason);
+    if (editor) {
+        editor->hide();
+        editor->deleteLater();
+    }
+    closing_ = false;
+}
+
+void OptionTree::moveSelection(bool forward) {
+    QTreeWidgetItem* current = view_->currentItem();
+    QTreeWidgetItem* next = nullptr;
+    if (!current) {
+        next = view_->topLevelItem(0);
+    } else {
+        next = forward ? view_->itemBelow(current) : view_->itemAbove(current);
+    }
+    if (next) view_->setCurrentItem(next, 0, QItemSelectionModel::ClearAndSelect);
+}
+
+void OptionTree::onSelectionChanged() {
+    int id = selectedId();
+    if (const Row* r = row(id)) {
+        helpTitle_->setText(r->label);
+        helpText_->setText(r->help);
+    } else {
+        helpTitle_->setText(QStringLiteral("No Item Selected"));
+        helpText_->setText(QStringLiteral("Select an item to see its description."));
+    }
+    emit selectionChanged(id);
+}
+
+bool OptionTree::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != editorFocus_ || closing_) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            commitEditor();
+            moveSelection(forward);
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            commitEditor();
+            return true;
+        case Qt::Key_Escape:
+            cancelEditor();
+            return true;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // The list dropping down or a context menu opening takes the focus only for a moment.
+        bool popup = static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason ||
+                     QApplication::activePopupWidget() != nullptr;
+        if (!popup) commitEditor();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quillmark::ui
