@@ -31,8 +31,22 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// Processor seconds (user + system) of this process or of its waited-for children. On a shared,
+// loaded machine these compare the programs' own work better than wall-clock time does.
+double processorSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing {
+    double wall = 0;
+    double processor = 0;
+};
+
 struct CaptureRun {
-    double seconds = 0;
+    Timing time;
     int pages = 0;
     long long items = 0;
     long long pixelBytes = 0;
@@ -42,6 +56,7 @@ struct CaptureRun {
 CaptureRun captureAllPages(const std::string& path) {
     CaptureRun run;
     const auto start = Clock::now();
+    const double processorStart = processorSeconds(RUSAGE_SELF);
     quillmark::EngineDocument* document = quillmark::engineOpenDocument(path.c_str(), nullptr, nullptr, 72);
     if (!document) {
         std::fprintf(stderr, "capture_bench: cannot open %s\n", path.c_str());
@@ -61,22 +76,28 @@ CaptureRun captureAllPages(const std::string& path) {
         quillmark::engineFreePage(content);
     }
     quillmark::engineCloseDocument(document);
-    run.seconds = seconds(start);
+    run.time = {seconds(start), processorSeconds(RUSAGE_SELF) - processorStart};
     return run;
 }
 
-double timeTool(const std::vector<std::string>& arguments) {
+Timing timeTool(const std::vector<std::string>& arguments) {
     const auto start = Clock::now();
+    const double processorStart = processorSeconds(RUSAGE_CHILDREN);
     const int code = quillmark::runProcess(arguments);
-    const double elapsed = seconds(start);
+    const Timing timing{seconds(start), processorSeconds(RUSAGE_CHILDREN) - processorStart};
     if (code != 0) std::fprintf(stderr, "capture_bench: %s exited with %d\n", arguments[0].c_str(), code);
-    return elapsed;
+    return timing;
 }
 
+// The best of several runs, wall-clock and processor time each.
 template <typename F>
-double best(int repeat, F&& measure) {
-    double result = 1e300;
-    for (int i = 0; i < repeat; ++i) result = std::min(result, measure());
+Timing best(int repeat, F&& measure) {
+    Timing result{1e300, 1e300};
+    for (int i = 0; i < repeat; ++i) {
+        const Timing timing = measure();
+        result.wall = std::min(result.wall, timing.wall);
+        result.processor = std::min(result.processor, timing.processor);
+    }
     return result;
 }
 
@@ -197,24 +218,28 @@ int main(int argc, char** argv) {
         return result;
     }
 
-    std::printf("%-28s %6s %9s %10s %9s %7s %9s %7s %12s\n", "file", "pages", "capture_s", "pdftotext", "ratio",
-                "items", "pdftoppm", "ratio", "maxPagePixB");
+    std::printf("times in seconds, best of %d: processor time (user + system), wall-clock time in brackets\n", repeat);
+    std::printf("%-26s %5s %17s %17s %13s %17s %13s %8s %11s\n", "file", "pages", "capture", "pdftotext", "ratio",
+                "pdftoppm -r 72", "ratio", "items", "maxPagePixB");
     for (const auto& [path, withRender] : files) {
         CaptureRun last;
-        const double capture = best(repeat, [&] {
+        const Timing capture = best(repeat, [&] {
             last = captureAllPages(path);
-            return last.seconds;
+            return last.time;
         });
-        const double text = best(repeat, [&] { return timeTool({"pdftotext", "-q", path, scratchDir + "/out.txt"}); });
-        double raster = 0;
+        const Timing text = best(repeat, [&] { return timeTool({"pdftotext", "-q", path, scratchDir + "/out.txt"}); });
+        Timing raster;
         if (withRender)
             raster = best(repeat, [&] { return timeTool({"pdftoppm", "-q", "-r", "72", path, scratchDir + "/page"}); });
         const std::string name = path.substr(path.find_last_of('/') + 1);
-        std::printf("%-28.28s %6d %9.3f %10.3f %9.2f %7lld", name.c_str(), last.pages, capture, text, capture / text,
-                    last.items);
-        if (withRender) std::printf(" %9.3f %7.2f", raster, capture / raster);
-        else std::printf(" %9s %7s", "-", "-");
-        std::printf(" %12lld\n", last.largestPagePixelBytes);
+        std::printf("%-26.26s %5d %7.2f [%7.2f] %7.2f [%7.2f] %5.2f [%5.2f]", name.c_str(), last.pages, capture.processor,
+                    capture.wall, text.processor, text.wall, capture.processor / text.processor, capture.wall / text.wall);
+        if (withRender)
+            std::printf(" %7.2f [%7.2f] %5.2f [%5.2f]", raster.processor, raster.wall, capture.processor / raster.processor,
+                        capture.wall / raster.wall);
+        else
+            std::printf(" %17s %13s", "-", "-");
+        std::printf(" %8lld %11lld\n", last.items, last.largestPagePixelBytes);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
