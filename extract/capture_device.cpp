@@ -33,7 +33,9 @@ void CaptureDevice::startPage(int /*pageNum*/, GfxState* state, XRef* xref) {
     startTextPage(state);
 }
 
-void CaptureDevice::endPage() {}
+void CaptureDevice::endPage() { markedContentPageEnd(); }
+
+void CaptureDevice::beginStringOp(GfxState* /*state*/) { markedContentText(); }
 
 void CaptureDevice::beginMarkedContent(const char* name, Dict* properties) {
     markedContentBegin(name, properties);

@@ -83,9 +83,11 @@ public:
     void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                    bool interpolate, const int* maskColors, bool inlineImg) override;
 
-    // Marked content: fed to the process-wide marked-content stack.
+    // Marked content: fed to the process-wide marked-content stack. Every text-showing operator
+    // is reported too, to keep the stack in step with the operators the core does not report.
     void beginMarkedContent(const char* name, Dict* properties) override;
     void endMarkedContent(GfxState* state) override;
+    void beginStringOp(GfxState* state) override;
 
     // Appends an item at the end of currentPage()'s items; nothing when no page is being filled.
     void append(PageItem item);

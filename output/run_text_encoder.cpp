@@ -45,10 +45,18 @@ std::string utf16ToUtf8(std::u16string_view units) {
 
 RunTextEncoder::RunTextEncoder(std::string codePage) : codePage_(std::move(codePage)), utf8_(codePage_ == "UTF-8") {}
 
+std::string RunTextEncoder::convert(std::u16string_view units) const {
+    if (utf8_) return utf16ToUtf8(units);
+    if (units.size() != 1) return utf16ToCodePage(units, codePage_);
+    auto known = singleUnits_.find(units[0]);
+    if (known == singleUnits_.end()) known = singleUnits_.emplace(units[0], utf16ToCodePage(units, codePage_)).first;
+    return known->second;
+}
+
 std::string RunTextEncoder::encode(const TextRun& run) const {
     std::u16string_view units(run.text);
     units = units.substr(0, static_cast<std::size_t>(std::max(run.length, 0)));
-    std::string form = utf8_ ? utf16ToUtf8(units) : utf16ToCodePage(units, codePage_);
+    std::string form = convert(units);
     if (form.size() > kMaxBytes) return {};
     form.resize(std::strlen(form.c_str()));
 

@@ -4,6 +4,8 @@
 // the code page 936 curly quotation marks become the plain ASCII ones.
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "extract/page_content.h"
 
@@ -22,8 +24,13 @@ public:
     static constexpr std::size_t kMaxBytes = 15;
 
 private:
+    std::string convert(std::u16string_view units) const;
+
     std::string codePage_;
     bool utf8_;
+    // Single characters already converted through iconv: a page repeats few distinct characters,
+    // and one conversion call costs far more than a lookup. One encoder serves one page.
+    mutable std::unordered_map<char16_t, std::string> singleUnits_;
 };
 
 }  // namespace quillmark

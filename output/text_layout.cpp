@@ -38,17 +38,21 @@ public:
     // Appends the run to the block unless it repeats the last character at the same place (text
     // drawn twice for a bold effect counts once).
     void append(TextBlockBuilder& block, const TextRun& run) {
-        if (run.x == last_.x && run.y == last_.y && run.text == last_.text) return;
-        const std::int64_t gap = static_cast<std::int64_t>(run.x) - last_.x - last_.advance;
-        const bool wide = last_.fontSize != 0 && static_cast<double>(gap) > last_.fontSize * 0.15;
-        last_ = run;
+        const TextRun& last = *last_;
+        if (run.x == last.x && run.y == last.y && run.text == last.text) return;
+        const std::int64_t gap = static_cast<std::int64_t>(run.x) - last.x - last.advance;
+        const bool wide = last.fontSize != 0 && static_cast<double>(gap) > last.fontSize * 0.15;
+        last_ = &run;
         block.appendCharacter(run, encoder_.encode(run), options_.autoProcessSpaces && wide);
     }
 
 private:
     const TextLayoutOptions& options_;
     const RunTextEncoder& encoder_;
-    TextRun last_;  // all zeros at the start of the page, kept across blocks
+    // The last character appended: all zeros at the start of the page, kept across blocks. The
+    // page's items outlive the sweep, so the run is referred to rather than copied.
+    static inline const TextRun kNothingYet{};
+    const TextRun* last_ = &kNothingYet;
 };
 
 }  // namespace

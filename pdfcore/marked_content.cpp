@@ -6,13 +6,18 @@ namespace quillmark {
 
 namespace {
 
-// The process-wide stack and, for the page being interpreted, how many of its entries were
-// opened on that page. The core reports the closing operator of a "BDC" whose properties are a
-// named resource although it never reported the opening one; such a close must not remove an
-// entry opened by another operator, so a close is applied only while an entry opened on this
-// page is still open.
 struct MarkedContentState {
     std::vector<MarkedContentEntry> stack;
+
+    // The page being drawn: how to scan it, the scan once made, and how far the device's reports
+    // have come through it.
+    std::function<std::vector<ScannedOperator>()> scanPage;
+    std::optional<std::vector<ScannedOperator>> scan;
+    size_t cursor = 0;
+    int textsBeforeScan = 0;  // text reports that arrived before the scan was needed
+
+    // Without a scan (a page drawn some other way): closes apply only while a sequence opened on
+    // this page is open, since the core also reports the close of a sequence it did not report.
     int openedOnPage = 0;
 };
 
@@ -21,27 +26,127 @@ MarkedContentState& state() {
     return instance;
 }
 
+void pushNamed(const ScannedOperator& op) {
+    MarkedContentEntry entry;
+    entry.operandCount = 2;
+    entry.tag = op.tag;
+    entry.propertiesName = op.name;
+    state().stack.push_back(std::move(entry));
+}
+
+void popNewest() {
+    if (!state().stack.empty()) state().stack.pop_back();
+}
+
+// Applies the operators the device does not hear of, up to the next one of the given kind, and
+// consumes that one. False when another reported operator comes first (the scan is out of step):
+// nothing further is consumed then.
+bool advanceTo(ScannedOperator::Kind kind) {
+    MarkedContentState& s = state();
+    if (!s.scan) return false;
+    while (s.cursor < s.scan->size()) {
+        const ScannedOperator& op = (*s.scan)[s.cursor];
+        if (op.kind == kind) {
+            ++s.cursor;
+            return true;
+        }
+        if (op.kind == ScannedOperator::kNamedBegin) {
+            pushNamed(op);
+        } else if (op.kind == ScannedOperator::kStrayEnd) {
+            popNewest();
+        } else {
+            return false;
+        }
+        ++s.cursor;
+    }
+    return false;
+}
+
+// Makes the scan when first needed: at page start when sequences are open (a stray close may
+// apply before anything is reported), otherwise at the first begin or end report. Text reports
+// that came before are replayed; before the first begin or end only named opens can precede them,
+// and with an empty stack nothing else changes it.
+void ensureScan() {
+    MarkedContentState& s = state();
+    if (s.scan || !s.scanPage) return;
+    s.scan = s.scanPage();
+    s.cursor = 0;
+    for (int i = 0; i < s.textsBeforeScan; ++i) advanceTo(ScannedOperator::kText);
+    s.textsBeforeScan = 0;
+}
+
 }  // namespace
 
+void markedContentPlanPage(std::function<std::vector<ScannedOperator>()> scan) {
+    MarkedContentState& s = state();
+    s.scanPage = std::move(scan);
+    s.scan.reset();
+    s.cursor = 0;
+    s.textsBeforeScan = 0;
+}
+
+void markedContentPageStart() {
+    MarkedContentState& s = state();
+    s.openedOnPage = 0;
+    if (!s.stack.empty()) ensureScan();
+}
+
+void markedContentPageEnd() {
+    MarkedContentState& s = state();
+    if (s.scan) {
+        for (; s.cursor < s.scan->size(); ++s.cursor) {
+            const ScannedOperator& op = (*s.scan)[s.cursor];
+            if (op.kind == ScannedOperator::kNamedBegin) pushNamed(op);
+            if (op.kind == ScannedOperator::kStrayEnd) popNewest();
+        }
+    } else if (s.scanPage && !s.stack.empty()) {
+        // Nothing reported on the page but a stray close could still end an open sequence.
+        ensureScan();
+        markedContentPageEnd();
+        return;
+    }
+    s.scanPage = nullptr;
+    s.scan.reset();
+    s.cursor = 0;
+    s.textsBeforeScan = 0;
+}
+
 void markedContentBegin(const char* tag, Dict* properties) {
+    MarkedContentState& s = state();
+    ensureScan();
+    if (s.scan) advanceTo(ScannedOperator::kReportedBegin);
     MarkedContentEntry entry;
     entry.tag = tag ? tag : "";
     if (properties) {
         entry.operandCount = 2;
         entry.properties = Object(properties->deepCopy());
     }
-    state().stack.push_back(std::move(entry));
-    ++state().openedOnPage;
+    s.stack.push_back(std::move(entry));
+    ++s.openedOnPage;
 }
 
 void markedContentEnd() {
     MarkedContentState& s = state();
-    if (s.openedOnPage == 0 || s.stack.empty()) return;
-    s.stack.pop_back();
+    ensureScan();
+    if (s.scan) {
+        advanceTo(ScannedOperator::kReportedEnd);
+        popNewest();
+        if (s.openedOnPage > 0) --s.openedOnPage;
+        return;
+    }
+    if (s.openedOnPage == 0) return;
+    popNewest();
     --s.openedOnPage;
 }
 
-void markedContentPageStart() { state().openedOnPage = 0; }
+void markedContentText() {
+    MarkedContentState& s = state();
+    if (s.scan) {
+        advanceTo(ScannedOperator::kText);
+    } else if (s.scanPage) {
+        ++s.textsBeforeScan;
+    }
+}
 
 bool isVerticalPointText() {
     for (const MarkedContentEntry& entry : state().stack) {
@@ -49,7 +154,7 @@ bool isVerticalPointText() {
             !entry.properties->isDict()) {
             continue;
         }
-        Object vertical = entry.properties->dictLookupNF("Vertical").copy();
+        const Object& vertical = entry.properties->dictLookupNF("Vertical");
         if (vertical.isBool() && vertical.getBool()) return true;
     }
     return false;
@@ -58,8 +163,13 @@ bool isVerticalPointText() {
 const std::vector<MarkedContentEntry>& markedContentStack() { return state().stack; }
 
 void clearMarkedContentStack() {
-    state().stack.clear();
-    state().openedOnPage = 0;
+    MarkedContentState& s = state();
+    s.stack.clear();
+    s.openedOnPage = 0;
+    s.scanPage = nullptr;
+    s.scan.reset();
+    s.cursor = 0;
+    s.textsBeforeScan = 0;
 }
 
 }  // namespace quillmark

@@ -2,13 +2,20 @@
 // The marked-content sequences open while a page is interpreted: one process-wide stack, oldest
 // entry first, fed by the capture device as the core reports "BMC", "BDC" and "EMC". It is not
 // tied to a page or a document: a sequence left open at the end of a page stays open for the
-// following pages and documents of the same run.
+// following pages and documents of the same run, until an "EMC" closes it.
+//
+// The core does not report every operator to the device (see marked_content_scan.h). For each
+// page drawn through displayPageForCapture, a scan of the page's operators supplies the missing
+// ones; the device's own reports (begin, end, each text-showing operator) keep the scan in step.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <Object.h>
+
+#include "pdfcore/marked_content_scan.h"
 
 namespace quillmark {
 
@@ -16,15 +23,18 @@ struct MarkedContentEntry {
     int operandCount = 1;                 // 1 for "BMC", 2 for "BDC"
     std::string tag;                      // the tag name
     std::optional<Object> properties;     // private copy of an inline property dictionary
+    std::string propertiesName;           // the name of a properties resource (not resolved)
 };
 
-// A sequence opened. properties is the inline dictionary of a "BDC", null for "BMC".
-void markedContentBegin(const char* tag, Dict* properties);
-// A sequence closed: the newest entry opened is removed; nothing when none is open.
-void markedContentEnd();
-// Called at the start of every page, so that the pairing of opening and closing operators that
-// the core reports can be followed per page.
+// Reported by the capture device.
+void markedContentBegin(const char* tag, Dict* properties);  // BMC (null properties) or BDC
+void markedContentEnd();                                     // EMC
+void markedContentText();                                    // a text-showing operator begins
 void markedContentPageStart();
+void markedContentPageEnd();
+
+// Set before a page is drawn: produces the page's scan when it is first needed.
+void markedContentPlanPage(std::function<std::vector<ScannedOperator>()> scan);
 
 // True when an open sequence is tagged "PointText" with an inline dictionary whose "Vertical"
 // entry is the boolean true (a reference stored there is not followed).

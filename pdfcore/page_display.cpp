@@ -8,6 +8,9 @@
 #include <OutputDev.h>
 #include <Page.h>
 
+#include "pdfcore/marked_content.h"
+#include "pdfcore/marked_content_scan.h"
+
 namespace quillmark {
 
 namespace {
@@ -76,6 +79,11 @@ void displayPageForCapture(PDFDoc& document, int pageNumber, OutputDev& device, 
     Page* page = document.getPage(pageNumber);
     if (!page) return;
     DisplayContext context{page, &device, false};
+    // The marked-content operators the core does not report, should the page need them.
+    PDFDoc* doc = &document;
+    markedContentPlanPage([doc, pageNumber] {
+        return scanPageMarkedContent(*doc, pageNumber, annotationAppearanceIsDrawn);
+    });
     if (!cropBoxLimitApplies(page)) {
         page->displaySlice(&device, resolution, resolution, 0, true, page->isCropped(), -1, -1, -1, -1, false,
                            nullptr, nullptr, decideAnnotation, &context);

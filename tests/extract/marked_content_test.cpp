@@ -113,11 +113,39 @@ TEST_F(MarkedContent, VerticalPointTextFollowsTheOpenSequences) {
          {"/PointText << /Vertical true >> DP\n/PointText MP\n" + show("A")}, "A-"},
         {"stray EMC ignored", {"EMC\n" + vertical + show("A") + "EMC\nEMC\n" + show("B")}, "A+B-"},
         {"open across pages", {vertical + show("A"), show("B")}, "A+B+"},
+        {"closed on the next page", {vertical + show("A"), show("B") + "EMC\n" + show("C")}, "A+B+C-"},
+        {"named sequence inside vertical point text",
+         {vertical + show("A") + "/Span /P0 BDC\n" + show("B") + "EMC\n" + show("C") + "EMC\n" + show("D")},
+         "A+B+C+D-"},
+        {"named sequence closed on the next page",
+         {"/Span /P0 BDC\n" + vertical + show("A") + "EMC\n", "EMC\n" + vertical + show("B") + "EMC\n" + show("C")},
+         "A+B+C-"},
+        {"text without a font is not drawn", {vertical + "BT (x) Tj ET\n" + show("A") + "EMC\n" + show("B")}, "A+B-"},
     };
     for (const Case& c : cases) {
         clearMarkedContentStack();
         EXPECT_EQ(verticalFlags(probe(write(c.pages))), c.expected) << c.name;
     }
+}
+
+TEST_F(MarkedContent, FormsAndAppearancesRunThroughTheSameStack) {
+    PdfBuilder pdf;
+    int font = pdf.addStandardFont("Helvetica");
+    std::string resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /Properties << /P0 << >> >>";
+    // The form opens a named sequence and closes it; the page's vertical sequence stays open.
+    int form = pdf.addForm("/Span /P0 BDC " + show("B") + "EMC " + show("C"), {0, 0, 600, 800}, resources);
+    test::PdfAnnotationSpec stamp;
+    stamp.subtype = "Stamp";
+    stamp.appearance = "/PointText << /Vertical true >> BDC " + show("E") + "EMC " + show("F");
+    stamp.appearanceResources = resources;
+    PdfPage page;
+    page.fonts = {{"F1", font}};
+    page.xObjects = {{"Fm0", form}};
+    page.annotations = {pdf.addAnnotation(stamp)};
+    page.content = "/PointText << /Vertical true >> BDC\n" + show("A") + "/Fm0 Do\n" + show("D") + "EMC\n";
+    pdf.addPage(page);
+    pdf.write(dir.file("forms.pdf"));
+    EXPECT_EQ(verticalFlags(probe(dir.file("forms.pdf"))), "A+B+C+D+E+F-");
 }
 
 TEST_F(MarkedContent, SequenceLeftOpenStaysForTheNextDocument) {

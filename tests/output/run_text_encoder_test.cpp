@@ -42,6 +42,17 @@ TEST(RunTextEncoder, ConvertsOneCharacterWithTheOutputSubstitutions) {
     }
 }
 
+TEST(RunTextEncoder, OneEncoderGivesEveryRunItsOwnForm) {
+    // An encoder serves a whole page and remembers converted characters; the answers must not mix.
+    for (const char* codePage : {"CP1252", "CP936"}) {
+        RunTextEncoder page(codePage);
+        for (const std::u16string text : {u"a", u"\u4e2d", u"?", u"a", u"\u201c", u"\u4e2d", u"ab"}) {
+            EXPECT_EQ(page.encode(test::glyph(text, 0, 0)), RunTextEncoder(codePage).encode(test::glyph(text, 0, 0)))
+                << codePage;
+        }
+    }
+}
+
 TEST(RunTextEncoder, ConvertsOnlyTheRunsLength) {
     TextRun run = test::glyph(u"ab", 0, 0);
     run.length = 1;

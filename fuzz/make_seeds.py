@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Writes a few valid record files as seeds for record_file_fuzzer: usage make_seeds.py FOLDER."""
+import os
+import struct
+import sys
+
+
+def page(width, height, records, last):
+    return struct.pack("<6I", width, height, 300, len(records), 0, 0 if last else 1) + b"".join(records)
+
+
+def text(x, y, flags, body):
+    return struct.pack("<2I", 1, 0) + struct.pack("<14I", x, y, 0xFF, flags, 200, 41, 0, 41, 0x80008, 0, 1, 0,
+                                                   len(body), 0) + body
+
+
+def picture(x, y, w, h, pw, ph):
+    header = struct.pack("<3I2H6I", 40, pw, ph, 1, 32, 0, 0, 0, 0, 0, 0)
+    pixels = bytes((i * 37) & 0xFF for i in range(4 * pw * ph))
+    data = header + pixels
+    return struct.pack("<2I", 2, 0) + struct.pack("<7I", x, y, 3, w, h, len(data), 0) + data
+
+
+def line(x, y, dx, dy, style):
+    return struct.pack("<2I", 4, 0) + struct.pack("<7i", x, y, dx, dy, 3, 0xFF0000, style)
+
+
+def empty():
+    return struct.pack("<2I", 0, 0)
+
+
+seeds = {
+    "failed-pages": page(2480, 3508, [], False) + page(2480, 3508, [], True),
+    "text-boxes": page(2110, 2731, [text(248, 282, 0x280, b"Hello\nWorld"), text(500, 900, 0x300, "中文 é".encode()),
+                                    empty()], True),
+    "flowing": page(2110, 3277, [text(248, 282, 0x80, b"First"), text(248, 600, 0, b"\n\n\nSecond {x} \\")], True),
+    "pictures-lines": page(2110, 2731, [picture(100, 100, 300, 200, 3, 2), line(10, 10, 500, 0, 1),
+                                        line(600, 50, -100, 300, 0), text(10, 10, 0x200, b"x")], False)
+    + page(1000, 1000, [picture(0, 0, 10, 10, 1, 1)], True),
+}
+os.makedirs(sys.argv[1], exist_ok=True)
+for name, data in seeds.items():
+    with open(os.path.join(sys.argv[1], name), "wb") as f:
+        f.write(data)

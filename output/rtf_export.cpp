@@ -1,0 +1,48 @@
+#include "output/rtf_export.h"
+
+#include <unistd.h>
+
+#include "output/record_file.h"
+#include "platform/process_runner.h"
+#include "platform/program_directory.h"
+
+namespace quillmark {
+
+std::string recordFilePath(const std::string& rtfPath) { return replaceExtension(rtfPath, ".tmp"); }
+
+std::vector<std::string> companionWriterArguments(const std::string& programDirectory, const std::string& recordPath,
+                                                  const std::string& rtfPath, std::int64_t window) {
+    return {joinPath(programDirectory, "rtf"), recordPath, rtfPath, std::to_string(window)};
+}
+
+std::string companionWriterCommandLine(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 4) return formatCommandLine(arguments);
+    return formatCommandLine({arguments[0], arguments[1], arguments[2]}) + " " + arguments[3];
+}
+
+int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath, std::int64_t window,
+                       const std::string& programDirectory, int* writerExitCode) {
+    int exitCode = runProcess(companionWriterArguments(programDirectory, recordPath, rtfPath, window));
+    if (writerExitCode) *writerExitCode = exitCode;
+    unlink(recordPath.c_str());
+    return 1;
+}
+
+int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath, std::int64_t window,
+                       int* writerExitCode) {
+    return runCompanionWriter(recordPath, rtfPath, window, programDirectory(), writerExitCode);
+}
+
+int exportRtf(const WriterPage* firstPage, const std::string& rtfPath, std::int64_t window,
+              const std::string& programDirectory, int* writerExitCode) {
+    if (!firstPage) return 0;
+    std::string recordPath = recordFilePath(rtfPath);
+    if (!writeRecordFile(firstPage, recordPath)) return 0;
+    return runCompanionWriter(recordPath, rtfPath, window, programDirectory, writerExitCode);
+}
+
+int exportRtf(const WriterPage* firstPage, const std::string& rtfPath, std::int64_t window, int* writerExitCode) {
+    return exportRtf(firstPage, rtfPath, window, programDirectory(), writerExitCode);
+}
+
+}  // namespace quillmark

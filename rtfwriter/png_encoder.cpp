@@ -1,0 +1,200 @@
+#include "rtfwriter/png_encoder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace quillmark::rtf {
+namespace {
+
+constexpr std::size_t kIdatSize = 1 << 16;
+
+void putBigEndian(std::uint8_t* at, std::uint32_t value) {
+    at[0] = static_cast<std::uint8_t>(value >> 24);
+    at[1] = static_cast<std::uint8_t>(value >> 16);
+    at[2] = static_cast<std::uint8_t>(value >> 8);
+    at[3] = static_cast<std::uint8_t>(value);
+}
+
+std::uint8_t paeth(int a, int b, int c) {
+    int p = a + b - c;
+    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
+    if (pb <= pc) return static_cast<std::uint8_t>(b);
+    return static_cast<std::uint8_t>(c);
+}
+
+// The usual heuristic: the filter whose output has the smallest sum of absolute signed bytes.
+std::uint64_t cost(const std::vector<std::uint8_t>& row) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 1; i < row.size(); ++i) sum += row[i] < 128 ? row[i] : 256 - row[i];
+    return sum;
+}
+
+std::uint32_t littleEndian(const std::uint8_t* at) {
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+}  // namespace
+
+PngEncoder::PngEncoder(std::uint32_t width, std::uint32_t height, Sink sink)
+    : height_(height), sink_(std::move(sink)) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    sink_(std::string_view(reinterpret_cast<const char*>(signature), sizeof signature));
+    std::uint8_t header[13] = {};
+    putBigEndian(header, width);
+    putBigEndian(header + 4, height);
+    header[8] = 8;   // bits per channel
+    header[9] = 2;   // RGB
+    chunk("IHDR", header, sizeof header);
+
+    zlibReady_ = deflateInit(&stream_, 6) == Z_OK;
+    failed_ = !zlibReady_;
+    std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    previous_.assign(rowBytes, 0);
+    filtered_.resize(rowBytes + 1);
+    candidate_.resize(rowBytes + 1);
+    idat_.resize(kIdatSize);
+    stream_.next_out = idat_.data();
+    stream_.avail_out = static_cast<uInt>(idat_.size());
+}
+
+PngEncoder::~PngEncoder() {
+    if (zlibReady_) deflateEnd(&stream_);
+}
+
+void PngEncoder::chunk(const char type[4], const std::uint8_t* data, std::size_t size) {
+    std::uint8_t head[8];
+    putBigEndian(head, static_cast<std::uint32_t>(size));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (size) crc = crc32(crc, data, static_cast<uInt>(size));
+    std::uint8_t tail[4];
+    putBigEndian(tail, static_cast<std::uint32_t>(crc));
+    sink_(std::string_view(reinterpret_cast<const char*>(head), sizeof head));
+    if (size) sink_(std::string_view(reinterpret_cast<const char*>(data), size));
+    sink_(std::string_view(reinterpret_cast<const char*>(tail), sizeof tail));
+}
+
+// Runs deflate over the pending input, writing a full IDAT chunk whenever the buffer fills.
+void PngEncoder::deflateOut(int flush) {
+    for (;;) {
+        int result = deflate(&stream_, flush);
+        if (result == Z_STREAM_ERROR) {
+            failed_ = true;
+            return;
+        }
+        if (stream_.avail_out == 0) {
+            chunk("IDAT", idat_.data(), idat_.size());
+            stream_.next_out = idat_.data();
+            stream_.avail_out = static_cast<uInt>(idat_.size());
+            continue;
+        }
+        if (flush == Z_FINISH ? result == Z_STREAM_END : stream_.avail_in == 0) return;
+    }
+}
+
+void PngEncoder::addRow(const std::uint8_t* rgb) {
+    if (failed_ || rowsAdded_ >= height_) {
+        failed_ = true;
+        return;
+    }
+    const std::size_t n = previous_.size();
+    const std::uint8_t* up = previous_.data();
+    std::uint64_t best = UINT64_MAX;
+    for (std::uint8_t type = 0; type <= 4; ++type) {
+        candidate_[0] = type;
+        for (std::size_t i = 0; i < n; ++i) {
+            int left = i >= 3 ? rgb[i - 3] : 0;
+            int above = rowsAdded_ ? up[i] : 0;
+            int corner = i >= 3 && rowsAdded_ ? up[i - 3] : 0;
+            int predictor = 0;
+            switch (type) {
+            case 1: predictor = left; break;
+            case 2: predictor = above; break;
+            case 3: predictor = (left + above) / 2; break;
+            case 4: predictor = paeth(left, above, corner); break;
+            default: break;
+            }
+            candidate_[i + 1] = static_cast<std::uint8_t>(rgb[i] - predictor);
+        }
+        std::uint64_t c = cost(candidate_);
+        if (c < best) {
+            best = c;
+            filtered_.swap(candidate_);
+        }
+    }
+    std::memcpy(previous_.data(), rgb, n);
+    ++rowsAdded_;
+    stream_.next_in = filtered_.data();
+    stream_.avail_in = static_cast<uInt>(filtered_.size());
+    deflateOut(Z_NO_FLUSH);
+}
+
+bool PngEncoder::finish() {
+    if (!failed_ && rowsAdded_ == height_) {
+        stream_.next_in = nullptr;
+        stream_.avail_in = 0;
+        deflateOut(Z_FINISH);
+    } else {
+        failed_ = true;
+    }
+    if (!failed_) {
+        std::size_t pending = idat_.size() - stream_.avail_out;
+        if (pending) chunk("IDAT", idat_.data(), pending);
+        chunk("IEND", nullptr, 0);
+    }
+    return !failed_;
+}
+
+bool parseBitmap(const std::uint8_t* data, std::size_t size, BitmapView& view, std::string* reason) {
+    auto refuse = [&](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    if (size < 40) return refuse("picture data of " + std::to_string(size) + " bytes hold no bitmap header");
+    std::uint32_t headerSize = littleEndian(data);
+    auto width = static_cast<std::int32_t>(littleEndian(data + 4));
+    auto height = static_cast<std::int32_t>(littleEndian(data + 8));
+    unsigned bitCount = data[14] | data[15] << 8;
+    std::uint32_t compression = littleEndian(data + 16);
+    if (headerSize != 40) return refuse("bitmap header size " + std::to_string(headerSize) + ", expected 40");
+    if (bitCount != 32 || compression != 0) {
+        return refuse("bitmap of " + std::to_string(bitCount) + " bits per pixel, compression " +
+                      std::to_string(compression) + "; expected 32 bits, uncompressed");
+    }
+    if (width <= 0 || height == 0 || height == INT32_MIN) {
+        return refuse("bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    }
+    std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
+    std::uint64_t needed = 4ull * static_cast<std::uint64_t>(width) * rows;
+    if (needed > size - 40) {
+        return refuse("bitmap of " + std::to_string(width) + " x " + std::to_string(rows) + " pixels needs " +
+                      std::to_string(needed) + " bytes, the picture holds " + std::to_string(size - 40));
+    }
+    view.width = static_cast<std::uint32_t>(width);
+    view.height = static_cast<std::uint32_t>(rows);
+    view.bottomUp = height > 0;
+    view.pixels = data + 40;
+    return true;
+}
+
+bool encodeBitmapAsPng(const BitmapView& bitmap, const PngEncoder::Sink& sink) {
+    PngEncoder encoder(bitmap.width, bitmap.height, sink);
+    std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(bitmap.width));
+    const std::size_t stride = 4 * static_cast<std::size_t>(bitmap.width);
+    for (std::uint32_t r = 0; r < bitmap.height; ++r) {
+        std::uint32_t source = bitmap.bottomUp ? bitmap.height - 1 - r : r;
+        const std::uint8_t* pixel = bitmap.pixels + static_cast<std::size_t>(source) * stride;
+        for (std::uint32_t x = 0; x < bitmap.width; ++x, pixel += 4) {
+            row[3 * x] = pixel[2];
+            row[3 * x + 1] = pixel[1];
+            row[3 * x + 2] = pixel[0];
+        }
+        encoder.addRow(row.data());
+    }
+    return encoder.finish();
+}
+
+}  // namespace quillmark::rtf

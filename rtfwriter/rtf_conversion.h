@@ -1,0 +1,28 @@
+#pragma once
+// The companion writer's whole job: a record file in, an RTF file out. The record file is read
+// twice, page by page (first to check it completely and collect the colour table, then to write),
+// so memory is bounded by the largest page and a bad file produces no output at all.
+
+#include <string>
+
+#include "output/record_file.h"
+#include "rtfwriter/rtf_output.h"
+
+namespace quillmark::rtf {
+
+struct ConversionResult {
+    bool ok = false;
+    std::string error;     // one line when !ok
+    std::string warnings;  // records that could not be shown, one per line
+    int pages = 0;
+};
+
+// Writes the document of the record data that both readers are opened on (the same data twice).
+ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader& secondPass, RtfOutput& out);
+
+// Converts the record file into rtfPath. The RTF is written under a temporary name in the same
+// folder and renamed when complete, so a failed run leaves no partial RTF file and an existing
+// file at rtfPath is replaced only by a complete one.
+ConversionResult convertRecordFile(const std::string& recordPath, const std::string& rtfPath);
+
+}  // namespace quillmark::rtf

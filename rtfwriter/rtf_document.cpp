@@ -1,0 +1,326 @@
+#include "rtfwriter/rtf_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "rtfwriter/png_encoder.h"
+#include "rtfwriter/rtf_units.h"
+
+namespace quillmark::rtf {
+namespace {
+
+// Metrics of the text face (Arial, in LibreOffice its metric twin Liberation Sans): the first
+// baseline lies one ascent below the top of a text box, and single-spaced lines are 1.15 em apart.
+constexpr double kAscent = 0.905;
+constexpr double kLineHeight = 1.15;
+constexpr std::uint32_t kShapeLine = 20;
+constexpr std::uint32_t kShapePictureFrame = 75;
+constexpr std::uint32_t kShapeTextBox = 202;
+constexpr std::int64_t kMinimumBoxTwips = 20;
+
+std::string number(std::int64_t value) { return std::to_string(value); }
+
+std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
+    return std::max(low, std::min(value, high));
+}
+
+// The layout places a block a third of its height right of the first character and its top one
+// and a half heights above the baseline; these undo that to find the PDF's own text position.
+double textLeftUnits(const WriterTextBlock& block) { return block.x - block.height / 3.0; }
+double baselineUnits(const WriterTextBlock& block) { return block.y + 1.5 * block.height; }
+
+std::int32_t blockFontUnits(const WriterTextBlock& block) {
+    if (block.fontSize > 0) return block.fontSize;
+    if (block.height > 0) return block.height;
+    return 48;
+}
+
+// Half-points as RTF's \fs wants them, within what the word processors accept.
+std::int64_t halfPoints(const WriterTextBlock& block) {
+    std::int64_t twips = unitsToTwips(blockFontUnits(block));
+    return clampTo((twips + 5) / 10, 2, 3276);
+}
+
+std::int64_t pageTwips(std::int32_t units) {
+    return clampTo(unitsToTwips(units), kSmallestPageTwips, kLargestPageTwips);
+}
+
+bool inTextBox(const WriterTextBlock& block) { return (block.flags & kTextInTextBox) != 0; }
+
+}  // namespace
+
+void RtfDocument::collectColours(const WriterPage& page) {
+    for (const WriterRecord& record : page.records) {
+        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+        if (!block) continue;
+        std::uint32_t colour = block->colour & 0x00FFFFFF;
+        if (colours_.count(colour) == 0) colours_.emplace(colour, 0);
+    }
+}
+
+void RtfDocument::writeHead(const WriterPage& firstPage) {
+    int index = 1;
+    for (auto& entry : colours_) entry.second = index++;
+    std::string head = "{\\rtf1\\ansi\\ansicpg" + number(text_.documentCodePage()) +
+                       "\\deff0\\uc1\\deflang1033\n{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n{\\colortbl;";
+    for (const auto& entry : colours_) {
+        std::uint32_t c = entry.first;
+        head += "\\red" + number(c & 0xFF) + "\\green" + number((c >> 8) & 0xFF) + "\\blue" + number((c >> 16) & 0xFF) +
+                ";";
+    }
+    head += "}\n{\\*\\generator Quillmark rtf;}\n";
+    head += "\\paperw" + number(pageTwips(firstPage.width)) + "\\paperh" + number(pageTwips(firstPage.height)) +
+            "\\margl0\\margr0\\margt0\\margb0\\viewkind1\n";
+    out_ << head;
+    started_ = true;
+}
+
+void RtfDocument::property(const char* name, std::int64_t value) {
+    buffer_ += "{\\sp{\\sn ";
+    buffer_ += name;
+    buffer_ += "}{\\sv " + number(value) + "}}";
+}
+
+void RtfDocument::shapeStart(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                             bool behindText) {
+    buffer_ += "{\\shp{\\*\\shpinst\\shpleft" + number(left) + "\\shptop" + number(top) + "\\shpright" +
+               number(right) + "\\shpbottom" + number(bottom) +
+               "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt" +
+               (behindText ? "1" : "0") + "\\shpz" + number(shapeOrder_++);
+    property("posrelh", 1);
+    property("posrelv", 1);
+    property("fBehindDocument", behindText ? 1 : 0);
+}
+
+std::string RtfDocument::characterFormat(const WriterTextBlock& block) const {
+    std::string format = "\\f0\\fs" + number(halfPoints(block));
+    auto colour = colours_.find(block.colour & 0x00FFFFFF);
+    if (colour != colours_.end()) format += "\\cf" + number(colour->second);
+    if (block.flags & kTextBold) format += "\\b";
+    if (block.flags & kTextItalic) format += "\\i";
+    return format + " ";
+}
+
+void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight) {
+    std::int64_t fontTwips = halfPoints(block) * 10;
+    std::int64_t lines = 1 + std::count(block.text.begin(), block.text.end(), '\n');
+    std::int64_t boxHeight = static_cast<std::int64_t>(std::ceil(lines * kLineHeight * fontTwips)) + kMinimumBoxTwips;
+    // Boxes reaching past the page are pushed back inside by the word processors, which would move
+    // the text; so every box is kept inside the page. It reaches to the right edge of the page:
+    // the text is left-aligned, so the extra width only keeps a face slightly wider than the PDF's
+    // from wrapping a line the PDF did not wrap.
+    std::int64_t left = clampTo(unitsToTwips(textLeftUnits(block)), 0, pageWidth - kMinimumBoxTwips);
+    std::int64_t top = unitsToTwips(baselineUnits(block)) - static_cast<std::int64_t>(std::lround(kAscent * fontTwips));
+    top = clampTo(top, 0, pageHeight - kMinimumBoxTwips);
+    std::int64_t bottom = std::min(top + boxHeight, pageHeight);
+
+    shapeStart(left, top, pageWidth, bottom, false);
+    property("shapeType", kShapeTextBox);
+    property("fFilled", 0);
+    property("fLine", 0);
+    property("dxTextLeft", 0);
+    property("dyTextTop", 0);
+    property("dxTextRight", 0);
+    property("dyTextBottom", 0);
+    property("fFitShapeToText", 0);
+    buffer_ += "{\\shptxt\\pard\\plain\\ql\\nowidctlpar" + characterFormat(block);
+    text_.append(block.text, buffer_);
+    buffer_ += "\\par}}}\n";
+}
+
+void RtfDocument::writePicture(const WriterPicture& picture, int recordIndex) {
+    std::string where = "page " + number(pageNumber_) + ", record " + number(recordIndex) + ": picture skipped: ";
+    BitmapView bitmap;
+    std::string reason;
+    if (picture.width <= 0 || picture.height <= 0) {
+        warnings_ += where + "its size on the page is " + number(picture.width) + " x " + number(picture.height) + "\n";
+        return;
+    }
+    if (!parseBitmap(picture.data.data(), picture.data.size(), bitmap, &reason)) {
+        warnings_ += where + reason + "\n";
+        return;
+    }
+    std::int64_t left = unitsToTwips(picture.x);
+    std::int64_t top = unitsToTwips(picture.y);
+    std::int64_t widthTwips = std::max<std::int64_t>(1, unitsToTwips(picture.width));
+    std::int64_t heightTwips = std::max<std::int64_t>(1, unitsToTwips(picture.height));
+    shapeStart(left, top, left + widthTwips, top + heightTwips, true);
+    property("shapeType", kShapePictureFrame);
+    property("fLine", 0);
+    buffer_ += "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw" + number(bitmap.width) + "\\pich" + number(bitmap.height) +
+               "\\picwgoal" + number(widthTwips) + "\\pichgoal" + number(heightTwips) + "\n";
+    out_ << buffer_;
+    buffer_.clear();
+
+    // The PNG goes out as hexadecimal lines while it is encoded.
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    std::size_t column = 0;
+    encodeBitmapAsPng(bitmap, [&](std::string_view bytes) {
+        for (unsigned char byte : bytes) {
+            hex += digits[byte >> 4];
+            hex += digits[byte & 15];
+            if (++column == 64) {
+                hex += '\n';
+                column = 0;
+            }
+        }
+        if (hex.size() >= 1 << 16) {
+            out_ << hex;
+            hex.clear();
+        }
+    });
+    out_ << hex;
+    buffer_ += "}}}}}\n";
+}
+
+void RtfDocument::writeLine(const WriterLine& line) {
+    std::int64_t x1 = unitsToTwips(line.x);
+    std::int64_t y1 = unitsToTwips(line.y);
+    std::int64_t x2 = unitsToTwips(static_cast<double>(line.x) + line.dx);
+    std::int64_t y2 = unitsToTwips(static_cast<double>(line.y) + line.dy);
+    if (x1 == x2 && y1 == y2) return;
+    std::int64_t widthTwips = unitsToTwips(std::max(line.lineWidth, 0));
+    if (line.style == 1) {
+        writeDashedLine(x1, y1, x2, y2, widthTwips, line.colour & 0x00FFFFFF);
+        return;
+    }
+    shapeStart(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), false);
+    property("shapeType", kShapeLine);
+    // A line shape runs from the top-left to the bottom-right corner of its box unless flipped.
+    if ((x2 < x1) != (y2 < y1) && x1 != x2 && y1 != y2) property("fFlipH", 1);
+    property("lineColor", line.colour & 0x00FFFFFF);
+    property("lineWidth", widthTwips * kEmuPerTwip);
+    property("fFilled", 0);
+    buffer_ += "}}\n";
+}
+
+// A dashed line is drawn as one freeform shape whose path holds every dash as its own segment:
+// the dash pattern then looks the same in every word processor, whether or not it knows the line
+// dash property.
+void RtfDocument::writeDashedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                                  std::int64_t widthTwips, std::uint32_t colour) {
+    double length = std::hypot(double(x2 - x1), double(y2 - y1));
+    double dash = std::max(3.0 * widthTwips, 60.0);
+    double gap = std::max(2.0 * widthTwips, 40.0);
+    // Very long lines get longer dashes rather than an unbounded path.
+    constexpr double kMostDashes = 2000;
+    if (length / (dash + gap) > kMostDashes) {
+        double scale = length / (dash + gap) / kMostDashes;
+        dash *= scale;
+        gap *= scale;
+    }
+    // The shape's box must have an extent in both directions; pad it around the line.
+    std::int64_t pad = std::max<std::int64_t>(10, widthTwips / 2);
+    std::int64_t left = std::min(x1, x2) - pad, top = std::min(y1, y2) - pad;
+    std::int64_t right = std::max(x1, x2) + pad, bottom = std::max(y1, y2) + pad;
+    shapeStart(left, top, right, bottom, false);
+    property("shapeType", 0);
+    property("geoLeft", 0);
+    property("geoTop", 0);
+    property("geoRight", right - left);
+    property("geoBottom", bottom - top);
+
+    std::string vertices, segments;
+    int points = 0, segmentCount = 0;
+    for (double start = 0; start < length; start += dash + gap) {
+        double end = std::min(start + dash, length);
+        for (double at : {start, end}) {
+            double t = at / length;
+            vertices += ";(" + number(std::llround(x1 - left + t * double(x2 - x1))) + "," +
+                        number(std::llround(y1 - top + t * double(y2 - y1))) + ")";
+            ++points;
+        }
+        segments += ";16384;1";  // move to, line to
+        segmentCount += 2;
+    }
+    segments += ";43520;32768";  // no fill, end
+    segmentCount += 2;
+    buffer_ += "{\\sp{\\sn pVerticies}{\\sv 8;" + number(points) + vertices + "}}";
+    buffer_ += "{\\sp{\\sn pSegmentInfo}{\\sv 2;" + number(segmentCount) + segments + "}}";
+    property("fFilled", 0);
+    property("fLine", 1);
+    property("lineColor", colour);
+    property("lineWidth", widthTwips * kEmuPerTwip);
+    buffer_ += "}}\n";
+}
+
+void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, bool firstOnPage) {
+    std::size_t lead = 0;
+    while (lead < block.text.size() && block.text[lead] == '\n') ++lead;
+    std::int64_t fontTwips = halfPoints(block) * 10;
+    // The layout counts a leading line feed as four thirds of the block's height.
+    std::int64_t lineTwips = std::max<std::int64_t>(fontTwips * 4 / 3, kMinimumBoxTwips);
+    std::string spacing = "\\sl-" + number(lineTwips) + "\\slmult0";
+    for (std::size_t i = 0; i < lead; ++i) buffer_ += "\\pard\\plain" + spacing + characterFormat(block) + "\\par\n";
+    buffer_ += "\\pard\\plain\\ql\\nowidctlpar" + spacing;
+    std::int64_t indent = std::max<std::int64_t>(0, unitsToTwips(textLeftUnits(block)));
+    if (indent > 0) buffer_ += "\\li" + number(indent);
+    if (firstOnPage) {
+        std::int64_t top = unitsToTwips(baselineUnits(block)) - lineTwips;
+        if (top > 0) buffer_ += "\\sb" + number(top);
+    }
+    buffer_ += characterFormat(block);
+    text_.append(std::string_view(block.text).substr(lead), buffer_);
+    buffer_ += "\\par\n";
+}
+
+void RtfDocument::writePage(const WriterPage& page) {
+    if (!started_) writeHead(page);
+    ++pageNumber_;
+    std::int64_t width = pageTwips(page.width);
+    std::int64_t height = pageTwips(page.height);
+    buffer_.clear();
+    if (pageNumber_ > 1) buffer_ += "\\sect\n";
+    buffer_ += "\\sectd\\sbkpage\\pgwsxn" + number(width) + "\\pghsxn" + number(height) +
+               "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0\\headery0\\footery0\n";
+
+    // Pictures, lines and text boxes are anchored in one small paragraph at the top of the page and
+    // placed relative to the page; flowing blocks follow as paragraphs.
+    bool anyFlowing = false;
+    bool anyShape = false;
+    for (const WriterRecord& record : page.records) {
+        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+        if (block && !block->text.empty()) (inTextBox(*block) ? anyShape : anyFlowing) = true;
+        if ((record.kind == kWriterPicture && record.picture()) || (record.kind == kWriterLine && record.line())) {
+            anyShape = true;
+        }
+    }
+    if (anyShape || !anyFlowing) {
+        buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
+        int index = 0;
+        for (const WriterRecord& record : page.records) {
+            if (record.kind == kWriterPicture && record.picture()) writePicture(*record.picture(), index);
+            if (record.kind == kWriterLine && record.line()) writeLine(*record.line());
+            const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+            if (block && inTextBox(*block) && !block->text.empty()) writeTextBox(*block, width, height);
+            if (buffer_.size() >= 1 << 16) {
+                out_ << buffer_;
+                buffer_.clear();
+            }
+            ++index;
+        }
+        buffer_ += "\\par\n";
+    }
+    bool first = true;
+    for (const WriterRecord& record : page.records) {
+        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+        if (!block || inTextBox(*block) || block->text.empty()) continue;
+        writeFlowingBlock(*block, first);
+        first = false;
+        if (buffer_.size() >= 1 << 16) {
+            out_ << buffer_;
+            buffer_.clear();
+        }
+    }
+    out_ << buffer_;
+    buffer_.clear();
+}
+
+void RtfDocument::finish() {
+    if (!started_) writePage(WriterPage{});
+    out_ << "}\n";
+}
+
+}  // namespace quillmark::rtf

@@ -1,0 +1,54 @@
+#pragma once
+// One RTF document written page by page from writer pages. The document's colour table must come
+// before the first page, so the caller first collects the text colours of every page (a first
+// pass over the record file) and then writes the pages in a second pass.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "output/writer_model.h"
+#include "rtfwriter/rtf_output.h"
+#include "rtfwriter/rtf_text.h"
+
+namespace quillmark::rtf {
+
+class RtfDocument {
+public:
+    RtfDocument(RtfOutput& out, RtfTextEncoder& text) : out_(out), text_(text) {}
+
+    // First pass: notes the text colours of a page.
+    void collectColours(const WriterPage& page);
+
+    // Second pass: the document head comes with the first page; every page is one section with the
+    // page's size and zero margins.
+    void writePage(const WriterPage& page);
+    // Closes the document. A document without pages gets one empty default page.
+    void finish();
+
+    // Warnings about records that could not be shown (a picture whose bitmap is damaged, ...).
+    const std::string& warnings() const { return warnings_; }
+
+private:
+    void writeHead(const WriterPage& firstPage);
+    void writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight);
+    void writeFlowingBlock(const WriterTextBlock& block, bool firstOnPage);
+    void writePicture(const WriterPicture& picture, int recordIndex);
+    void writeLine(const WriterLine& line);
+    void writeDashedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t widthTwips,
+                         std::uint32_t colour);
+    void shapeStart(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, bool behindText);
+    void property(const char* name, std::int64_t value);
+    std::string characterFormat(const WriterTextBlock& block) const;
+
+    RtfOutput& out_;
+    RtfTextEncoder& text_;
+    std::map<std::uint32_t, int> colours_;  // colour -> index in the colour table (1-based)
+    bool started_ = false;
+    int pageNumber_ = 0;
+    int shapeOrder_ = 0;
+    std::string warnings_;
+    std::string buffer_;
+};
+
+}  // namespace quillmark::rtf

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "output/record_file.h"
+#include "platform/code_page.h"
+#include "platform/process_runner.h"
+#include "rtfwriter/rtf_conversion.h"
+#include "rtfwriter/rtf_text.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/writer_pages.h"
+
+namespace quillmark::rtf {
+namespace {
+
+using test::addRecord;
+using test::lineAt;
+using test::pictureAt;
+using test::textAt;
+
+TEST(RtfTextTest, EscapesAndUnicodeWithCodePageFallback) {
+    struct Case {
+        const char* fallbackCodePage;
+        int number;
+        std::u16string text;
+        std::string rtf;
+    } cases[] = {
+        {"CP1252", 1252, u"plain text", "plain text"},
+        {"CP1252", 1252, u"a{b}\\c", "a\\{b\\}\\\\c"},
+        {"CP1252", 1252, u"x\ny\tz\x01", "x\\line y\\tab z"},
+        {"CP1252", 1252, u"\u00e9", "\\u233\\'e9"},
+        {"CP1252", 1252, u"\u4e2d", "\\u20013?"},
+        {"CP936", 936, u"\u4e2d", "{\\uc2\\u20013\\'d6\\'d0}"},
+        {"CP1252", 1252, u"\uac00", "\\u-21504?"},
+        {"CP1252", 1252, u"\U0001F600", "\\u-10179?\\u-8704?"},
+    };
+    for (const Case& c : cases) {
+        RtfTextEncoder encoder(c.fallbackCodePage, c.number);
+        std::string rtf;
+        encoder.appendUtf16(c.text, rtf);
+        EXPECT_EQ(rtf, c.rtf) << c.fallbackCodePage;
+    }
+}
+
+TEST(RtfTextTest, RecordTextIsDecodedFromTheProcessCodePage) {
+    if (processCodePageNumber() != 65001) GTEST_SKIP() << "runs under the UTF-8 process code page";
+    RtfTextEncoder encoder = RtfTextEncoder::forProcessCodePage();
+    EXPECT_EQ(encoder.documentCodePage(), 1252);
+    std::string rtf;
+    encoder.append("Gr\xc3\xbc\xc3\x9f" "e \xe4\xb8\xad", rtf);
+    EXPECT_EQ(rtf, "Gr\\u252\\'fc\\u223\\'dfe \\u20013?");
+}
+
+ConversionResult convertPages(const WriterPage& first, std::string& rtf) {
+    test::TempDir dir;
+    EXPECT_TRUE(writeRecordFile(&first, dir.file("in.tmp")));
+    RecordFileReader a, b;
+    EXPECT_TRUE(a.open(dir.file("in.tmp")));
+    EXPECT_TRUE(b.open(dir.file("in.tmp")));
+    StringOutput out;
+    ConversionResult result = writeRtfDocument(a, b, out);
+    rtf = out.text;
+    return result;
+}
+
+// The numbers that follow every occurrence of a control word.
+std::vector<long> values(const std::string& rtf, const std::string& word) {
+    std::vector<long> found;
+    std::regex pattern("\\\\" + word + "(-?[0-9]+)");
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), pattern); it != std::sregex_iterator(); ++it) {
+        found.push_back(std::stol((*it)[1]));
+    }
+    return found;
+}
+
+void expectNear(const std::vector<long>& actual, const std::vector<long>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 10) << "item " << i;
+}
+
+TEST(RtfDocumentTest, EachWriterPageIsOneSectionWithItsSizeAndZeroMargins) {
+    WriterPage first;  // a page whose extraction failed: the default page
+    first.next = std::make_unique<WriterPage>();
+    first.next->width = 2110;  // 612 x 792 points at zoom 100
+    first.next->height = 2731;
+    std::string rtf;
+    ConversionResult result = convertPages(first, rtf);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.pages, 2);
+    EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi", 0), 0u);
+    EXPECT_EQ(values(rtf, "pgwsxn"), (std::vector<long>{14384, 12238}));
+    EXPECT_EQ(values(rtf, "pghsxn"), (std::vector<long>{20346, 15840}));
+    EXPECT_EQ(values(rtf, "marglsxn"), (std::vector<long>{0, 0}));
+    EXPECT_EQ(values(rtf, "margtsxn"), (std::vector<long>{0, 0}));
+    EXPECT_EQ(values(rtf, "sect").size(), 0u);
+    EXPECT_NE(rtf.find("\\sect\n"), std::string::npos);
+    EXPECT_EQ(std::count(rtf.begin(), rtf.end(), '{'), std::count(rtf.begin(), rtf.end(), '}'));
+}
+
+TEST(RtfDocumentTest, TextBoxesSitAtTheTextPositionWithoutMarginsBorderOrFill) {
+    WriterPage page;
+    page.width = 2110;
+    page.height = 2731;
+    addRecord(page, textAt(72, 100, 12, "Bold {x}", kTextInTextBox | kTextBold, 0x000000FF));
+    addRecord(page, textAt(300, 700, 24, "Italic\nsecond", kTextInTextBox | kTextItalic, 0x00FFFFFF));
+    addRecord(page, textAt(600, 780, 10, "near the corner", kTextInTextBox, 0));
+    std::string rtf;
+    ASSERT_TRUE(convertPages(page, rtf).ok);
+
+    std::vector<long> left = values(rtf, "shpleft"), top = values(rtf, "shptop");
+    std::vector<long> right = values(rtf, "shpright"), bottom = values(rtf, "shpbottom");
+    ASSERT_EQ(left.size(), 3u);
+    // Left edge at the first character, top one ascent (0.905 em) above the baseline, in twips.
+    EXPECT_NEAR(left[0], 72 * 20, 20);
+    EXPECT_NEAR(top[0], 100 * 20 - 0.905 * 240, 30);
+    EXPECT_NEAR(left[1], 300 * 20, 20);
+    EXPECT_NEAR(top[1], 700 * 20 - 0.905 * 480, 30);
+    // Every box stays inside the page, reaching its right edge.
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(right[i], 12238);
+        EXPECT_LE(bottom[i], 15840);
+        EXPECT_GT(bottom[i], top[i]);
+    }
+    EXPECT_EQ(values(rtf, "fs"), (std::vector<long>{2, 24, 48, 20}));
+    EXPECT_NE(rtf.find("{\\sp{\\sn shapeType}{\\sv 202}}"), std::string::npos);
+    for (const char* zero : {"dxTextLeft", "dyTextTop", "dxTextRight", "dyTextBottom", "fLine", "fFilled"}) {
+        EXPECT_EQ(rtf.find("{\\sp{\\sn " + std::string(zero) + "}{\\sv 0}}"), rtf.find("{\\sp{\\sn " + std::string(zero) + "}"))
+            << zero;
+    }
+    // Colour table: every text colour once, in the order of their values.
+    EXPECT_NE(rtf.find("{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red255\\green255\\blue255;}"),
+              std::string::npos)
+        << rtf;
+    EXPECT_NE(rtf.find("\\cf2\\b Bold \\{x\\}\\par"), std::string::npos);
+    EXPECT_NE(rtf.find("\\i Italic\\line second\\par"), std::string::npos);
+}
+
+TEST(RtfDocumentTest, FlowingBlocksArePargraphsWithTheirLeadingLineFeeds) {
+    WriterPage page;
+    addRecord(page, textAt(72, 100, 12, "First", 0));
+    addRecord(page, textAt(144, 200, 12, "\n\n\nSecond\nline", 0));
+    std::string rtf;
+    ASSERT_TRUE(convertPages(page, rtf).ok);
+    EXPECT_EQ(rtf.find("\\shp"), std::string::npos);
+    std::size_t first = rtf.find("First\\par");
+    std::size_t second = rtf.find("Second\\line line\\par");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    std::string between = rtf.substr(first, second - first);
+    EXPECT_EQ(std::count(between.begin(), between.end(), '\n'), 4) << between;
+    EXPECT_NEAR(values(rtf, "li").back(), 144 * 20, 20);
+    ASSERT_EQ(values(rtf, "sb").size(), 1u) << "only the first block is placed by space before";
+}
+
+TEST(RtfDocumentTest, PicturesAsPngAndLinesAsDrawingObjects) {
+    WriterPage page;
+    page.width = 2110;
+    page.height = 2731;
+    addRecord(page, pictureAt(100, 200, 144, 72, 2, 2, 0x0000FF));
+    addRecord(page, lineAt(72, 400, 372, 400, 2, 0x00FF0000, 1));
+    addRecord(page, lineAt(300, 500, 200, 600, 1, 0, 0));
+    addRecord(page, lineAt(50, 50, 50, 50, 1, 0, 0));  // no length: nothing to draw
+    std::string rtf;
+    ConversionResult result = convertPages(page, rtf);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.warnings, "");
+    // Boxes in twips, within the 10 twips that the truncation to writer units may cost. The dashed
+    // line's box is padded by half its width around the line.
+    expectNear(values(rtf, "shpleft"), {2000, 1440 - 17, 4000});
+    expectNear(values(rtf, "shptop"), {4000, 8000 - 17, 10000});
+    expectNear(values(rtf, "shpright"), {4880, 7440 + 17, 6000});
+    expectNear(values(rtf, "shpbottom"), {5440, 8000 + 17, 12000});
+    EXPECT_NE(rtf.find("\\pngblip\\picw2\\pich2\\picwgoal2877\\pichgoal1438\n89504e470d0a1a0a"), std::string::npos);
+
+    // The dashed line is a path of dashes 3 widths long with gaps of 2 widths (width 35 twips),
+    // from its start point to its end point, in the line's colour and width (EMU, 12700 a point).
+    std::smatch path;
+    ASSERT_TRUE(std::regex_search(rtf, path, std::regex(R"re(pVerticies\}\{\\sv 8;([0-9]+);\(17,17\);\(122,17\);\(192,17\);.*;\(([0-9]+),17\)\}\})re")));
+    EXPECT_EQ(std::stol(path[1]), 2 * 35);
+    EXPECT_NEAR(std::stol(path[2]), 6000 + 17, 10);
+    EXPECT_NE(rtf.find("{\\sp{\\sn lineColor}{\\sv 16711680}}{\\sp{\\sn lineWidth}{\\sv 22225}}"), std::string::npos);
+    std::size_t secondLine = rtf.rfind("{\\shp{");
+    EXPECT_NE(rtf.find("{\\sp{\\sn fFlipH}{\\sv 1}}", secondLine), std::string::npos) << "drawn right to left";
+}
+
+TEST(RtfDocumentTest, DamagedPictureIsSkippedWithAWarning) {
+    WriterPage page;
+    addRecord(page, pictureAt(0, 0, 10, 10, 2, 2, 0));
+    page.records[0].picture()->data[8] = 9;  // 9 rows claimed, 2 held
+    addRecord(page, textAt(10, 100, 12, "kept", kTextInTextBox));
+    std::string rtf;
+    ConversionResult result = convertPages(page, rtf);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(rtf.find("\\pict"), std::string::npos);
+    EXPECT_NE(rtf.find("kept"), std::string::npos);
+    EXPECT_EQ(result.warnings,
+              "page 1, record 0: picture skipped: bitmap of 2 x 9 pixels needs 72 bytes, the picture holds 16\n");
+}
+
+std::string writeRecords(const test::TempDir& dir, const std::string& name) {
+    WriterPage page;
+    addRecord(page, textAt(72, 100, 12, "Hello", kTextInTextBox));
+    std::string path = dir.file(name);
+    EXPECT_TRUE(writeRecordFile(&page, path));
+    return path;
+}
+
+TEST(RtfConversionTest, BadRecordFileLeavesNoRtfAndKeepsAnExistingOne) {
+    test::TempDir dir;
+    std::string good = writeRecords(dir, "good.tmp");
+    std::string bytes = test::readFile(good);
+    std::string truncated = dir.write("truncated.tmp", bytes.substr(0, bytes.size() - 1));
+
+    ConversionResult fresh = convertRecordFile(truncated, dir.file("fresh.rtf"));
+    EXPECT_FALSE(fresh.ok);
+    EXPECT_NE(fresh.error.find("claims 5 text bytes, the file holds 4 more"), std::string::npos) << fresh.error;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("fresh.rtf")));
+
+    std::string existing = dir.write("existing.rtf", "earlier result");
+    EXPECT_FALSE(convertRecordFile(truncated, existing).ok);
+    EXPECT_EQ(test::readFile(existing), "earlier result");
+
+    ConversionResult written = convertRecordFile(good, existing);
+    ASSERT_TRUE(written.ok) << written.error;
+    EXPECT_EQ(test::readFile(existing).rfind("{\\rtf1", 0), 0u);
+    // Only the inputs and the two results remain: no temporary file is left behind.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 3);
+}
+
+TEST(RtfProgramTest, ExitCodesAndOneLineOfErrorText) {
+    test::TempDir dir;
+    std::string writer = std::string(QUILLMARK_PROGRAM_DIR) + "rtf";
+    std::string good = writeRecords(dir, "good.tmp");
+    std::string bytes = test::readFile(good);
+    std::string unknownKind = bytes;
+    unknownKind[24] = 9;
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string messageStart;
+    } cases[] = {
+        {"good", {good, dir.file("out.rtf"), "1234"}, 0, ""},
+        {"missing record file", {dir.file("none.tmp"), dir.file("x.rtf"), "0"}, 1, "rtf: cannot open the record file"},
+        {"truncated", {dir.write("t.tmp", bytes.substr(0, 30)), dir.file("x.rtf"), "0"}, 1,
+         "rtf: bad record file: page 1 at offset 0 claims 1 records, the file holds at most 0 more"},
+        {"unknown kind", {dir.write("k.tmp", unknownKind), dir.file("x.rtf"), "0"}, 1,
+         "rtf: bad record file: record 0 at offset 24 has the unknown kind 9"},
+        {"folder missing", {good, dir.file("no/such/folder.rtf"), "0"}, 1, "rtf: cannot create the RTF file"},
+        {"window not a number", {good, dir.file("x.rtf"), "abc"}, 2, "usage: rtf RECORDFILE RTFFILE WINDOW"},
+        {"too few arguments", {good}, 2, "usage:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> command = {writer};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        std::string log = dir.file("stderr.txt");
+        std::filesystem::remove(log);
+        ChildProcess child;
+        ASSERT_TRUE(child.start(command, ProcessOptions{{}, {}, log, false}));
+        EXPECT_EQ(child.wait(), c.exitCode);
+        std::string message = test::readFile(log);
+        if (c.messageStart.empty()) {
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_EQ(message.rfind(c.messageStart, 0), 0u) << message;
+            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out.rtf")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.rtf")));
+}
+
+}  // namespace
+}  // namespace quillmark::rtf

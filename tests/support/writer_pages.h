@@ -1,0 +1,90 @@
+#pragma once
+// Writer pages built directly in tests: text blocks placed the way the layout places them, pictures
+// as 32-bit bottom-up bitmaps, lines.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "output/writer_model.h"
+
+namespace quillmark::test {
+
+// Writer units per PDF point at Page Zoom 100.
+constexpr double kUnitsPerPoint = 100.0 / 29.0;
+
+inline std::int32_t pointsToUnits(double points) { return static_cast<std::int32_t>(points * kUnitsPerPoint); }
+
+inline WriterPage& addRecord(WriterPage& page, WriterRecord record) {
+    page.records.push_back(std::move(record));
+    page.recordCount = static_cast<std::int32_t>(page.records.size());
+    return page;
+}
+
+// A text block whose first character starts at (x, baseline) in points with the given font size,
+// with the block geometry of the layout: x + size/3, top 1.5 sizes above the baseline.
+inline WriterRecord textAt(double x, double baseline, double size, const std::string& text, std::uint32_t flags,
+                           std::uint32_t colour = 0) {
+    auto block = std::make_unique<WriterTextBlock>();
+    int h = static_cast<int>(size);
+    block->x = pointsToUnits(x + h / 3);
+    block->y = pointsToUnits(baseline - 1.5 * h);
+    block->height = block->fontSize = pointsToUnits(h);
+    block->width = pointsToUnits(size * 0.6 * static_cast<double>(text.size()) + 10);
+    block->flags = flags;
+    block->colour = colour;
+    block->text = text;
+    block->textLength = static_cast<std::int32_t>(text.size());
+    WriterRecord record;
+    record.kind = kWriterTextBlock;
+    record.payload = std::move(block);
+    return record;
+}
+
+// A picture of pixelsWide x pixelsHigh pixels of one colour (0x00BBGGRR) at (x, y) points, w x h
+// points on the page.
+inline WriterRecord pictureAt(double x, double y, double w, double h, int pixelsWide, int pixelsHigh,
+                              std::uint32_t colour) {
+    auto picture = std::make_unique<WriterPicture>();
+    picture->x = pointsToUnits(x);
+    picture->y = pointsToUnits(y);
+    picture->width = pointsToUnits(w);
+    picture->height = pointsToUnits(h);
+    picture->format = 3;
+    picture->data.assign(40 + 4 * static_cast<std::size_t>(pixelsWide) * static_cast<std::size_t>(pixelsHigh), 0);
+    auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) picture->data[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(0, 40);
+    put(4, static_cast<std::uint32_t>(pixelsWide));
+    put(8, static_cast<std::uint32_t>(pixelsHigh));
+    put(12, 0x00200001);  // one plane, 32 bits per pixel
+    for (std::size_t p = 40; p < picture->data.size(); p += 4) {
+        picture->data[p] = static_cast<std::uint8_t>(colour >> 16);
+        picture->data[p + 1] = static_cast<std::uint8_t>(colour >> 8);
+        picture->data[p + 2] = static_cast<std::uint8_t>(colour);
+    }
+    picture->dataLength = static_cast<std::int32_t>(picture->data.size());
+    WriterRecord record;
+    record.kind = kWriterPicture;
+    record.payload = std::move(picture);
+    return record;
+}
+
+// A line from (x1, y1) to (x2, y2) in points, width in points, style 0 solid or 1 dashed.
+inline WriterRecord lineAt(double x1, double y1, double x2, double y2, double width, std::uint32_t colour, int style) {
+    auto line = std::make_unique<WriterLine>();
+    line->x = pointsToUnits(x1);
+    line->y = pointsToUnits(y1);
+    line->dx = pointsToUnits(x2) - line->x;
+    line->dy = pointsToUnits(y2) - line->y;
+    line->lineWidth = pointsToUnits(width);
+    line->colour = colour;
+    line->style = style;
+    WriterRecord record;
+    record.kind = kWriterLine;
+    record.payload = std::move(line);
+    return record;
+}
+
+}  // namespace quillmark::test
