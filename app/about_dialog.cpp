@@ -94,7 +94,7 @@ AboutDialog::AboutDialog(const WebAddresses& addresses, QWidget* parent)
     bold.setBold(true);
     title->setFont(bold);
     auto* notice = new QLabel(
-        QStringLiteral("Converts PDF files into Word documents in batches. Free software without any warranty."),
+        QStringLiteral("Converts PDF files into Word documents, in batches. Copyright \u00A9 Marrowfield."),
         this);
     notice->setWordWrap(true);
     site_ = new ui::HyperlinkLabel(QString::fromStdString(addresses.siteAddress),

@@ -43,9 +43,6 @@
 #include "ui/grid.h"
 #include "ui/text_progress_bar.h"
 
-#if QUILLMARK_HAVE_CONVERSION_WORKER
-#include "batch/conversion_worker.h"
-#endif
 
 namespace quillmark {
 
@@ -108,15 +105,7 @@ FileListForm::Services withDefaults(FileListForm::Services services) {
         services.shellExplore = [](const std::string& folder) { quillmark::shellExplore(folder); };
     }
     if (!services.conversion) {
-#if QUILLMARK_HAVE_CONVERSION_WORKER
         services.conversion = [](ConversionRun& run) { return conversionWorker(run); };
-#else
-        services.conversion = [](ConversionRun& run) {
-            run.host.showRunMessage("This build of Quillmark has no conversion engine.");
-            run.host.endOfRun();
-            return 0;
-        };
-#endif
     }
     return services;
 }
@@ -400,21 +389,27 @@ void FileListForm::onGridClicked(int tableRow, int) {
     emit fileClickedInSelection(fromNative(importedPaths_[static_cast<std::size_t>(rows.back())]));
 }
 
-void FileListForm::showContextMenu(const QPoint& position) {
-    if (importedPaths_.empty()) return;
-    QMenu menu(this);
+QMenu* FileListForm::createContextMenu(QWidget* parent) {
+    if (importedPaths_.empty()) return nullptr;
+    auto* menu = new QMenu(parent);
     for (const MenuLine& line : contextMenuDefinition()) {
         if (line.command == 0) {
-            menu.addSeparator();
+            menu->addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(QString::fromLatin1(line.text));
+        QAction* action = menu->addAction(QString::fromLatin1(line.text));
         action->setData(line.command);
         action->setEnabled(isCommandEnabled(line.command));
     }
+    return menu;
+}
+
+void FileListForm::showContextMenu(const QPoint& position) {
+    std::unique_ptr<QMenu> menu(createContextMenu(this));
+    if (!menu) return;
     // Right-aligned to the cursor.
-    const QPoint at = grid_->viewport()->mapToGlobal(position) - QPoint(menu.sizeHint().width(), 0);
-    if (QAction* chosen = menu.exec(at)) runCommand(chosen->data().toInt());
+    const QPoint at = grid_->viewport()->mapToGlobal(position) - QPoint(menu->sizeHint().width(), 0);
+    if (QAction* chosen = menu->exec(at)) runCommand(chosen->data().toInt());
 }
 
 // ---- Shortcut keys --------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "batch/conversion_worker.h"
 
 class QLabel;
+class QMenu;
 class QTextEdit;
 class QToolButton;
 
@@ -84,6 +85,9 @@ public:
     bool addFile(const std::string& path);
     void addDroppedPaths(const std::vector<std::string>& paths);
     void importFolder(const std::string& folder);
+
+    // The list's context menu with the items greyed that may not run now; null for an empty list.
+    QMenu* createContextMenu(QWidget* parent);
 
     // Closing the window: runs Stop Convert; false while the worker has not ended yet, and then
     // closeRequested() follows when it has.

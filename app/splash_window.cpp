@@ -40,23 +40,24 @@ QPixmap splashPicture() {
 
 }  // namespace
 
-SplashWindow::SplashWindow()
+SplashWindow::SplashWindow(int showMilliseconds)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       picture_(splashPicture()) {
     setObjectName(QStringLiteral("splash"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(picture_.size());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->geometry().center() - rect().center());
     }
     qApp->installEventFilter(this);
-    QTimer::singleShot(kShowMilliseconds, this, &QWidget::close);
+    QTimer::singleShot(showMilliseconds, this, &QWidget::close);
 }
 
 SplashWindow::~SplashWindow() = default;
 
-SplashWindow* SplashWindow::showSplash() {
-    auto* splash = new SplashWindow;
+SplashWindow* SplashWindow::showSplash(int showMilliseconds) {
+    auto* splash = new SplashWindow(showMilliseconds);
     splash->show();
     return splash;
 }

@@ -13,11 +13,11 @@ class SplashWindow : public QWidget {
 public:
     static constexpr int kShowMilliseconds = 750;
 
-    SplashWindow();
+    explicit SplashWindow(int showMilliseconds = kShowMilliseconds);
     ~SplashWindow() override;
 
     // Shows a splash that deletes itself when it closes.
-    static SplashWindow* showSplash();
+    static SplashWindow* showSplash(int showMilliseconds = kShowMilliseconds);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

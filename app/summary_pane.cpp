@@ -32,6 +32,8 @@ QTextCharFormat summaryCharFormat(SummaryFormat format) {
 
 SummaryPane::SummaryPane(QTextEdit* box, SettingsTreePage* page, QObject* parent)
     : QObject(parent), box_(box), page_(page), reader_([](const std::string& path) { return readDocumentSummary(path); }) {
+    // Value lines start with a tab: half an inch, as in a word processor.
+    box_->setTabStopDistance(box_->logicalDpiX() / 2.0);
     warning_ = [this](const QString& text) {
         QMessageBox::warning(box_ ? box_->window() : nullptr, QStringLiteral("Quillmark"), text, QMessageBox::Ok);
     };

@@ -4,11 +4,12 @@
 //
 //   layout_bench [--repeat N] [FILE.pdf ...]
 //
-// Each page's layout runs N times (default 5) on the same content and the mean is reported, since
+// Times are processor time of the running thread. Each page's layout runs N times (default 5) on the same content and the mean is reported, since
 // one layout of a page is too short to time on its own reliably. Set QUILLMARK_CODEPAGE (for
 // example 1252) to measure the text conversion of another code page.
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -27,7 +28,17 @@
 namespace {
 
 using namespace quillmark;
-using Clock = std::chrono::steady_clock;
+// Processor time of this thread: the machines that run the benchmark are often shared, and wall
+// time would then measure the neighbours as much as the code.
+struct CpuClock {
+    using time_point = double;
+    static double now() {
+        timespec spec{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
+        return static_cast<double>(spec.tv_sec) + static_cast<double>(spec.tv_nsec) * 1e-9;
+    }
+};
+using Clock = CpuClock;
 
 struct Target {
     std::string path;
@@ -35,9 +46,7 @@ struct Target {
     std::string userPassword;
 };
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return Clock::now() - start; }
 
 // The corpus document with the most text that opens without an unknown password.
 std::optional<Target> longestCorpusText() {
@@ -58,12 +67,16 @@ int benchmark(const Target& target, int repeat) {
         return 1;
     }
     const ConvertSettings settings;  // the defaults: text boxes, merging, space processing
+    ConvertSettings withoutPictures;  // the same without the copies of the pictures' pixels
+    withoutPictures.delPictures = 1;
     const float zoomScale = zoomScaleFromPageZoom(settings.pageZoom);
     const int pageCount = engineGetPageCount(document);
     double extractSeconds = 0;
     double layoutSeconds = 0;
+    double textAndLinesSeconds = 0;
     long long items = 0;
     long long textRecords = 0;
+    double pictureBytes = 0;
     int pages = 0;
     for (int number = 1; number <= pageCount; ++number) {
         Clock::time_point start = Clock::now();
@@ -77,20 +90,33 @@ int benchmark(const Target& target, int repeat) {
             WriterPage page;
             layoutPage(page, *content, zoomScale, settings);
             if (i == 0) {
-                for (const WriterRecord& record : page.records) textRecords += record.kind == kWriterTextBlock;
+                for (const WriterRecord& record : page.records) {
+                    textRecords += record.kind == kWriterTextBlock;
+                    if (record.picture() != nullptr) pictureBytes += static_cast<double>(record.picture()->data.size());
+                }
             }
         }
         layoutSeconds += secondsSince(start) / repeat;
+        start = Clock::now();
+        for (int i = 0; i < repeat; ++i) {
+            WriterPage page;
+            layoutPage(page, *content, zoomScale, withoutPictures);
+        }
+        textAndLinesSeconds += secondsSince(start) / repeat;
         engineFreePage(content);
     }
     engineCloseDocument(document);
 
     std::printf("%s\n", target.path.c_str());
-    std::printf("  code page %s, %d of %d pages, %lld items, %lld text blocks\n", processCodePage().c_str(), pages,
-                pageCount, items, textRecords);
+    std::printf("  code page %s, %d of %d pages, %lld items, %lld text blocks, %.1f MB of picture data\n",
+                processCodePage().c_str(), pages, pageCount, items, textRecords, pictureBytes / 1e6);
+    std::printf("  processor time\n");
     std::printf("  extraction %9.3f s  %8.3f ms/page\n", extractSeconds, 1000 * extractSeconds / std::max(pages, 1));
     std::printf("  layout     %9.3f s  %8.3f ms/page  (%.1f %% of extraction)\n", layoutSeconds,
                 1000 * layoutSeconds / std::max(pages, 1), 100 * layoutSeconds / std::max(extractSeconds, 1e-9));
+    std::printf("  of which text and lines %9.3f s  %8.3f ms/page  (%.1f %% of extraction)\n", textAndLinesSeconds,
+                1000 * textAndLinesSeconds / std::max(pages, 1),
+                100 * textAndLinesSeconds / std::max(extractSeconds, 1e-9));
     return 0;
 }
 

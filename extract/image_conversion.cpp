@@ -161,9 +161,12 @@ std::vector<std::uint8_t> expandStencil(const std::vector<std::uint8_t>& bits, s
     std::uint8_t* out = pixels.data();
     for (std::int32_t row = 0; row < height; ++row) {
         const std::uint8_t* in = bits.data() + std::size_t(row) * rowBytes;
-        for (std::int32_t x = 0; x < width; ++x, out += 4) {
-            const bool painted = (in[x >> 3] >> (7 - (x & 7))) & 1;
-            std::memcpy(out, painted ? paint : white, 4);
+        // Eight pixels per byte of the mask, most significant bit first.
+        for (std::int32_t x = 0; x < width; x += 8) {
+            const unsigned byte = in[x >> 3];
+            const std::int32_t count = std::min(8, width - x);
+            for (std::int32_t bit = 0; bit < count; ++bit, out += 4)
+                std::memcpy(out, (byte & (0x80u >> bit)) ? paint : white, 4);
         }
     }
     return pixels;

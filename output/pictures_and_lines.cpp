@@ -55,9 +55,14 @@ std::size_t addPictures(std::vector<WriterRecord>& records, std::size_t cursor, 
         record->format = 3;
         record->width = scaleTruncated(picture->width, zoomScale);
         record->height = scaleTruncated(picture->height, zoomScale);
-        record->data.resize(kBitmapHeaderBytes + picture->pixels.size());
-        writeBitmapHeader(record->data.data(), picture->info.header);
-        std::copy(picture->pixels.begin(), picture->pixels.end(), record->data.begin() + kBitmapHeaderBytes);
+        // Built by appending, not by resizing and overwriting: pictures run to megabytes, and
+        // zero-filling them first would cost a second pass over the memory.
+        std::uint8_t header[kBitmapHeaderBytes];
+        writeBitmapHeader(header, picture->info.header);
+        std::vector<std::uint8_t>& data = record->data;
+        data.reserve(kBitmapHeaderBytes + picture->pixels.size());
+        data.assign(header, header + kBitmapHeaderBytes);
+        data.insert(data.end(), picture->pixels.begin(), picture->pixels.end());
         record->dataLength = static_cast<std::int32_t>(record->data.size());
         records[cursor].kind = kWriterPicture;
         records[cursor].payload = std::move(record);

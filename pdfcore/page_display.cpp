@@ -75,15 +75,27 @@ bool annotationAppearanceIsDrawn(Annot* annot) {
     return appearance.dictLookupNF("N").isRef();
 }
 
+namespace {
+void drawPage(PDFDoc& document, Page* page, OutputDev& device, double resolution);
+}
+
 void displayPageForCapture(PDFDoc& document, int pageNumber, OutputDev& device, double resolution) {
     Page* page = document.getPage(pageNumber);
     if (!page) return;
-    DisplayContext context{page, &device, false};
-    // The marked-content operators the core does not report, should the page need them.
+    // The marked-content operators the core does not report, should the page need them. The
+    // scan refers to the document, so it is withdrawn as soon as the page is drawn.
     PDFDoc* doc = &document;
     markedContentPlanPage([doc, pageNumber] {
         return scanPageMarkedContent(*doc, pageNumber, annotationAppearanceIsDrawn);
     });
+    drawPage(document, page, device, resolution);
+    markedContentPlanPage(nullptr);
+}
+
+namespace {
+
+void drawPage(PDFDoc& document, Page* page, OutputDev& device, double resolution) {
+    DisplayContext context{page, &device, false};
     if (!cropBoxLimitApplies(page)) {
         page->displaySlice(&device, resolution, resolution, 0, true, page->isCropped(), -1, -1, -1, -1, false,
                            nullptr, nullptr, decideAnnotation, &context);
@@ -112,5 +124,7 @@ void displayPageForCapture(PDFDoc& document, int pageNumber, OutputDev& device, 
         device.dump();
     }
 }
+
+}  // namespace
 
 }  // namespace quillmark

@@ -70,6 +70,15 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* event) override {
+        QTreeWidget::showEvent(event);
+        // Labels are measured once the tree has its real width; until then it has none to share.
+        if (!fitted_) {
+            fitted_ = true;
+            fitLabels();
+        }
+    }
+
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         // Group rows are light blue across the whole row, the expand box included.
         if (index.data(kGroupRole).toBool()) painter->fillRect(option.rect, kOptionTreeBlue);
@@ -146,6 +155,7 @@ private:
 
     OptionTree* owner_;
     bool dragging_ = false;
+    bool fitted_ = false;
 };
 
 OptionTree::OptionTree(QWidget* parent) : QWidget(parent) {
@@ -238,7 +248,7 @@ void OptionTree::addNumber(int id, int parentId, const QString& label, const QSt
 
 void OptionTree::expandAll() {
     view_->expandAll();
-    view_->fitLabels();
+    if (view_->isVisible()) view_->fitLabels();
 }
 
 const OptionTree::Row* OptionTree::row(int id) const {

@@ -320,6 +320,10 @@ TEST_F(SettingsTreePageTest, GroupRowsAreLightBlueAndTheDividerKeepsItsMargins) 
     EXPECT_EQ(QColor(image.pixel(view->viewport()->width() - 5, group.center().y())), QColor(207, 234, 254));
     EXPECT_EQ(QColor(image.pixel(2, group.center().y())), QColor(207, 234, 254));
 
+    // Shown, the label column fits the longest label.
+    int labelWidth = view->fontMetrics().horizontalAdvance("Space between Characters");
+    EXPECT_GE(view->columnWidth(0), 2 * view->indentation() + labelWidth);
+
     QRect row = view->visualItemRect(view->topLevelItem(0)->child(1));
     QPoint divider(view->columnViewportPosition(1), row.center().y());
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, divider);

@@ -97,6 +97,26 @@ protected:
     std::string programDir_;
 };
 
+// One page with a stroked line, a 2 x 1 image and the word Hello, in that drawing order.
+std::string mixedPage() {
+    test::PdfBuilder pdf;
+    const int helvetica = pdf.addStandardFont("Helvetica");
+    test::PdfImageSpec image;
+    image.width = 2;
+    image.height = 1;
+    image.data = std::string("\xff\x00\x00\x00\x00\xff", 6);
+    const int picture = pdf.addImage(image);
+    test::PdfPage page;
+    page.fonts = {{"F1", helvetica}};
+    page.xObjects = {{"Im1", picture}};
+    page.content =
+        "q 0 0 1 RG 2 w 100 500 m 300 500 l S Q\n"
+        "q 20 0 0 10 100 600 cm /Im1 Do Q\n"
+        "BT /F1 12 Tf 100 700 Td (Hello) Tj ET\n";
+    pdf.addPage(page);
+    return pdf.build();
+}
+
 std::string twoPages() {
     test::PdfBuilder pdf;
     const int helvetica = pdf.addStandardFont("Helvetica");
@@ -109,6 +129,80 @@ std::string twoPages() {
     return pdf.build();
 }
 
+TEST_F(DumpLayout, PrintsThePageThenItsRecordsInArrayOrder) {
+    const std::string pdf = dir_.write("mixed.pdf", mixedPage());
+    const RunResult result = run({pdf});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    ASSERT_GE(result.lines.size(), 4u);
+    const std::string& page = result.lines[0];
+    EXPECT_EQ(field(page, "type"), "page");
+    EXPECT_EQ(field(page, "width"), "2110");   // 612 points at zoom 100
+    EXPECT_EQ(field(page, "height"), "2731");  // 792 points
+    EXPECT_EQ(field(page, "dpi"), "300");
+    EXPECT_EQ(field(page, "recordCount"), std::to_string(result.lines.size() - 1));
+
+    EXPECT_EQ(result.lines[1].rfind("{\"kind\":2,", 0), 0u) << result.lines[1];
+    EXPECT_EQ(field(result.lines[1], "format"), "3");
+    EXPECT_EQ(field(result.lines[1], "x"), "344");
+    EXPECT_EQ(field(result.lines[1], "width"), "72");  // 21 device units, the image's pixel columns
+    EXPECT_EQ(field(result.lines[1], "dataLength"), "48");
+    EXPECT_EQ(field(result.lines[1], "dataSha256").size(), 64u);
+
+    EXPECT_EQ(result.lines[2].rfind("{\"kind\":4,", 0), 0u) << result.lines[2];
+    EXPECT_EQ(field(result.lines[2], "x"), "344");
+    EXPECT_EQ(field(result.lines[2], "dx"), "689");
+    EXPECT_EQ(field(result.lines[2], "dy"), "0");
+    EXPECT_EQ(field(result.lines[2], "lineWidth"), "6");
+    EXPECT_EQ(field(result.lines[2], "colour"), std::to_string(0xFF0000));
+
+    EXPECT_EQ(result.lines[3].rfind("{\"kind\":1,", 0), 0u) << result.lines[3];
+    EXPECT_EQ(field(result.lines[3], "text"), "Hello");
+    EXPECT_EQ(field(result.lines[3], "textHex"), "48656c6c6f");
+    EXPECT_EQ(field(result.lines[3], "textLength"), "5");
+    EXPECT_EQ(field(result.lines[3], "flags"), "512");
+    EXPECT_EQ(field(result.lines[3], "fontSize"), field(result.lines[3], "height"));
+    for (std::size_t i = 4; i < result.lines.size(); ++i) EXPECT_EQ(result.lines[i], "{\"kind\":0}");
+}
+
+TEST_F(DumpLayout, UsesTheSettingsBesideTheProgram) {
+    writeSettings(
+        "[Output General]\nPage Zoom=200\n"
+        "[Character Options]\nUse Text Box=0\n"
+        "[Graphics Options]\nDel Pictures=1\nDel Graphics=1\n");
+    const RunResult result = run({dir_.write("mixed.pdf", mixedPage())});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    ASSERT_GE(result.lines.size(), 2u);
+    EXPECT_EQ(field(result.lines[0], "width"), "4220");   // 612 points at zoom 200
+    EXPECT_EQ(field(result.lines[0], "height"), "6554");  // 792 points at zoom 200, times 1.2
+    EXPECT_EQ(result.lines[1].rfind("{\"kind\":1,", 0), 0u) << result.lines[1];
+    EXPECT_EQ(field(result.lines[1], "flags"), "0");
+    for (std::size_t i = 2; i < result.lines.size(); ++i) EXPECT_EQ(result.lines[i], "{\"kind\":0}");
+}
+
+TEST_F(DumpLayout, PrintsOnlyTheRequestedPages) {
+    const std::string pdf = dir_.write("two.pdf", twoPages());
+    struct PagesCase {
+        std::vector<std::string> arguments;
+        std::vector<std::string> texts;
+    };
+    const PagesCase cases[] = {
+        {{pdf}, {"One", "Two"}},
+        {{pdf, "--pages", "2-2"}, {"Two"}},
+        {{"--pages", "1", pdf}, {"One"}},
+        {{pdf, "--pages", "1-9"}, {"One", "Two"}},
+    };
+    for (const PagesCase& c : cases) {
+        const RunResult result = run(c.arguments);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        std::vector<std::string> texts;
+        for (const std::string& line : result.lines) {
+            if (field(line, "kind") == "1") texts.push_back(field(line, "text"));
+        }
+        EXPECT_EQ(texts, c.texts) << c.arguments.back();
+    }
+}
+
 TEST_F(DumpLayout, OpensProtectedFilesWithThePasswordFile) {
     const std::string plain = dir_.write("plain.pdf", twoPages());
     const std::string locked = dir_.file("locked.pdf");
@@ -116,7 +210,9 @@ TEST_F(DumpLayout, OpensProtectedFilesWithThePasswordFile) {
     for (const std::string& passwords : {std::string("master\n"), std::string("\nview\n"), std::string("\r\nview\r\n")}) {
         const RunResult result = run({locked, "--password-file", dir_.write("passwords.txt", passwords)});
         EXPECT_EQ(result.status, 0) << result.errors;
-        EXPECT_EQ(field(result.lines.at(0), "type"), "page");
+        ASSERT_EQ(result.lines.size(), 10u);  // two pages of a clip region and three characters each
+        EXPECT_EQ(field(result.lines[1], "text"), "One");
+        EXPECT_EQ(field(result.lines[6], "text"), "Two");
     }
     const RunResult wrong = run({locked, "--password-file", dir_.write("passwords.txt", "nope\nnope\n")});
     EXPECT_EQ(wrong.status, 1);

@@ -46,6 +46,36 @@ TEST(EngineCorpus, EveryFileOpensAndExtractsEveryPageOrFailsCleanly) {
     EXPECT_GT(opened, 0);
 }
 
+TEST(EngineCorpus, CjkTextExtractsThroughTheShippedCMaps) {
+    auto corpus = test::corpusDirectory();
+    if (!corpus) GTEST_SKIP() << test::corpusMissingMessage();
+    // Non-embedded CID fonts without ToUnicode: Shift-JIS through 90ms-RKSJ-H, GBK through
+    // GBKp-EUC-H, and Identity-H through the Adobe-Japan1 CID table.
+    struct Case {
+        const char* file;
+        std::u16string expected;
+    } cases[] = {{"noembed-sjis.pdf", u"\u3042\u3044\u3046"}, {"issue3521.pdf", u""}, {"noembed-identity.pdf", u""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EngineDocument* document = engineOpenDocument((*corpus + "/" + c.file).c_str(), nullptr, nullptr, 72);
+        ASSERT_NE(document, nullptr);
+        PageContent* content = engineExtractPage(document, 1);
+        ASSERT_NE(content, nullptr);
+        std::u16string text;
+        for (const PageItem& item : content->items) {
+            if (const TextRun* run = item.text()) text += run->text;
+        }
+        engineFreePage(content);
+        engineCloseDocument(document);
+        bool cjk = false;
+        for (char16_t unit : text) cjk = cjk || (unit >= 0x3040 && unit <= 0x9FFF);
+        EXPECT_TRUE(cjk);
+        if (!c.expected.empty()) {
+            EXPECT_NE(text.find(c.expected), std::u16string::npos);
+        }
+    }
+}
+
 TEST(EngineCorpus, WrongPasswordsAreRefused) {
     if (!test::corpusDirectory()) GTEST_SKIP() << test::corpusMissingMessage();
     for (const test::CorpusFile& file : test::corpusFiles()) {

@@ -112,6 +112,24 @@ TEST(PageDisplay, DrawingBoxFollowsTheCropBoxLimitRule) {
     }
 }
 
+TEST(PageDisplay, RotatedCropBoxPageIsDrawnTurned) {
+    test::TempDir dir;
+    PdfBuilder pdf;
+    PdfPage page;
+    page.mediaBox = {0, 0, 600, 800};
+    page.cropBox = PdfRect{100, 100, 500, 700};
+    page.rotate = 90;
+    pdf.addPage(page);
+    pdf.write(dir.file("turned.pdf"));
+    Drawn device = drawFirstPage(dir.file("turned.pdf"));
+    EXPECT_DOUBLE_EQ(device.width, 600);
+    EXPECT_DOUBLE_EQ(device.height, 400);
+    EXPECT_EQ(device.events, "clip(0,0,600,400)");
+    DocumentSummary summary = readDocumentSummary(dir.file("turned.pdf"));
+    EXPECT_DOUBLE_EQ(summary.pageWidth, 400);
+    EXPECT_DOUBLE_EQ(summary.pageHeight, 600);
+}
+
 TEST(PageDisplay, OnlyStoredAppearancesOfListedSubtypesAreDrawnAfterLinks) {
     test::TempDir dir;
     PdfBuilder pdf;
@@ -119,12 +137,12 @@ TEST(PageDisplay, OnlyStoredAppearancesOfListedSubtypesAreDrawnAfterLinks) {
     std::string fontResource = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     auto letter = [](char c) { return std::string("BT /F1 10 Tf 2 2 Td (") + c + ") Tj ET"; };
     auto annotation = [&](const std::string& subtype, std::optional<char> drawn, const std::string& extra = "") {
-        test::PdfAnnotationSpec spec;
-        spec.subtype = subtype;
-        if (drawn) spec.appearance = letter(*drawn);
-        spec.appearanceResources = fontResource;
-        spec.extraEntries = extra;
-        return pdf.addAnnotation(spec);
+        test::PdfAnnotationSpec annotationOptions;
+        annotationOptions.subtype = subtype;
+        if (drawn) annotationOptions.appearance = letter(*drawn);
+        annotationOptions.appearanceResources = fontResource;
+        annotationOptions.extraEntries = extra;
+        return pdf.addAnnotation(annotationOptions);
     };
     int on = pdf.addForm(letter('C'), {0, 0, 100, 100}, fontResource);
     int off = pdf.addForm(letter('c'), {0, 0, 100, 100}, fontResource);

@@ -71,10 +71,10 @@ TEST(PdfBuilder, PagesKeepBoxesRotationAndText) {
 TEST(PdfBuilder, Type0FontTextExtractsThroughToUnicode) {
     TempDir dir;
     PdfBuilder pdf;
-    PdfType0FontSpec spec;
-    spec.toUnicode = {{1, u"\u65E5"}, {2, u"\u672C"}};
+    PdfType0FontSpec font;
+    font.toUnicode = {{1, u"\u65E5"}, {2, u"\u672C"}};
     PdfPage page;
-    page.fonts = {{"F1", pdf.addType0Font(spec)}};
+    page.fonts = {{"F1", pdf.addType0Font(font)}};
     page.content = "BT /F1 20 Tf 72 700 Td <00010002> Tj ET";
     pdf.addPage(page);
     pdf.write(dir.file("cjk.pdf"));

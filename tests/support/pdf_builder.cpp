@@ -87,18 +87,18 @@ int PdfBuilder::addStream(const std::string& entries, const std::string& data) {
 }
 
 int PdfBuilder::addStandardFont(const std::string& baseFont, std::optional<int> flags) {
-    PdfFontSpec spec;
-    spec.baseFont = baseFont;
-    spec.flags = flags;
-    if (baseFont == "Symbol" || baseFont == "ZapfDingbats") spec.encoding.clear();
-    return addFont(spec, "Type1");
+    PdfFontSpec font;
+    font.baseFont = baseFont;
+    font.flags = flags;
+    if (baseFont == "Symbol" || baseFont == "ZapfDingbats") font.encoding.clear();
+    return addFont(font, "Type1");
 }
 
-int PdfBuilder::addFont(const PdfFontSpec& spec, const std::string& subtype) {
-    std::string body = "<< /Type /Font /Subtype /" + subtype + " /BaseFont /" + spec.baseFont;
-    if (!spec.encoding.empty()) body += " /Encoding /" + spec.encoding;
-    if (spec.flags) {
-        int descriptorObject = add(descriptor(spec.baseFont, *spec.flags, spec.extraDescriptorEntries));
+int PdfBuilder::addFont(const PdfFontSpec& font, const std::string& subtype) {
+    std::string body = "<< /Type /Font /Subtype /" + subtype + " /BaseFont /" + font.baseFont;
+    if (!font.encoding.empty()) body += " /Encoding /" + font.encoding;
+    if (font.flags) {
+        int descriptorObject = add(descriptor(font.baseFont, *font.flags, font.extraDescriptorEntries));
         body += " /FontDescriptor " + ref(descriptorObject);
         if (subtype != "Type1") {
             body += " /FirstChar 32 /LastChar 126 /Widths [";
@@ -106,48 +106,48 @@ int PdfBuilder::addFont(const PdfFontSpec& spec, const std::string& subtype) {
             body += "]";
         }
     }
-    if (!spec.extraEntries.empty()) body += " " + spec.extraEntries;
+    if (!font.extraEntries.empty()) body += " " + font.extraEntries;
     return add(body + " >>");
 }
 
 int PdfBuilder::addTrueTypeFont(const std::string& baseFont, int flags) {
-    PdfFontSpec spec;
-    spec.baseFont = baseFont;
-    spec.flags = flags;
-    return addFont(spec, "TrueType");
+    PdfFontSpec font;
+    font.baseFont = baseFont;
+    font.flags = flags;
+    return addFont(font, "TrueType");
 }
 
-int PdfBuilder::addType0Font(const PdfType0FontSpec& spec) {
-    int descriptorObject = add(descriptor(spec.baseFont, spec.flags, ""));
+int PdfBuilder::addType0Font(const PdfType0FontSpec& font) {
+    int descriptorObject = add(descriptor(font.baseFont, font.flags, ""));
     std::string descendant = "<< /Type /Font /Subtype /" +
-                             std::string(spec.cidFontType0 ? "CIDFontType0" : "CIDFontType2") +
-                             " /BaseFont /" + spec.baseFont + " /CIDSystemInfo << /Registry (" + spec.registry +
-                             ") /Ordering (" + spec.ordering + ") /Supplement " +
-                             std::to_string(spec.supplement) + " >> /FontDescriptor " + ref(descriptorObject) +
-                             " /DW " + std::to_string(spec.defaultWidth);
-    if (!spec.cidFontType0) descendant += " /CIDToGIDMap /Identity";
-    if (!spec.extraDescendantEntries.empty()) descendant += " " + spec.extraDescendantEntries;
+                             std::string(font.cidFontType0 ? "CIDFontType0" : "CIDFontType2") +
+                             " /BaseFont /" + font.baseFont + " /CIDSystemInfo << /Registry (" + font.registry +
+                             ") /Ordering (" + font.ordering + ") /Supplement " +
+                             std::to_string(font.supplement) + " >> /FontDescriptor " + ref(descriptorObject) +
+                             " /DW " + std::to_string(font.defaultWidth);
+    if (!font.cidFontType0) descendant += " /CIDToGIDMap /Identity";
+    if (!font.extraDescendantEntries.empty()) descendant += " " + font.extraDescendantEntries;
     int descendantObject = add(descendant + " >>");
-    std::string body = "<< /Type /Font /Subtype /Type0 /BaseFont /" + spec.baseFont + " /Encoding /" +
-                       spec.encoding + " /DescendantFonts [" + ref(descendantObject) + "]";
-    if (!spec.toUnicode.empty()) body += " /ToUnicode " + ref(addStream("", toUnicodeCMap(spec.toUnicode)));
-    if (!spec.extraEntries.empty()) body += " " + spec.extraEntries;
+    std::string body = "<< /Type /Font /Subtype /Type0 /BaseFont /" + font.baseFont + " /Encoding /" +
+                       font.encoding + " /DescendantFonts [" + ref(descendantObject) + "]";
+    if (!font.toUnicode.empty()) body += " /ToUnicode " + ref(addStream("", toUnicodeCMap(font.toUnicode)));
+    if (!font.extraEntries.empty()) body += " " + font.extraEntries;
     return add(body + " >>");
 }
 
-int PdfBuilder::addImage(const PdfImageSpec& spec) {
-    std::string entries = "/Type /XObject /Subtype /Image /Width " + std::to_string(spec.width) + " /Height " +
-                          std::to_string(spec.height);
-    if (spec.imageMask) {
+int PdfBuilder::addImage(const PdfImageSpec& image) {
+    std::string entries = "/Type /XObject /Subtype /Image /Width " + std::to_string(image.width) + " /Height " +
+                          std::to_string(image.height);
+    if (image.imageMask) {
         entries += " /ImageMask true /BitsPerComponent 1";
     } else {
-        entries += " /ColorSpace /" + spec.colourSpace + " /BitsPerComponent " +
-                   std::to_string(spec.bitsPerComponent);
+        entries += " /ColorSpace /" + image.colourSpace + " /BitsPerComponent " +
+                   std::to_string(image.bitsPerComponent);
     }
-    if (!spec.mask.empty()) entries += " /Mask " + spec.mask;
-    if (!spec.decode.empty()) entries += " /Decode " + spec.decode;
-    if (!spec.extraEntries.empty()) entries += " " + spec.extraEntries;
-    return addStream(entries, spec.data);
+    if (!image.mask.empty()) entries += " /Mask " + image.mask;
+    if (!image.decode.empty()) entries += " /Decode " + image.decode;
+    if (!image.extraEntries.empty()) entries += " " + image.extraEntries;
+    return addStream(entries, image.data);
 }
 
 int PdfBuilder::addForm(const std::string& content, const PdfRect& bbox, const std::string& resources) {
@@ -155,14 +155,14 @@ int PdfBuilder::addForm(const std::string& content, const PdfRect& bbox, const s
                      content);
 }
 
-int PdfBuilder::addAnnotation(const PdfAnnotationSpec& spec) {
-    std::string body = "<< /Type /Annot /Subtype /" + spec.subtype + " /Rect " + rect(spec.rect);
-    if (spec.appearance) {
-        PdfRect bbox = spec.appearanceBBox.value_or(
-            PdfRect{0, 0, spec.rect[2] - spec.rect[0], spec.rect[3] - spec.rect[1]});
-        body += " /AP << /N " + ref(addForm(*spec.appearance, bbox, spec.appearanceResources)) + " >>";
+int PdfBuilder::addAnnotation(const PdfAnnotationSpec& annotation) {
+    std::string body = "<< /Type /Annot /Subtype /" + annotation.subtype + " /Rect " + rect(annotation.rect);
+    if (annotation.appearance) {
+        PdfRect bbox = annotation.appearanceBBox.value_or(
+            PdfRect{0, 0, annotation.rect[2] - annotation.rect[0], annotation.rect[3] - annotation.rect[1]});
+        body += " /AP << /N " + ref(addForm(*annotation.appearance, bbox, annotation.appearanceResources)) + " >>";
     }
-    if (!spec.extraEntries.empty()) body += " " + spec.extraEntries;
+    if (!annotation.extraEntries.empty()) body += " " + annotation.extraEntries;
     return add(body + " >>");
 }
 
@@ -208,7 +208,8 @@ std::string PdfBuilder::build() const {
     for (size_t i = 0; i < pages_.size(); ++i) kids += (i ? " " : "") + ref(pages_[i]);
     objects[static_cast<size_t>(pagesObject - 1)] =
         "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>";
-    objects.emplace_back("<< /Type /Catalog /Pages " + ref(pagesObject) + " >>");
+    objects.emplace_back("<< /Type /Catalog /Pages " + ref(pagesObject) +
+                         (catalogEntries_.empty() ? "" : " " + catalogEntries_) + " >>");
     int catalog = static_cast<int>(objects.size());
 
     std::string out;
@@ -262,17 +263,17 @@ std::string pdfHexString(const std::string& bytes) {
     return out + ">";
 }
 
-std::string inlineImage(const PdfImageSpec& spec) {
-    std::string out = "BI /W " + std::to_string(spec.width) + " /H " + std::to_string(spec.height);
-    if (spec.imageMask) {
+std::string inlineImage(const PdfImageSpec& image) {
+    std::string out = "BI /W " + std::to_string(image.width) + " /H " + std::to_string(image.height);
+    if (image.imageMask) {
         out += " /IM true /BPC 1";
     } else {
-        out += std::string(" /CS /") + (spec.colourSpace == "DeviceGray" ? "G" : "RGB") + " /BPC " +
-               std::to_string(spec.bitsPerComponent);
+        out += std::string(" /CS /") + (image.colourSpace == "DeviceGray" ? "G" : "RGB") + " /BPC " +
+               std::to_string(image.bitsPerComponent);
     }
-    if (!spec.decode.empty()) out += " /D " + spec.decode;
-    if (!spec.extraEntries.empty()) out += " " + spec.extraEntries;
-    return out + " ID " + spec.data + "\nEI";
+    if (!image.decode.empty()) out += " /D " + image.decode;
+    if (!image.extraEntries.empty()) out += " " + image.extraEntries;
+    return out + " ID " + image.data + "\nEI";
 }
 
 std::string singlePagePdf(const std::string& content, const std::string& baseFont, const PdfRect& mediaBox) {

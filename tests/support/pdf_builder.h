@@ -88,6 +88,8 @@ class PdfBuilder {
 public:
     // The first line of the file; "" writes none (a file without a "%PDF-" header).
     void setHeader(std::string header) { header_ = std::move(header); }
+    // Raw entries added to the document catalog, e.g. "/OCProperties << ... >>".
+    void setCatalogEntries(std::string entries) { catalogEntries_ = std::move(entries); }
 
     // Low level: objects by body text. reserve() hands out a number to define later.
     int reserve();
@@ -97,13 +99,13 @@ public:
     int addStream(const std::string& entries, const std::string& data);
 
     int addStandardFont(const std::string& baseFont, std::optional<int> flags = std::nullopt);
-    int addFont(const PdfFontSpec& spec, const std::string& subtype = "Type1");
+    int addFont(const PdfFontSpec& font, const std::string& subtype = "Type1");
     int addTrueTypeFont(const std::string& baseFont, int flags = 32);
-    int addType0Font(const PdfType0FontSpec& spec);
-    int addImage(const PdfImageSpec& spec);
+    int addType0Font(const PdfType0FontSpec& font);
+    int addImage(const PdfImageSpec& image);
     // A form XObject with the given content and bounding box.
     int addForm(const std::string& content, const PdfRect& bbox, const std::string& resources = "");
-    int addAnnotation(const PdfAnnotationSpec& spec);
+    int addAnnotation(const PdfAnnotationSpec& annotation);
 
     int addPage(const PdfPage& page);
     int pageCount() const { return static_cast<int>(pages_.size()); }
@@ -114,6 +116,7 @@ public:
 
 private:
     std::string header_ = "%PDF-1.7";
+    std::string catalogEntries_;
     std::vector<std::optional<std::string>> objects_;  // index = number - 1
     std::vector<int> pages_;
     int pagesObject_ = 0;
@@ -124,7 +127,7 @@ std::string pdfString(const std::string& bytes);
 // A PDF hex string "<...>".
 std::string pdfHexString(const std::string& bytes);
 // Content text of an inline image "BI ... ID <data> EI" for the image described (abbreviated keys).
-std::string inlineImage(const PdfImageSpec& spec);
+std::string inlineImage(const PdfImageSpec& image);
 
 // One page, one standard font resource F1 of the given name, and the given content stream.
 std::string singlePagePdf(const std::string& content, const std::string& baseFont = "Helvetica",

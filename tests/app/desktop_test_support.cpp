@@ -1,0 +1,107 @@
+#include "tests/app/desktop_test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+
+namespace quillmark::test {
+
+namespace {
+std::atomic<int> clock{0};
+constexpr auto kGateLimit = std::chrono::seconds(20);  // a test that forgets to release still ends
+}  // namespace
+
+int tick() { return ++clock; }
+
+std::function<int(ConversionRun&)> FakeWorker::function() {
+    return [this](ConversionRun& run) { return this->run(run); };
+}
+
+std::vector<ConvertedFile> FakeWorker::converted() const {
+    std::lock_guard lock(mutex_);
+    return converted_;
+}
+
+int FakeWorker::run(ConversionRun& run) {
+    ++runs_;
+    const auto stopped = [&] {
+        if (!run.stopEvent.isSet()) return false;
+        sawStop_ = true;
+        if (reportAfterStop) run.host.showPageProgress(50, "Page 9 of 9, 50%");
+        returnedAt_ = tick();
+        return true;
+    };
+    const int n = static_cast<int>(run.conversionList.size());
+    for (int i = 0; i < n; ++i) {
+        if (stopped()) return 0;
+        const ConversionEntry& entry = run.conversionList[static_cast<std::size_t>(i)];
+        const RowPasswords passwords = run.host.rowPasswords(entry.row);
+        {
+            std::lock_guard lock(mutex_);
+            converted_.push_back({entry.path, entry.row, passwords.owner, passwords.user});
+        }
+        const int f = i + 1, p = f * 100 / n;
+        run.host.showFileProgress(p, "File " + std::to_string(f) + " of " + std::to_string(n) + ", " +
+                                         std::to_string(p) + "%");
+        run.host.showPageProgress(100, "Page 1 of 1, 100%");
+    }
+    if (holdInFileLoop) {
+        const auto until = std::chrono::steady_clock::now() + kGateLimit;
+        while (true) {
+            if (stopped()) return 0;
+            if (gate_.waitFor(std::chrono::milliseconds(5)) || std::chrono::steady_clock::now() > until) break;
+        }
+        if (stopped()) return 0;  // the next poll point
+    }
+    if (!runMessage.empty()) {
+        run.host.showRunMessage(runMessage);
+        messageReturned_ = true;
+    }
+    run.host.endOfRun();
+    if (holdAfterFileLoop) gate_.waitFor(kGateLimit);
+    returnedAt_ = tick();
+    return 0;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) return false;
+        // Posted calls explicitly too: inside a callback that was itself a posted event, the event
+        // source does not hand out calls that were queued before it started.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void duringNextRun(FakeWorker& worker, std::function<void()> during) {
+    worker.closeGate();
+    QTimer::singleShot(0, [&worker, during] {
+        during();
+        worker.release();
+    });
+}
+
+FileListForm::Services RecordedServices::services(FakeWorker& worker) {
+    FileListForm::Services services;
+    services.chooseFiles = [this](QWidget*) {
+        ++fileDialogs;
+        return filesToChoose;
+    };
+    services.chooseFolder = [this](QWidget*) {
+        ++folderDialogs;
+        return folderToChoose;
+    };
+    services.showMessage = [this](QWidget*, const QString& text) { messages << text; };
+    services.shellOpen = [this](const std::string& path) { opened.push_back(path); };
+    services.shellExplore = [this](const std::string& folder) { explored.push_back(folder); };
+    services.conversion = worker.function();
+    return services;
+}
+
+}  // namespace quillmark::test

@@ -1,0 +1,90 @@
+#pragma once
+// Helpers for the desktop program's widget tests: a conversion worker that behaves like the real
+// one towards its host (stop polls, row passwords, progress, end of run) and can be held at a gate
+// so a test acts while the run goes on.
+
+#include <QStringList>
+#include <ostream>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/file_list_form.h"
+#include "batch/conversion_worker.h"
+#include "platform/manual_reset_event.h"
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace quillmark::test {
+
+struct ConvertedFile {
+    std::string path;
+    int row = 0;
+    std::string owner;
+    std::string user;
+    bool operator==(const ConvertedFile&) const = default;
+};
+
+class FakeWorker {
+public:
+    // Hold before the end of the file loop, polling the stop event, until released or stopped.
+    bool holdInFileLoop = false;
+    // Hold after reporting the end of the run (the office phase, which polls nothing) until released.
+    bool holdAfterFileLoop = false;
+    // Report page progress once more after seeing the stop request, before returning.
+    bool reportAfterStop = false;
+    // A message the run shows after its files (the worker waits until it has been dismissed).
+    std::string runMessage;
+
+    // The function for FileListForm::Services::conversion.
+    std::function<int(ConversionRun&)> function();
+
+    void closeGate() { gate_.reset(); }
+    void release() { gate_.set(); }
+    std::vector<ConvertedFile> converted() const;
+    int runs() const { return runs_.load(); }
+    bool sawStop() const { return sawStop_.load(); }
+    bool messageReturned() const { return messageReturned_.load(); }
+    // A count taken when the worker returned, from the shared clock below.
+    int returnedAt() const { return returnedAt_.load(); }
+
+private:
+    int run(ConversionRun& run);
+
+    mutable std::mutex mutex_;
+    std::vector<ConvertedFile> converted_;
+    ManualResetEvent gate_;
+    std::atomic<int> runs_{0};
+    std::atomic<bool> sawStop_{false};
+    std::atomic<bool> messageReturned_{false};
+    std::atomic<int> returnedAt_{0};
+};
+
+// A clock shared by the worker and the test: each tick returns the next number.
+int tick();
+
+// Processes events until the condition holds or the time is up; returns the condition.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+
+// Schedules `during` to run inside the next start command's wait for its worker (the start
+// command does not return before the worker ends); the worker is released afterwards.
+void duringNextRun(FakeWorker& worker, std::function<void()> during);
+
+// Services whose dialogs and message boxes record instead of showing anything.
+struct RecordedServices {
+    QStringList filesToChoose;
+    std::optional<std::string> folderToChoose;
+    int fileDialogs = 0;
+    int folderDialogs = 0;
+    QStringList messages;
+    std::vector<std::string> opened;
+    std::vector<std::string> explored;
+
+    FileListForm::Services services(FakeWorker& worker);
+};
+
+}  // namespace quillmark::test
