@@ -23,13 +23,18 @@ std::string toCodePage(const std::string& text) { return utf8ToCodePage(text); }
 
 // Reads one line from the terminal with echo off; false when reading fails or is interrupted.
 bool readHidden(int terminal, const char* prompt, std::string& line) {
-    if (write(terminal, prompt, std::char_traits<char>::length(prompt)) < 0) return false;
     termios saved{};
     if (tcgetattr(terminal, &saved) != 0) return false;
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
+    // Echo goes off (and anything typed ahead is dropped) before the prompt shows, so nothing
+    // typed in answer to it can ever be echoed.
     if (tcsetattr(terminal, TCSAFLUSH, &quiet) != 0) return false;
+    if (write(terminal, prompt, std::char_traits<char>::length(prompt)) < 0) {
+        tcsetattr(terminal, TCSANOW, &saved);
+        return false;
+    }
     line.clear();
     bool ok = true;
     for (;;) {
@@ -46,7 +51,7 @@ bool readHidden(int terminal, const char* prompt, std::string& line) {
         if (c == '\n') break;
         line.push_back(c);
     }
-    tcsetattr(terminal, TCSAFLUSH, &saved);
+    tcsetattr(terminal, TCSANOW, &saved);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return ok;
 }

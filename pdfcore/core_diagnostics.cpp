@@ -1,5 +1,7 @@
 #include "pdfcore/core_diagnostics.h"
 
+#include <mutex>
+
 #include <Error.h>
 
 namespace quillmark {
@@ -8,6 +10,10 @@ namespace {
 void ignoreDiagnostic(ErrorCategory /*category*/, Goffset /*position*/, const char* /*message*/) {}
 }  // namespace
 
-void discardCoreDiagnostics() { setErrorCallback(ignoreDiagnostic); }
+void discardCoreDiagnostics() {
+    // Installed once: the summary pane may open documents on another thread than the engine.
+    static std::once_flag installed;
+    std::call_once(installed, [] { setErrorCallback(ignoreDiagnostic); });
+}
 
 }  // namespace quillmark

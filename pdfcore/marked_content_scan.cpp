@@ -69,7 +69,10 @@ private:
         } else if (isTextOperator(cmd)) {
             if (fontSet.back() && !args.empty()) out_.push_back({ScannedOperator::kText, "", ""});
         } else if (std::strcmp(cmd, "Tf") == 0) {
-            if (args.size() >= 2) fontSet.back() = true;
+            // A font the resources do not have leaves the interpreter without a font.
+            if (args.size() >= 2 && args[args.size() - 2].isName()) {
+                fontSet.back() = hasFont(args[args.size() - 2].getName(), resources);
+            }
         } else if (std::strcmp(cmd, "q") == 0) {
             fontSet.push_back(fontSet.back());
         } else if (std::strcmp(cmd, "Q") == 0) {
@@ -79,6 +82,15 @@ private:
         } else if (std::strcmp(cmd, "BI") == 0) {
             skipInlineImage(parser);
         }
+    }
+
+    static bool hasFont(const char* name, const std::vector<Dict*>& resources) {
+        for (auto it = resources.rbegin(); it != resources.rend(); ++it) {
+            if (!*it) continue;
+            Object fonts = (*it)->lookup("Font");
+            if (fonts.isDict() && fonts.dictLookup(name).isDict()) return true;
+        }
+        return false;
     }
 
     void begin(const char* tag, const char* name) {

@@ -2,8 +2,9 @@
 # Starts the desktop program on a virtual X display (Xvfb) with a few PDF files in its list and
 # saves two screenshots: the main window, and the main window with its Edit menu open.
 # Usage: scripts/screenshot-desktop.sh [BUILD_DIR] [OUTPUT_DIR]
-# Default BUILD_DIR is build/, default OUTPUT_DIR is BUILD_DIR/screenshots. Needs xvfb-run, xwd,
-# xdotool and ImageMagick's convert (all in scripts/packages.txt).
+# Default BUILD_DIR is build/, default OUTPUT_DIR is BUILD_DIR/screenshots. Needs xvfb-run, xdotool
+# and ImageMagick's import (all in scripts/packages.txt). import, unlike xwd, also catches the
+# pop-up menu's own window.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -31,10 +32,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   trap "kill $pid 2>/dev/null || true" EXIT
   window="$(xdotool search --sync --name "Marrowfield - Quillmark 2.1" | head -n 1)"
   sleep 2
-  xwd -root -silent | convert xwd:- "$QUILLMARK_SHOT_OUT/desktop.png"
+  import -window root "$QUILLMARK_SHOT_OUT/desktop.png"
   xdotool windowfocus --sync "$window" || true
   xdotool key --window "$window" alt+e
   sleep 2
-  xwd -root -silent | convert xwd:- "$QUILLMARK_SHOT_OUT/desktop-edit-menu.png"
+  import -window root "$QUILLMARK_SHOT_OUT/desktop-edit-menu.png"
 '
 echo "Screenshots: $out/desktop.png $out/desktop-edit-menu.png"

@@ -9,10 +9,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build/sample-output"
 mkdir -p "$out"
 cp "$root/resources/samples/sample.pdf" "$out/sample.pdf"
+rm -f "$out/sample.doc"
 "$root/build/bin/quillmark-cli" version
-if "$root/build/bin/quillmark-cli" help | grep -q '^  convert '; then
-  "$root/build/bin/quillmark-cli" convert "$out/sample.pdf"
+"$root/build/bin/quillmark-cli" convert "$out/sample.pdf"
+if [[ -f "$out/sample.doc" ]]; then
   echo "Result: $out/sample.doc"
 else
-  echo "The convert command is not built yet; the programs built so far are in $root/build/bin."
+  echo "The conversion produced no document (see the messages above)." >&2
+  exit 1
 fi

@@ -1,5 +1,6 @@
 #include "ui/grid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -49,11 +50,13 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     QHeaderView* header = horizontalHeader();
-    // A narrow sans-serif face, so the header texts fit the fixed column widths.
+    // Bold, 14 pixels from the top of the tallest letter to the bottom of the deepest one (the
+    // character cell); a narrow sans-serif face so the header texts fit the fixed column widths.
     QFont bold(QStringLiteral("Arial"));
     bold.setStyleHint(QFont::SansSerif);
     bold.setBold(true);
-    bold.setPixelSize(14);
+    bold.setPixelSize(12);
+    for (int size = 13; size <= 14 && QFontMetrics(bold).height() < 14; ++size) bold.setPixelSize(size);
     header->setFont(bold);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionsClickable(false);

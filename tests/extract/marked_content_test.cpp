@@ -121,6 +121,10 @@ TEST_F(MarkedContent, VerticalPointTextFollowsTheOpenSequences) {
          {"/Span /P0 BDC\n" + vertical + show("A") + "EMC\n", "EMC\n" + vertical + show("B") + "EMC\n" + show("C")},
          "A+B+C-"},
         {"text without a font is not drawn", {vertical + "BT (x) Tj ET\n" + show("A") + "EMC\n" + show("B")}, "A+B-"},
+        {"text in a font the page does not have",
+         {"/Span /P0 BDC\n" + vertical + "BT /F9 12 Tf (x) Tj ET\n" + show("A") + "EMC\n" + show("B") + "EMC\n",
+          show("C")},
+         "A+B-C-"},
     };
     for (const Case& c : cases) {
         clearMarkedContentStack();

@@ -1,0 +1,71 @@
+#include "tests/cli/cli_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace quillmark::test {
+namespace {
+std::atomic<int> counter{0};
+}
+
+CliProcess::CliProcess(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input) {
+    std::string tag = std::to_string(counter++);
+    outFile_ = dir.file(".cli-out-" + tag);
+    errFile_ = dir.file(".cli-err-" + tag);
+    inFile_ = dir.write(".cli-in-" + tag, input);
+    std::string program = std::string(QUILLMARK_PROGRAM_DIR) + "quillmark-cli";
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inFile_.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Its own process group and no controlling terminal's signals: only what the test sends.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    int error = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) throw std::runtime_error("cannot start " + program);
+}
+
+CliProcess::~CliProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string CliProcess::errorSoFar() const { return readFile(errFile_); }
+
+CliResult CliProcess::wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    CliResult result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = readFile(outFile_);
+    result.err = readFile(errFile_);
+    return result;
+}
+
+CliResult runCli(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input) {
+    return CliProcess(dir, arguments, input).wait();
+}
+
+}  // namespace quillmark::test

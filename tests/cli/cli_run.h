@@ -1,0 +1,36 @@
+#pragma once
+// Runs quillmark-cli from the program directory as a child process, with standard input from a
+// text and standard output and error captured apart.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace quillmark::test {
+
+struct CliResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+class CliProcess {
+public:
+    // Starts quillmark-cli with the arguments; its output goes to files in dir.
+    CliProcess(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "");
+    ~CliProcess();
+    pid_t pid() const { return pid_; }
+    std::string errorSoFar() const;
+    CliResult wait();
+
+private:
+    pid_t pid_ = -1;
+    std::string outFile_, errFile_, inFile_;
+};
+
+CliResult runCli(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "");
+
+}  // namespace quillmark::test

@@ -1,0 +1,218 @@
+// quillmark-cli convert as a user runs it: real files, the real companion writer, no office suite
+// (--rtf-only); the office phase has its own test.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/file_info.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace quillmark {
+namespace {
+
+using test::runCli;
+
+std::string writePdf(const test::TempDir& dir, const std::string& name, int pages, const std::string& word = "Page") {
+    test::PdfBuilder pdf;
+    int font = pdf.addStandardFont("Helvetica");
+    for (int p = 1; p <= pages; ++p) {
+        test::PdfPage page;
+        page.fonts = {{"F1", font}};
+        page.content = "BT /F1 24 Tf 72 700 Td (" + word + " " + std::to_string(p) + ") Tj ET";
+        pdf.addPage(page);
+    }
+    std::string path = dir.file(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    pdf.write(path);
+    return path;
+}
+
+// Every run reads an empty settings file, so Settings.ini in the program directory does not matter.
+std::vector<std::string> convertArguments(const test::TempDir& dir, std::vector<std::string> more) {
+    std::string settings = dir.file("Settings.ini");
+    if (!fileExists(settings)) dir.write("Settings.ini", "");
+    std::vector<std::string> arguments = {"convert", "--settings", settings, "--rtf-only"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+TEST(ConvertCommand, FolderWithPasswordsFromAFileAndAList) {
+    test::TempDir dir;
+    writePdf(dir, "in/plain.pdf", 2);
+    std::string source = writePdf(dir, "src/locked.pdf", 3);
+    std::filesystem::create_directories(dir.file("in/deep"));
+    ASSERT_TRUE(test::encryptPdf(source, dir.file("in/deep/locked-a.PDF"), "user-a", "owner-a"));
+    ASSERT_TRUE(test::encryptPdf(source, dir.file("in/locked-b.pdf"), "user-b", "owner-b"));
+    dir.write("in/notes.txt", "not a PDF");
+    std::string passwordFile = dir.write("pw.txt", "owner-a\n\n");
+    std::string list = dir.write("list.tsv", dir.file("in/locked-b.pdf") + "\t\tuser-b\n");
+
+    test::CliResult result = runCli(dir, convertArguments(dir, {"--password-file", passwordFile, "--password-list", list,
+                                                                dir.file("in"), dir.file("in/plain.pdf")}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* rtf : {"in/plain.rtf", "in/deep/locked-a.rtf", "in/locked-b.rtf"}) {
+        EXPECT_TRUE(fileExists(dir.file(rtf))) << rtf;
+        EXPECT_NE(result.out.find(dir.file(rtf) + "\n"), std::string::npos) << result.out;
+    }
+    EXPECT_FALSE(fileExists(dir.file("in/notes.rtf")));
+    EXPECT_NE(result.err.find("named more than once"), std::string::npos);
+    EXPECT_NE(result.err.find("Converted 3 of 3 files; 0 failed, 0 skipped."), std::string::npos) << result.err;
+    // Progress as plain lines when standard error is not a terminal.
+    EXPECT_NE(result.err.find("Page 3 of 3, 100%"), std::string::npos);
+    for (const char* secret : {"owner-a", "user-b"}) EXPECT_EQ(result.err.find(secret), std::string::npos);
+    for (auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
+}
+
+TEST(ConvertCommand, ExitStatus) {
+    test::TempDir dir;
+    std::string good = writePdf(dir, "good.pdf", 1);
+    std::string locked = dir.file("locked.pdf");
+    ASSERT_TRUE(test::encryptPdf(good, locked, "secret", "owner"));
+    std::filesystem::create_directory(dir.file("empty"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        const char* errPart;
+    };
+    const std::vector<Case> cases = {
+        {"all converted", {good}, 0, "Converted 1 of 1 file; 0 failed, 0 skipped."},
+        {"wrong password", {good, locked}, 1, "skipped: " },
+        {"missing file", {good, dir.file("gone.pdf")}, 1, "cannot find"},
+        {"folder without PDF files", {dir.file("empty")}, 1, "no PDF files to convert"},
+        {"bad option value", {"--zoom", "big", good}, 2, "--zoom needs a whole number"},
+        {"unknown option", {"--owner-password", "x", good}, 2, "unknown option"},
+        {"no input", {}, 2, "no PDF file or folder given"},
+        {"unreadable password file", {"--password-file", dir.file("none.txt"), good}, 2, "cannot read the password file"},
+        {"page range past the end", {"--pages", "4-5", good}, 1, "only contain 1 pages"},
+    };
+    for (const auto& c : cases) {
+        test::CliResult result = runCli(dir, convertArguments(dir, c.arguments));
+        EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.errPart), std::string::npos) << c.name << "\n" << result.err;
+    }
+    // The settings file must exist when one is named.
+    EXPECT_EQ(runCli(dir, {"convert", "--settings", dir.file("none.ini"), good}).status, 2);
+}
+
+TEST(ConvertCommand, HelpAndPasswordsFromStandardInput) {
+    test::TempDir dir;
+    test::CliResult help = runCli(dir, {"convert", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--password-list"), std::string::npos);
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+
+    std::string locked = dir.file("locked.pdf");
+    ASSERT_TRUE(test::encryptPdf(writePdf(dir, "src.pdf", 2), locked, "from-stdin", "owner"));
+    test::CliResult result = runCli(dir, convertArguments(dir, {"--password-file", "-", locked}), "\nfrom-stdin\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fileExists(dir.file("locked.rtf")));
+
+    // Asking needs a terminal; the test's child has none.
+    test::CliResult ask = runCli(dir, convertArguments(dir, {"--ask-password", locked}));
+    EXPECT_EQ(ask.status, 2);
+    EXPECT_NE(ask.err.find("terminal"), std::string::npos);
+}
+
+// Ctrl+C in the middle of a long file: the program stops at the next page, leaves neither the
+// record file nor an RTF file of that file, keeps the earlier file's RTF, and exits with 130.
+TEST(ConvertCommand, InterruptMidFileLeavesNoPartialFiles) {
+    test::TempDir dir;
+    std::string first = writePdf(dir, "first.pdf", 1);
+    std::string longFile = writePdf(dir, "long.pdf", 3000);
+    test::CliProcess cli(dir, convertArguments(dir, {first, longFile}));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (cli.errorSoFar().find("Converting " + longFile) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(kill(cli.pid(), SIGINT), 0);
+    test::CliResult result = cli.wait();
+    EXPECT_EQ(result.status, 130) << result.err;
+    EXPECT_NE(result.err.find("Stopping"), std::string::npos);
+    EXPECT_FALSE(fileExists(dir.file("long.tmp")));
+    EXPECT_FALSE(fileExists(dir.file("long.rtf")));
+    EXPECT_TRUE(fileExists(dir.file("first.rtf")));
+    EXPECT_NE(result.err.find("skipped: " + longFile + ": stopped"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// Reads from the terminal's master side until the text appears or the child ends.
+std::string readUntil(int master, const std::string& wanted, std::string& seen) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (seen.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[512];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return seen;
+}
+
+// On a terminal: the passwords are asked for without echo, and the progress is one redrawn line.
+TEST(ConvertCommand, PromptWithoutEchoAndLiveProgressOnATerminal) {
+    test::TempDir dir;
+    std::string locked = dir.file("locked.pdf");
+    ASSERT_TRUE(test::encryptPdf(writePdf(dir, "src.pdf", 3), locked, "typed-secret", "owner"));
+    std::vector<std::string> arguments = convertArguments(dir, {"--ask-password", locked});
+    std::string program = std::string(QUILLMARK_PROGRAM_DIR) + "quillmark-cli";
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    std::string seen;
+    readUntil(master, "Owner password: ", seen);
+    ASSERT_NE(seen.find("Owner password: "), std::string::npos) << seen;
+    ASSERT_EQ(write(master, "\n", 1), 1);
+    readUntil(master, "User password: ", seen);
+    ASSERT_EQ(write(master, "typed-secret\n", 13), 13);
+    readUntil(master, "Converted 1 of 1 file", seen);
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);  // a hang must fail the test, not stall it
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::string drained;
+        readUntil(master, "\x01never", drained);  // keeps the terminal from filling up
+        seen += drained;
+    }
+    close(master);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    EXPECT_EQ(seen.find("typed-secret"), std::string::npos) << seen;  // never echoed
+    EXPECT_NE(seen.find("\r\033[K["), std::string::npos) << seen;     // the live bar
+    EXPECT_NE(seen.find("Page 3 of 3, 100%"), std::string::npos);
+    EXPECT_TRUE(fileExists(dir.file("locked.rtf")));
+}
+
+}  // namespace
+}  // namespace quillmark
