@@ -117,19 +117,19 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
     TextRun run;
     run.colour = packColour(input.fillRed, input.fillGreen, input.fillBlue);
 
-    std::string name = "Courier";
+    std::string_view pdfName = "Courier";
     bool vertical = false;
     if (input.font) {
-        if (input.font->name) name = std::string(*input.font->name);
+        if (input.font->name) pdfName = *input.font->name;
         run.bold = input.font->flags & kForceBoldFlag;
         run.italic = input.font->flags & kItalicFlag;
         vertical = input.font->writingMode == 1;
         characterSet = input.font->windowsCharset;
     }
-    limitName(name);
     bool boldMarker = false;
     bool italicMarker = false;
-    rules.normalise(name, boldMarker, italicMarker);
+    std::string name;
+    rules.normalise(pdfName.substr(0, kMaxNameLength), name, boldMarker, italicMarker);
     if (italicMarker) run.italic = 1;
     if (boldMarker) run.bold = 1;
 
