@@ -43,9 +43,6 @@
 #include "ui/grid.h"
 #include "ui/text_progress_bar.h"
 
-#if QUILLMARK_HAVE_CONVERSION_WORKER
-#include "batch/conversion_worker.h"
-#endif
 
 namespace quillmark {
 
@@ -108,15 +105,7 @@ FileListForm::Services withDefaults(FileListForm::Services services) {
         services.shellExplore = [](const std::string& folder) { quillmark::shellExplore(folder); };
     }
     if (!services.conversion) {
-#if QUILLMARK_HAVE_CONVERSION_WORKER
         services.conversion = [](ConversionRun& run) { return conversionWorker(run); };
-#else
-        services.conversion = [](ConversionRun& run) {
-            run.host.showRunMessage("This build of Quillmark has no conversion engine.");
-            run.host.endOfRun();
-            return 0;
-        };
-#endif
     }
     return services;
 }

@@ -4,6 +4,8 @@
 #include <set>
 
 #include <Annot.h>
+#include <Catalog.h>
+#include <OptionalContent.h>
 #include <Page.h>
 #include <Parser.h>
 #include <Stream.h>
@@ -21,7 +23,8 @@ bool isTextOperator(const char* cmd) {
 
 class Scanner {
 public:
-    Scanner(XRef* xref, std::vector<ScannedOperator>& out) : xref_(xref), out_(out) {}
+    Scanner(XRef* xref, OCGs* optionalContent, std::vector<ScannedOperator>& out)
+        : xref_(xref), optionalContent_(optionalContent), out_(out) {}
 
     // Interprets one content object (a stream or an array of streams) with the resource chain
     // (innermost last).
@@ -41,7 +44,13 @@ public:
         }
     }
 
-    std::vector<bool> namedOnPage;  // the interpreter's own per-page stack: entry opened with a name
+    // The interpreter's own per-page stack: whether each entry was opened with a properties name,
+    // and whether it hides its content (optional content switched off).
+    struct OpenEntry {
+        bool named = false;
+        bool hidden = false;
+    };
+    std::vector<OpenEntry> namedOnPage;
     std::vector<bool> fontSet{false};
 
 private:
@@ -58,6 +67,10 @@ private:
                 begin(tag.getName(), nullptr);
             } else if (properties.isName()) {
                 begin(tag.getName(), properties.getName());
+                if (std::strncmp(tag.getName(), "OC", 2) == 0 && optionalContent_) {
+                    Object group = lookupProperties(properties.getName(), resources);
+                    if (!group.isNull()) namedOnPage.back().hidden = !optionalContent_->optContentIsVisible(&group);
+                }
             }
         } else if (std::strcmp(cmd, "EMC") == 0) {
             if (namedOnPage.empty()) {
@@ -78,10 +91,32 @@ private:
         } else if (std::strcmp(cmd, "Q") == 0) {
             if (fontSet.size() > 1) fontSet.pop_back();
         } else if (std::strcmp(cmd, "Do") == 0) {
-            if (!args.empty() && args.back().isName()) drawForm(args.back().getName(), resources, depth);
+            // Forms inside hidden optional content are not run.
+            if (!args.empty() && args.back().isName() && !contentHidden()) {
+                drawForm(args.back().getName(), resources, depth);
+            }
         } else if (std::strcmp(cmd, "BI") == 0) {
             skipInlineImage(parser);
         }
+    }
+
+    bool contentHidden() const {
+        for (const OpenEntry& entry : namedOnPage) {
+            if (entry.hidden) return true;
+        }
+        return false;
+    }
+
+    static Object lookupProperties(const char* name, const std::vector<Dict*>& resources) {
+        for (auto it = resources.rbegin(); it != resources.rend(); ++it) {
+            if (!*it) continue;
+            Object properties = (*it)->lookup("Properties");
+            if (properties.isDict()) {
+                Object entry = properties.dictLookupNF(name).copy();
+                if (!entry.isNull()) return entry;
+            }
+        }
+        return Object(objNull);
     }
 
     static bool hasFont(const char* name, const std::vector<Dict*>& resources) {
@@ -94,7 +129,7 @@ private:
     }
 
     void begin(const char* tag, const char* name) {
-        namedOnPage.push_back(name != nullptr);
+        namedOnPage.push_back(OpenEntry{name != nullptr, false});
         out_.push_back({name ? ScannedOperator::kNamedBegin : ScannedOperator::kReportedBegin, tag,
                         name ? name : ""});
     }
@@ -108,6 +143,8 @@ private:
             Object form = xObjects.dictLookup(name);
             if (form.isNull()) continue;
             if (!form.isStream() || !form.streamGetDict()->lookup("Subtype").isName("Form")) return;
+            const Object& group = form.streamGetDict()->lookupNF("OC");
+            if (optionalContent_ && !optionalContent_->optContentIsVisible(&group)) return;
             if (reference.isRef()) {
                 if (inProgress_.count(reference.getRef().num)) return;
                 inProgress_.insert(reference.getRef().num);
@@ -146,6 +183,7 @@ private:
     }
 
     XRef* xref_;
+    OCGs* optionalContent_;
     std::vector<ScannedOperator>& out_;
     std::set<int> inProgress_;
 };
@@ -156,7 +194,7 @@ std::vector<ScannedOperator> scanPageMarkedContent(PDFDoc& document, int pageNum
     std::vector<ScannedOperator> out;
     Page* page = document.getPage(pageNumber);
     if (!page) return out;
-    Scanner scanner(document.getXRef(), out);
+    Scanner scanner(document.getXRef(), document.getCatalog()->getOptContentConfig(), out);
     std::vector<Dict*> resources{page->getResourceDict()};
     Object contents = page->getContents();
     if (contents.isStream() || contents.isArray()) scanner.scan(&contents, resources, 0);

@@ -14,7 +14,10 @@ std::optional<std::uint64_t> fileSize(const std::string& path) {
 std::optional<std::time_t> fileCreationTime(const std::string& path) {
     struct statx info {};
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) return std::nullopt;
-    if (info.stx_mask & STATX_BTIME) return static_cast<std::time_t>(info.stx_btime.tv_sec);
+    // Some file systems answer the birth-time request with zero instead of leaving it out.
+    if ((info.stx_mask & STATX_BTIME) && info.stx_btime.tv_sec != 0) {
+        return static_cast<std::time_t>(info.stx_btime.tv_sec);
+    }
     return static_cast<std::time_t>(info.stx_mtime.tv_sec);
 }
 

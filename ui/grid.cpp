@@ -75,7 +75,8 @@ void Grid::setColumns(std::vector<GridColumn> columns) {
         setHorizontalHeaderItem(c, headerItem);
         setColumnWidth(c, column.width);
         if (column.kind == CellKind::Password) {
-            setItemDelegateForColumn(c, new PasswordCellDelegate(this));
+            if (!passwordDelegate_) passwordDelegate_ = new PasswordCellDelegate(this);
+            setItemDelegateForColumn(c, passwordDelegate_);
         } else {
             setItemDelegateForColumn(c, nullptr);
         }

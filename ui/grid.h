@@ -49,6 +49,7 @@ public:
 
 private:
     std::vector<GridColumn> columns_;
+    QAbstractItemDelegate* passwordDelegate_ = nullptr;  // shared by every password column
 };
 
 }  // namespace quillmark::ui

@@ -4,11 +4,17 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTest>
 #include <QTextEdit>
 
+#include "app/converter_app.h"
+#include "app/file_list_form.h"
+#include "app/settings_pane_factory.h"
 #include "app/settings_tree_page.h"
+#include "app/summary_pane_hook.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/temp_dir.h"
+#include "ui/grid.h"
 #include "ui/option_tree.h"
 
 namespace quillmark {
@@ -116,6 +122,30 @@ TEST_F(SummaryPaneTest, EncryptedWithoutPrintBitShowsPrintingNotAllowed) {
     SummaryPane pane(&box_, nullptr);
     EXPECT_TRUE(show(pane, noPrint).isEmpty());
     EXPECT_TRUE(box_.toPlainText().contains("PDF Security:\n\tPrinting: Not Allowed\n"));
+}
+
+TEST_F(SummaryPaneTest, ShiftClickFromRowFiveUpToRowTwoSummarisesRowFive) {
+    ConvertSettings settings;
+    ConverterApp app(dir_.path() + "/");
+    FileListForm form(settings);
+    SettingsTreePage page(settings);
+    attachSummaryPane(form, SettingsPane{&page, &page}, app);
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 6; ++i) {
+        paths.push_back(writePdf("file" + std::to_string(i) + ".pdf", i));
+        ASSERT_TRUE(form.addFile(paths.back()));
+    }
+    form.resize(700, 500);
+    form.show();
+    ui::Grid& grid = form.grid();
+    auto cellCentre = [&](int fileRow) { return grid.visualRect(grid.model()->index(fileRow - 1, 1)).center(); };
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCentre(5));
+    EXPECT_TRUE(form.summaryBox()->toPlainText().startsWith(QString::fromStdString(paths[4]) + "\n"));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(2));
+    QString text = form.summaryBox()->toPlainText();
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(paths[4]) + "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\tNumber of Pages: 5\n")) << text.toStdString();
+    EXPECT_EQ(page.optionTree()->shownText(kRowEndPage), "5");
 }
 
 }  // namespace

@@ -152,6 +152,24 @@ TEST_F(MarkedContent, FormsAndAppearancesRunThroughTheSameStack) {
     EXPECT_EQ(verticalFlags(probe(dir.file("forms.pdf"))), "A+B+C+D+E+F-");
 }
 
+TEST_F(MarkedContent, FormsInHiddenOptionalContentAreNotRun) {
+    PdfBuilder pdf;
+    int font = pdf.addStandardFont("Helvetica");
+    int group = pdf.add("<< /Type /OCG /Name (Hidden layer) >>");
+    std::string groupRef = std::to_string(group) + " 0 R";
+    pdf.setCatalogEntries("/OCProperties << /OCGs [" + groupRef + "] /D << /OFF [" + groupRef + "] >> >>");
+    std::string resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /Properties << /P0 << >> >>";
+    int form = pdf.addForm("/Span /P0 BDC " + show("x") + "EMC", {0, 0, 600, 800}, resources);
+    PdfPage page;
+    page.fonts = {{"F1", font}};
+    page.xObjects = {{"Fm0", form}};
+    page.extraResources = "/Properties << /oc1 " + groupRef + " >>";
+    page.content = "/PointText << /Vertical true >> BDC\n/OC /oc1 BDC /Fm0 Do EMC\n" + show("A") + "EMC\n" + show("B");
+    pdf.addPage(page);
+    pdf.write(dir.file("hidden.pdf"));
+    EXPECT_EQ(verticalFlags(probe(dir.file("hidden.pdf"))), "A+B-");
+}
+
 TEST_F(MarkedContent, SequenceLeftOpenStaysForTheNextDocument) {
     probe(write({"/PointText << /Vertical true >> BDC\n" + show("A")}));
     ASSERT_EQ(markedContentStack().size(), 1u);

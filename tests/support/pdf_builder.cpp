@@ -208,7 +208,8 @@ std::string PdfBuilder::build() const {
     for (size_t i = 0; i < pages_.size(); ++i) kids += (i ? " " : "") + ref(pages_[i]);
     objects[static_cast<size_t>(pagesObject - 1)] =
         "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>";
-    objects.emplace_back("<< /Type /Catalog /Pages " + ref(pagesObject) + " >>");
+    objects.emplace_back("<< /Type /Catalog /Pages " + ref(pagesObject) +
+                         (catalogEntries_.empty() ? "" : " " + catalogEntries_) + " >>");
     int catalog = static_cast<int>(objects.size());
 
     std::string out;

@@ -88,6 +88,8 @@ class PdfBuilder {
 public:
     // The first line of the file; "" writes none (a file without a "%PDF-" header).
     void setHeader(std::string header) { header_ = std::move(header); }
+    // Raw entries added to the document catalog, e.g. "/OCProperties << ... >>".
+    void setCatalogEntries(std::string entries) { catalogEntries_ = std::move(entries); }
 
     // Low level: objects by body text. reserve() hands out a number to define later.
     int reserve();
@@ -114,6 +116,7 @@ public:
 
 private:
     std::string header_ = "%PDF-1.7";
+    std::string catalogEntries_;
     std::vector<std::optional<std::string>> objects_;  // index = number - 1
     std::vector<int> pages_;
     int pagesObject_ = 0;
