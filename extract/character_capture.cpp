@@ -163,10 +163,10 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
     description.weight = run.bold != 0 ? 700 : 0;
     description.italic = (run.italic & 0xFF) != 0;
     description.characterSet = characterSet;
-    description.face = name.substr(0, 31);
+    description.face = std::string_view(name).substr(0, 31);
     if (!fontCreationAccepted(description)) {
         name = rules.defaultFace();
-        description.face = name.substr(0, 31);
+        description.face = std::string_view(name).substr(0, 31);
         if (!fontCreationAccepted(description)) return std::nullopt;
     }
 
