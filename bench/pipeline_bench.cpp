@@ -7,10 +7,11 @@
 // layout, record file, companion writer, office phase (one LibreOffice run over every RTF file, as
 // at the end of a run). Outputs go to a scratch folder (--out, default a new folder under /tmp),
 // never beside the sources. Peak memory is the maximum resident set of this process (extraction,
-// layout and record file) and of its largest child (the companion writer or LibreOffice).
+// layout and record file).
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -166,6 +167,17 @@ int main(int argc, char** argv) {
         outcomes.push_back(outcome);
     }
 
+    // The stages before the office phase are reported at once: the office phase of a large set of
+    // files can take long.
+    std::printf("before the office phase: %d pages in %.3f s; extraction %.3f s (%.1f pages/s), layout %.3f s "
+                "(%.1f pages/s), record file %.3f s (%.1f pages/s), companion writer %.3f s (%.1f pages/s); "
+                "peak memory %.1f MB\n",
+                totalPages, secondsSince(wholeStart), stages.extraction, totalPages / std::max(stages.extraction, 1e-9),
+                stages.layout, totalPages / std::max(stages.layout, 1e-9), stages.recordFile,
+                totalPages / std::max(stages.recordFile, 1e-9), stages.companionWriter,
+                totalPages / std::max(stages.companionWriter, 1e-9), peakKilobytes(RUSAGE_SELF) / 1024.0);
+    std::fflush(stdout);
+
     bool officeRan = false;
     if (!rtfOnly && !producedFiles.empty()) {
         auto start = Clock::now();
@@ -184,7 +196,6 @@ int main(int argc, char** argv) {
     }
     const double whole = secondsSince(wholeStart);
     const long selfPeak = peakKilobytes(RUSAGE_SELF);
-    const long childPeak = peakKilobytes(RUSAGE_CHILDREN);
 
     double pdftotext = 0;
     int pdftotextFailures = 0;
@@ -222,9 +233,9 @@ int main(int argc, char** argv) {
         std::printf("%-18s %10.3f %12.1f %7.1f%%\n", name, seconds, rate(seconds), whole > 0 ? 100 * seconds / whole : 0);
     }
     std::printf("%-18s %10.3f %12.1f\n", "whole", whole, rate(whole));
-    std::printf("\npeak memory: %.1f MB in this process (extraction, layout, record file), %.1f MB in the largest "
-                "child (companion writer or LibreOffice)\n",
-                selfPeak / 1024.0, childPeak / 1024.0);
+    // Only this process: a child started with posix_spawn inherits its parent's peak at exec, so the
+    // kernel's figure for the children would repeat this one.
+    std::printf("\npeak memory: %.1f MB in this process (extraction, layout, record file)\n", selfPeak / 1024.0);
     if (withPdftotext) {
         std::printf("pdftotext on the same files: %.3f s (%.1f pages/s, %d failed)\n", pdftotext, rate(pdftotext),
                     pdftotextFailures);

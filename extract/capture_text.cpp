@@ -75,7 +75,8 @@ void appendUtf16(std::u16string& text, Unicode value) {
 // answer of each: consecutive characters nearly always share their font.
 class FaceNames : public FaceNameRules {
 public:
-    void normalise(std::string& name, bool& boldMarker, bool& italicMarker) const override {
+    void normalise(std::string_view name, std::string& normalised, bool& boldMarker,
+                   bool& italicMarker) const override {
         if (name != lastInput_) {
             lastInput_ = name;
             lastOutput_ = name;
@@ -83,7 +84,7 @@ public:
             lastBold_ = markers.bold;
             lastItalic_ = markers.italic;
         }
-        name = lastOutput_;
+        normalised = lastOutput_;
         boldMarker = lastBold_;
         italicMarker = lastItalic_;
     }

@@ -117,19 +117,19 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
     TextRun run;
     run.colour = packColour(input.fillRed, input.fillGreen, input.fillBlue);
 
-    std::string name = "Courier";
+    std::string_view pdfName = "Courier";
     bool vertical = false;
     if (input.font) {
-        if (input.font->name) name = std::string(*input.font->name);
+        if (input.font->name) pdfName = *input.font->name;
         run.bold = input.font->flags & kForceBoldFlag;
         run.italic = input.font->flags & kItalicFlag;
         vertical = input.font->writingMode == 1;
         characterSet = input.font->windowsCharset;
     }
-    limitName(name);
     bool boldMarker = false;
     bool italicMarker = false;
-    rules.normalise(name, boldMarker, italicMarker);
+    std::string name;
+    rules.normalise(pdfName.substr(0, kMaxNameLength), name, boldMarker, italicMarker);
     if (italicMarker) run.italic = 1;
     if (boldMarker) run.bold = 1;
 
@@ -163,10 +163,10 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
     description.weight = run.bold != 0 ? 700 : 0;
     description.italic = (run.italic & 0xFF) != 0;
     description.characterSet = characterSet;
-    description.face = name.substr(0, 31);
+    description.face = std::string_view(name).substr(0, 31);
     if (!fontCreationAccepted(description)) {
         name = rules.defaultFace();
-        description.face = name.substr(0, 31);
+        description.face = std::string_view(name).substr(0, 31);
         if (!fontCreationAccepted(description)) return std::nullopt;
     }
 

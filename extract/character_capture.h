@@ -19,8 +19,9 @@ namespace quillmark {
 class FaceNameRules {
 public:
     virtual ~FaceNameRules() = default;
-    // Strips style markers and the subset prefix in place; reports the markers found.
-    virtual void normalise(std::string& name, bool& boldMarker, bool& italicMarker) const = 0;
+    // Writes the name without style markers and subset prefix to normalised; reports the markers.
+    virtual void normalise(std::string_view name, std::string& normalised, bool& boldMarker,
+                           bool& italicMarker) const = 0;
     // Replaces the name by its mapped face; true when it was replaced.
     virtual bool map(std::string& name) const = 0;
     // The face used when the platform refuses one (may be empty).

@@ -6,7 +6,7 @@
 // The check stays one function so that a real mapper could replace it without touching capture.
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace quillmark {
 
@@ -18,7 +18,7 @@ struct LogicalFontDescription {
     std::int32_t weight = 0;       // 700 bold, 0 default
     bool italic = false;
     std::int32_t characterSet = 1;
-    std::string face;              // at most 31 characters are read
+    std::string_view face;         // at most 31 characters are read
 };
 
 bool fontCreationAccepted(const LogicalFontDescription& description);

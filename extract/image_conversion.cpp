@@ -158,15 +158,22 @@ std::vector<std::uint8_t> expandStencil(const std::vector<std::uint8_t>& bits, s
     const std::uint8_t paint[4] = {std::uint8_t(paintColour >> 16), std::uint8_t(paintColour >> 8),
                                    std::uint8_t(paintColour), 0};
     const std::uint8_t white[4] = {255, 255, 255, 0};
+    // The eight pixels of every possible mask byte, most significant bit first: large masks (page
+    // scans) then cost one 32-byte copy per byte.
+    std::vector<std::uint8_t> patterns(256 * 32);
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            std::memcpy(&patterns[byte * 32 + bit * 4], (byte & (0x80u >> bit)) ? paint : white, 4);
+
     std::uint8_t* out = pixels.data();
+    const std::int32_t wholeBytes = width / 8;
+    const std::int32_t rest = width % 8;
     for (std::int32_t row = 0; row < height; ++row) {
         const std::uint8_t* in = bits.data() + std::size_t(row) * rowBytes;
-        // Eight pixels per byte of the mask, most significant bit first.
-        for (std::int32_t x = 0; x < width; x += 8) {
-            const unsigned byte = in[x >> 3];
-            const std::int32_t count = std::min(8, width - x);
-            for (std::int32_t bit = 0; bit < count; ++bit, out += 4)
-                std::memcpy(out, (byte & (0x80u >> bit)) ? paint : white, 4);
+        for (std::int32_t i = 0; i < wholeBytes; ++i, out += 32) std::memcpy(out, &patterns[in[i] * 32u], 32);
+        if (rest > 0) {
+            std::memcpy(out, &patterns[in[wholeBytes] * 32u], std::size_t(rest) * 4);
+            out += std::size_t(rest) * 4;
         }
     }
     return pixels;

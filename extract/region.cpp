@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace quillmark {
@@ -71,9 +72,31 @@ Region Region::rectangle(std::int32_t left, std::int32_t top, std::int32_t right
     return region;
 }
 
+namespace {
+
+// The rectangle an axis-aligned four-corner polygon (closed or not) encloses, if it is one. Its
+// pixel centres are exactly those of [left, right) x [top, bottom), under either rule.
+std::optional<RegionRect> axisAlignedRectangle(const std::vector<DevicePoint>& points) {
+    std::size_t count = points.size();
+    if (count == 5 && points[4] == points[0]) count = 4;
+    if (count != 4) return std::nullopt;
+    const DevicePoint& p0 = points[0];
+    const DevicePoint& p1 = points[1];
+    const DevicePoint& p2 = points[2];
+    const DevicePoint& p3 = points[3];
+    const bool acrossFirst = p0.y == p1.y && p1.x == p2.x && p2.y == p3.y && p3.x == p0.x;
+    const bool downFirst = p0.x == p1.x && p1.y == p2.y && p2.x == p3.x && p3.y == p0.y;
+    if (!acrossFirst && !downFirst) return std::nullopt;
+    return RegionRect{std::min(p0.x, p2.x), std::min(p0.y, p2.y), std::max(p0.x, p2.x), std::max(p0.y, p2.y)};
+}
+
+}  // namespace
+
 Region Region::polygon(const std::vector<DevicePoint>& points, FillRule rule) {
     Region region;
     if (points.size() < 3) return region;
+    if (const auto rect = axisAlignedRectangle(points))
+        return rectangle(rect->left, rect->top, rect->right, rect->bottom);
 
     std::vector<Edge> edges;
     edges.reserve(points.size());

@@ -12,7 +12,8 @@ namespace {
 // one-entry map, so these cases depend on the capture rules only.
 class TestNameRules : public FaceNameRules {
 public:
-    void normalise(std::string& name, bool& bold, bool& italic) const override {
+    void normalise(std::string_view pdfName, std::string& name, bool& bold, bool& italic) const override {
+        name = pdfName;
         for (const char* marker : {",Italic", "-Italic", "Italic"})
             if (auto at = name.find(marker); at != std::string::npos) {
                 name.resize(at);

@@ -156,6 +156,10 @@ TEST(CaptureImageConversionTest, StencilBitsExpandTurnAndFlip) {
     mirrorRows(pixels, 3, 2);
     EXPECT_EQ(letters(pixels, 3, 0x0000FF), ".PP/P.P/");
 
+    // A row longer than one mask byte: whole bytes and the remainder.
+    const std::vector<std::uint8_t> wide{0x81, 0x40, 0, 0};
+    EXPECT_EQ(letters(expandStencil(wide, 10, 1, 0x0000FF), 10, 0x0000FF), "P......P.P/");
+
     const auto picture = makePicture(pixels, 3, 2, 0xF0FFFF, {1, 2, 30, 40});
     EXPECT_EQ(picture->info.header.biWidth, 3);
     EXPECT_EQ(picture->info.header.biHeight, 2);

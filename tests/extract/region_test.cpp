@@ -82,6 +82,13 @@ TEST(RegionTest, RandomPolygonsMatchAPointByPointCount) {
     for (int round = 0; round < 300; ++round) {
         std::vector<DevicePoint> points(static_cast<std::size_t>(size(random)));
         for (DevicePoint& point : points) point = {coordinate(random), coordinate(random)};
+        if (round % 5 == 0) {
+            // Axis-aligned rectangles in either direction, closed or open, empty ones included.
+            const int x0 = coordinate(random), y0 = coordinate(random);
+            const int x1 = coordinate(random), y1 = coordinate(random);
+            points = round % 2 ? std::vector<DevicePoint>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}
+                               : std::vector<DevicePoint>{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+        }
         for (FillRule rule : {FillRule::evenOdd, FillRule::nonZeroWinding}) {
             const Region region = Region::polygon(points, rule);
             for (int y = -8; y < 28; ++y)
