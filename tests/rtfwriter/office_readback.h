@@ -8,7 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cstdio>
 
 #include "output/rtf_export.h"
 #include "platform/process_runner.h"
@@ -37,15 +37,18 @@ inline bool run(const std::vector<std::string>& command, const std::string& log)
 inline std::vector<RenderedPage> readWords(const std::string& bboxHtml) {
     std::vector<RenderedPage> pages;
     std::ifstream in(bboxHtml);
-    std::regex pageLine(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
-    std::regex wordLine(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">(.*)</word>)re");
     std::string line;
-    std::smatch m;
     while (std::getline(in, line)) {
-        if (std::regex_search(line, m, pageLine)) {
-            pages.push_back({std::stod(m[1]), std::stod(m[2]), {}});
-        } else if (std::regex_search(line, m, wordLine) && !pages.empty()) {
-            pages.back().words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+        double a = 0, b = 0, c = 0, d = 0;
+        if (std::sscanf(line.c_str(), " <page width=\"%lf\" height=\"%lf\"", &a, &b) == 2) {
+            pages.push_back({a, b, {}});
+        } else if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &a, &b,
+                               &c, &d) == 4 &&
+                   !pages.empty()) {
+            std::size_t open = line.find('>');
+            std::size_t close = line.rfind("</word>");
+            if (open == std::string::npos || close == std::string::npos || close < open) continue;
+            pages.back().words.push_back({line.substr(open + 1, close - open - 1), a, b, c, d});
         }
     }
     return pages;

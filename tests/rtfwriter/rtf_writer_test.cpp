@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
+#include <cctype>
 
 #include "output/record_file.h"
 #include "platform/code_page.h"
@@ -68,9 +68,12 @@ ConversionResult convertPages(const WriterPage& first, std::string& rtf) {
 // The numbers that follow every occurrence of a control word.
 std::vector<long> values(const std::string& rtf, const std::string& word) {
     std::vector<long> found;
-    std::regex pattern("\\\\" + word + "(-?[0-9]+)");
-    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), pattern); it != std::sregex_iterator(); ++it) {
-        found.push_back(std::stol((*it)[1]));
+    std::string key = "\\" + word;
+    for (std::size_t at = rtf.find(key); at != std::string::npos; at = rtf.find(key, at + 1)) {
+        std::size_t digits = at + key.size();
+        if (digits < rtf.size() && rtf[digits] == '-') ++digits;
+        if (digits >= rtf.size() || !std::isdigit(static_cast<unsigned char>(rtf[digits]))) continue;
+        found.push_back(std::stol(rtf.substr(at + key.size(), 12)));
     }
     return found;
 }
@@ -178,10 +181,17 @@ TEST(RtfDocumentTest, PicturesAsPngAndLinesAsDrawingObjects) {
 
     // The dashed line is a path of dashes 3 widths long with gaps of 2 widths (width 35 twips),
     // from its start point to its end point, in the line's colour and width (EMU, 12700 a point).
-    std::smatch path;
-    ASSERT_TRUE(std::regex_search(rtf, path, std::regex(R"re(pVerticies\}\{\\sv 8;([0-9]+);\(17,17\);\(122,17\);\(192,17\);.*;\(([0-9]+),17\)\}\})re")));
-    EXPECT_EQ(std::stol(path[1]), 2 * 35);
-    EXPECT_NEAR(std::stol(path[2]), 6000 + 17, 10);
+    const std::string head = "pVerticies}{\\sv 8;";
+    std::size_t path = rtf.find(head);
+    ASSERT_NE(path, std::string::npos);
+    std::size_t count = path + head.size();
+    EXPECT_EQ(std::stol(rtf.substr(count, 6)), 2 * 35);
+    std::size_t first = rtf.find(';', count);
+    EXPECT_EQ(rtf.substr(first, 27), ";(17,17);(122,17);(192,17);");
+    std::size_t end = rtf.find("}}", first);
+    std::size_t last = rtf.rfind(";(", end);
+    EXPECT_NEAR(std::stol(rtf.substr(last + 2, 8)), 6000 + 17, 10);
+    EXPECT_EQ(rtf.substr(rtf.find(',', last), 4), ",17)");
     EXPECT_NE(rtf.find("{\\sp{\\sn lineColor}{\\sv 16711680}}{\\sp{\\sn lineWidth}{\\sv 22225}}"), std::string::npos);
     std::size_t secondLine = rtf.rfind("{\\shp{");
     EXPECT_NE(rtf.find("{\\sp{\\sn fFlipH}{\\sv 1}}", secondLine), std::string::npos) << "drawn right to left";
