@@ -127,6 +127,10 @@ void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWi
     property("shapeType", kShapeTextBox);
     property("fFilled", 0);
     property("fLine", 0);
+    // Saving as ".doc" drops "no line" from text boxes and the box comes back with the default
+    // black border; a white hairline survives that step and stays invisible on the page.
+    property("lineColor", 0xFFFFFF);
+    property("lineWidth", 0);
     property("dxTextLeft", 0);
     property("dyTextTop", 0);
     property("dxTextRight", 0);
