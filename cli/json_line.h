@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "extract/content_json.h"
+
 namespace quillmark::cli {
 
 class JsonLine {
@@ -24,10 +26,9 @@ private:
     std::string body_;
 };
 
-std::string jsonEscape(std::string_view utf8);
-// Lower-case hexadecimal digits of the bytes.
-std::string hexBytes(const void* data, std::size_t size);
-// The SHA-256 digest of the bytes in lower-case hexadecimal.
-std::string sha256Hex(const void* data, std::size_t size);
+// jsonEscape, hexBytes and sha256Hex are shared with the content trace (extract/content_json.h).
+using quillmark::hexBytes;
+using quillmark::jsonEscape;
+using quillmark::sha256Hex;
 
 }  // namespace quillmark::cli

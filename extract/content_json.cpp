@@ -12,27 +12,7 @@ namespace quillmark {
 
 namespace {
 
-std::string jsonString(const std::string& utf8) {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04X", c);
-                out += escape;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
+std::string jsonString(const std::string& utf8) { return "\"" + jsonEscape(utf8) + "\""; }
 
 std::string floatText(float value) {
     char text[32];
@@ -43,18 +23,6 @@ std::string floatText(float value) {
 std::string rectText(const DeviceRect& rect) {
     return "[" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) +
            "," + std::to_string(rect.bottom) + "]";
-}
-
-std::string sha256Hex(const std::vector<std::uint8_t>& bytes) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, bytes.data(), bytes.size());
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char byte : digest) {
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
-    }
-    return out;
 }
 
 std::string textLine(const TextRun& run) {
@@ -75,7 +43,7 @@ std::string pictureLine(const Picture& picture) {
            ",\"biWidth\":" + std::to_string(picture.info.header.biWidth) + ",\"biHeight\":" +
            std::to_string(picture.info.header.biHeight) + ",\"palette1\":" + std::to_string(palette1) +
            ",\"pixelBytes\":" + std::to_string(picture.pixels.size()) + ",\"pixelsSha256\":\"" +
-           sha256Hex(picture.pixels) + "\"}";
+           sha256Hex(picture.pixels.data(), picture.pixels.size()) + "\"}";
 }
 
 std::string lineLine(const LineSegment& line) {
@@ -126,6 +94,47 @@ std::string pageContentJsonLines(const PageContent& content) {
         out += "\n";
     }
     return out;
+}
+
+std::string jsonEscape(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + 2);
+    for (char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(c));
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+std::string hexBytes(const void* data, std::size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::string out;
+    out.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0x0F];
+    }
+    return out;
+}
+
+std::string sha256Hex(const void* data, std::size_t size) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, static_cast<const unsigned char*>(data), size);
+    return hexBytes(digest, sizeof digest);
 }
 
 }  // namespace quillmark

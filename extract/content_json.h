@@ -13,12 +13,22 @@
 //
 // Texts are UTF-8; colours are decimal numbers in the 0x00BBGGRR encoding.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "extract/page_content.h"
 
 namespace quillmark {
 
 std::string pageContentJsonLines(const PageContent& content);
+
+// The pieces every JSON Lines trace shares (the layout trace of quillmark-cli uses them too).
+// A UTF-8 text escaped as the inside of a JSON string.
+std::string jsonEscape(std::string_view utf8);
+// Lower-case hexadecimal digits of the bytes.
+std::string hexBytes(const void* data, std::size_t size);
+// The SHA-256 digest of the bytes in lower-case hexadecimal.
+std::string sha256Hex(const void* data, std::size_t size);
 
 }  // namespace quillmark
