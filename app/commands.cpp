@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include <string_view>
+
 namespace quillmark {
 
 const std::vector<MenuDefinition>& menuBarDefinition() {
@@ -43,24 +45,18 @@ const std::vector<MenuDefinition>& menuBarDefinition() {
 }
 
 const std::vector<MenuLine>& contextMenuDefinition() {
-    static const std::vector<MenuLine> lines = {
-        {kCmdOpenFile, "Open File\tCtrl+O"},
-        {kCmdOpenDirectory, "Open Directory\tCtrl+D"},
-        {},
-        {kCmdOpenFileDirectory, "Open File Directory\tCtrl+E"},
-        {kCmdOpenWithAssociatedApp, "Open with Associated App\tCtrl+W"},
-        {},
-        {kCmdRemoveSelected, "Remove Selected\tDel"},
-        {kCmdRemoveAll, "Remove All\tCtrl+Del"},
-        {},
-        {kCmdSelectCurrentItem, "Select Current Item\tSpace"},
-        {kCmdSelectAllItems, "Select All Items\tCtrl+A"},
-        {kCmdClearAllSelected, "Clear All Selected\tCtrl+X"},
-        {kCmdInvertSelect, "Invert Select\tCtrl+I"},
-        {},
-        {kCmdStartConvert, "Start Convert\tF5"},
-        {kCmdStopConvert, "Stop Convert\tShift+F5"},
-    };
+    // The list's context menu is the Edit menu with the two ways of adding files in front.
+    static const std::vector<MenuLine> lines = [] {
+        std::vector<MenuLine> result = {
+            {kCmdOpenFile, "Open File\tCtrl+O"},
+            {kCmdOpenDirectory, "Open Directory\tCtrl+D"},
+            {},
+        };
+        for (const MenuDefinition& menu : menuBarDefinition()) {
+            if (std::string_view(menu.title) == "&Edit") result.insert(result.end(), menu.lines.begin(), menu.lines.end());
+        }
+        return result;
+    }();
     return lines;
 }
 
