@@ -193,29 +193,16 @@ void RtfDocument::writeLine(const WriterLine& line) {
     std::int64_t x2 = unitsToTwips(static_cast<double>(line.x) + line.dx);
     std::int64_t y2 = unitsToTwips(static_cast<double>(line.y) + line.dy);
     if (x1 == x2 && y1 == y2) return;
-    std::int64_t widthTwips = unitsToTwips(std::max(line.lineWidth, 0));
-    if (line.style == 1) {
-        writeDashedLine(x1, y1, x2, y2, widthTwips, line.colour & 0x00FFFFFF);
+    LinePen pen{unitsToTwips(std::max(line.lineWidth, 0)), line.colour & 0x00FFFFFF};
+    if (line.style != 1) {
+        addToPath(pen, x1, y1, x2, y2);
         return;
     }
-    shapeStart(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), false);
-    property("shapeType", kShapeLine);
-    // A line shape runs from the top-left to the bottom-right corner of its box unless flipped.
-    if ((x2 < x1) != (y2 < y1) && x1 != x2 && y1 != y2) property("fFlipH", 1);
-    property("lineColor", line.colour & 0x00FFFFFF);
-    property("lineWidth", widthTwips * kEmuPerTwip);
-    property("fFilled", 0);
-    buffer_ += "}}\n";
-}
-
-// A dashed line is drawn as one freeform shape whose path holds every dash as its own segment:
-// the dash pattern then looks the same in every word processor, whether or not it knows the line
-// dash property.
-void RtfDocument::writeDashedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                                  std::int64_t widthTwips, std::uint32_t colour) {
+    // A dashed line is drawn as its dashes, each a segment of the path: the dash pattern then
+    // looks the same in every word processor, whether or not it knows the line dash property.
     double length = std::hypot(double(x2 - x1), double(y2 - y1));
-    double dash = std::max(3.0 * widthTwips, 60.0);
-    double gap = std::max(2.0 * widthTwips, 40.0);
+    double dash = std::max(3.0 * pen.widthTwips, 60.0);
+    double gap = std::max(2.0 * pen.widthTwips, 40.0);
     // Very long lines get longer dashes rather than an unbounded path.
     constexpr double kMostDashes = 2000;
     if (length / (dash + gap) > kMostDashes) {
@@ -223,10 +210,50 @@ void RtfDocument::writeDashedLine(std::int64_t x1, std::int64_t y1, std::int64_t
         dash *= scale;
         gap *= scale;
     }
-    // The shape's box must have an extent in both directions; pad it around the line.
-    std::int64_t pad = std::max<std::int64_t>(10, widthTwips / 2);
-    std::int64_t left = std::min(x1, x2) - pad, top = std::min(y1, y2) - pad;
-    std::int64_t right = std::max(x1, x2) + pad, bottom = std::max(y1, y2) + pad;
+    auto at = [&](double distance, std::int64_t from, std::int64_t to) {
+        return from + std::llround(distance / length * double(to - from));
+    };
+    for (double start = 0; start < length; start += dash + gap) {
+        double end = std::min(start + dash, length);
+        addToPath(pen, at(start, x1, x2), at(start, y1, y2), at(end, x1, x2), at(end, y1, y2));
+    }
+}
+
+void RtfDocument::addToPath(const LinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    if (path_ && (path_->pen() != pen || path_->full())) finishPath();
+    if (!path_) path_.emplace(pen);
+    path_->addSegment(x1, y1, x2, y2);
+}
+
+void RtfDocument::finishPath() {
+    if (!path_) return;
+    const LinePath& path = *path_;
+    const std::vector<PathPoint>& points = path.points();
+    if (path.segmentCount() == 1 && points.size() == 2) {
+        writeStraightLine(points[0].x, points[0].y, points[1].x, points[1].y, path.pen());
+    } else if (!path.empty()) {
+        writeFreeform(path);
+    }
+    path_.reset();
+}
+
+void RtfDocument::writeStraightLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                                    const LinePen& pen) {
+    shapeStart(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), false);
+    property("shapeType", kShapeLine);
+    // A line shape runs from the top-left to the bottom-right corner of its box unless flipped.
+    if ((x2 < x1) != (y2 < y1) && x1 != x2 && y1 != y2) property("fFlipH", 1);
+    property("lineColor", pen.colour);
+    property("lineWidth", pen.widthTwips * kEmuPerTwip);
+    property("fFilled", 0);
+    buffer_ += "}}\n";
+}
+
+void RtfDocument::writeFreeform(const LinePath& path) {
+    // The shape's box must have an extent in both directions; pad it around the strokes.
+    std::int64_t pad = std::max<std::int64_t>(10, path.pen().widthTwips / 2);
+    std::int64_t left = path.left() - pad, top = path.top() - pad;
+    std::int64_t right = path.right() + pad, bottom = path.bottom() + pad;
     shapeStart(left, top, right, bottom, false);
     property("shapeType", 0);
     property("geoLeft", 0);
@@ -234,27 +261,24 @@ void RtfDocument::writeDashedLine(std::int64_t x1, std::int64_t y1, std::int64_t
     property("geoRight", right - left);
     property("geoBottom", bottom - top);
 
-    std::string vertices, segments;
-    int points = 0, segmentCount = 0;
-    for (double start = 0; start < length; start += dash + gap) {
-        double end = std::min(start + dash, length);
-        for (double at : {start, end}) {
-            double t = at / length;
-            vertices += ";(" + number(std::llround(x1 - left + t * double(x2 - x1))) + "," +
-                        number(std::llround(y1 - top + t * double(y2 - y1))) + ")";
-            ++points;
-        }
-        segments += ";16384;1";  // move to, line to
-        segmentCount += 2;
+    const std::vector<PathPoint>& points = path.points();
+    buffer_ += "{\\sp{\\sn pVerticies}{\\sv 8;" + number(static_cast<std::int64_t>(points.size()));
+    for (const PathPoint& point : points) {
+        buffer_ += ";(" + number(point.x - left) + "," + number(point.y - top) + ")";
+    }
+    std::string segments;
+    std::int64_t segmentCount = 0;
+    for (const PathPoint& point : points) {
+        segments += point.startsStroke ? ";16384" : ";1";  // move to, line to
+        ++segmentCount;
     }
     segments += ";43520;32768";  // no fill, end
     segmentCount += 2;
-    buffer_ += "{\\sp{\\sn pVerticies}{\\sv 8;" + number(points) + vertices + "}}";
-    buffer_ += "{\\sp{\\sn pSegmentInfo}{\\sv 2;" + number(segmentCount) + segments + "}}";
+    buffer_ += "}}{\\sp{\\sn pSegmentInfo}{\\sv 2;" + number(segmentCount) + segments + "}}";
     property("fFilled", 0);
     property("fLine", 1);
-    property("lineColor", colour);
-    property("lineWidth", widthTwips * kEmuPerTwip);
+    property("lineColor", path.pen().colour);
+    property("lineWidth", path.pen().widthTwips * kEmuPerTwip);
     buffer_ += "}}\n";
 }
 
@@ -303,8 +327,14 @@ void RtfDocument::writePage(const WriterPage& page) {
         buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
         int index = 0;
         for (const WriterRecord& record : page.records) {
+            // Runs of lines become paths; any other object ends the run, so the stacking order of
+            // lines, pictures and text boxes stays that of the records.
+            if (record.kind == kWriterLine && record.line()) {
+                writeLine(*record.line());
+            } else {
+                finishPath();
+            }
             if (record.kind == kWriterPicture && record.picture()) writePicture(*record.picture(), index);
-            if (record.kind == kWriterLine && record.line()) writeLine(*record.line());
             const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
             if (block && inTextBox(*block) && !block->text.empty()) writeTextBox(*block, width, height);
             if (buffer_.size() >= 1 << 16) {
@@ -313,6 +343,7 @@ void RtfDocument::writePage(const WriterPage& page) {
             }
             ++index;
         }
+        finishPath();
         buffer_ += "\\par\n";
     }
     bool first = true;

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "output/writer_model.h"
+#include "rtfwriter/line_path.h"
 #include "rtfwriter/rtf_output.h"
 #include "rtfwriter/rtf_text.h"
 
@@ -35,8 +37,10 @@ private:
     void writeFlowingBlock(const WriterTextBlock& block, bool firstOnPage);
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeLine(const WriterLine& line);
-    void writeDashedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, std::int64_t widthTwips,
-                         std::uint32_t colour);
+    void addToPath(const LinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+    void finishPath();
+    void writeStraightLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, const LinePen& pen);
+    void writeFreeform(const LinePath& path);
     void shapeStart(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, bool behindText);
     void property(const char* name, std::int64_t value);
     std::string characterFormat(const WriterTextBlock& block) const;
@@ -49,6 +53,7 @@ private:
     int shapeOrder_ = 0;
     std::string warnings_;
     std::string buffer_;
+    std::optional<LinePath> path_;  // lines waiting to be drawn as one shape
 };
 
 }  // namespace quillmark::rtf

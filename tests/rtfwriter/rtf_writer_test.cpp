@@ -2,11 +2,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <cctype>
 
 #include "output/record_file.h"
 #include "platform/code_page.h"
 #include "platform/process_runner.h"
+#include "rtfwriter/line_path.h"
 #include "rtfwriter/rtf_conversion.h"
 #include "rtfwriter/rtf_text.h"
 #include "tests/support/temp_dir.h"
@@ -195,6 +197,75 @@ TEST(RtfDocumentTest, PicturesAsPngAndLinesAsDrawingObjects) {
     EXPECT_NE(rtf.find("{\\sp{\\sn lineColor}{\\sv 16711680}}{\\sp{\\sn lineWidth}{\\sv 22225}}"), std::string::npos);
     std::size_t secondLine = rtf.rfind("{\\shp{");
     EXPECT_NE(rtf.find("{\\sp{\\sn fFlipH}{\\sv 1}}", secondLine), std::string::npos) << "drawn right to left";
+}
+
+// A line given in writer units, as the layout writes it (each end rounded on its own).
+WriterRecord lineInUnits(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy, std::uint32_t colour) {
+    auto line = std::make_unique<WriterLine>();
+    *line = WriterLine{x, y, dx, dy, 2, colour, 0};
+    WriterRecord record;
+    record.kind = kWriterLine;
+    record.payload = std::move(line);
+    return record;
+}
+
+// The values of every shape property of one name, in the order of the shapes.
+std::vector<std::string> shapeProperty(const std::string& rtf, const std::string& name) {
+    std::vector<std::string> found;
+    const std::string key = "{\\sp{\\sn " + name + "}{\\sv ";
+    for (std::size_t at = rtf.find(key); at != std::string::npos; at = rtf.find(key, at + 1)) {
+        std::size_t start = at + key.size();
+        found.push_back(rtf.substr(start, rtf.find('}', start) - start));
+    }
+    return found;
+}
+
+TEST(RtfDocumentTest, RunsOfLinesWithOnePenBecomeOneFreeformPath) {
+    WriterPage page;
+    addRecord(page, lineInUnits(100, 100, 100, 0, 0));    // a stroke of three segments ...
+    addRecord(page, lineInUnits(200, 101, 0, 99, 0));     // ... with the layout's one-unit rounding step
+    addRecord(page, lineInUnits(200, 200, -100, 0, 0));
+    addRecord(page, lineInUnits(150, 150, 0, 0, 0));      // no length: drawn by nothing, ends no run
+    addRecord(page, lineInUnits(300, 300, 100, 0, 0));    // same pen, elsewhere: a second stroke
+    addRecord(page, lineInUnits(100, 400, 100, 0, 0xFF)); // another colour: its own shape
+    addRecord(page, textAt(72, 300, 12, "between", kTextInTextBox));
+    addRecord(page, lineInUnits(100, 500, 100, 0, 0));    // after the text box: a new run
+    std::string rtf;
+    ASSERT_TRUE(convertPages(page, rtf).ok);
+
+    EXPECT_EQ(shapeProperty(rtf, "shapeType"), (std::vector<std::string>{"0", "20", "202", "20"}));
+    // 100 units are 580 twips; the box is padded by 10 twips around the strokes.
+    EXPECT_EQ(values(rtf, "shpleft").front(), 570);
+    EXPECT_EQ(values(rtf, "shptop").front(), 570);
+    EXPECT_EQ(values(rtf, "shpright").front(), 2330);
+    EXPECT_EQ(values(rtf, "shpbottom").front(), 1750);
+    EXPECT_EQ(shapeProperty(rtf, "pVerticies"),
+              (std::vector<std::string>{"8;7;(10,10);(590,10);(590,16);(590,590);(10,590);(1170,1170);(1750,1170)"}));
+    EXPECT_EQ(shapeProperty(rtf, "pSegmentInfo"),
+              (std::vector<std::string>{"2;9;16384;1;1;1;1;16384;1;43520;32768"}));
+    // The stacking order follows the records: path, red line, text box, last line.
+    std::vector<long> order = values(rtf, "shpz");
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(shapeProperty(rtf, "lineColor"), (std::vector<std::string>{"0", "255", "16777215", "0"}));
+}
+
+TEST(RtfDocumentTest, AVeryLongStrokeIsSplitIntoPathsOfBoundedSize) {
+    WriterPage page;
+    page.width = page.height = 6000;
+    const int segments = 5000;
+    for (int i = 0; i < segments; ++i) addRecord(page, lineInUnits(10 + i, 10 + (i % 2), 1, (i % 2) ? -1 : 1, 0));
+    std::string rtf;
+    ASSERT_TRUE(convertPages(page, rtf).ok);
+    std::vector<std::string> paths = shapeProperty(rtf, "pVerticies");
+    ASSERT_EQ(paths.size(), 2u);
+    std::size_t points = 0;
+    for (const std::string& path : paths) {
+        std::size_t count = std::stoul(path.substr(2));
+        EXPECT_LE(count, LinePath::kMostPoints);
+        points += count;
+    }
+    // Every segment's end, plus the start of each of the two paths.
+    EXPECT_EQ(points, static_cast<std::size_t>(segments) + 2);
 }
 
 TEST(RtfDocumentTest, DamagedPictureIsSkippedWithAWarning) {

@@ -1,0 +1,60 @@
+#pragma once
+// Consecutive lines drawn with the same pen, gathered into one path. A PDF draws a curve, a chart
+// or a table as many short segments; each as its own drawing object makes a page of a few thousand
+// objects, which the word processors open very slowly. One freeform object per run of segments
+// draws the same strokes: a segment that starts where the previous one ended continues the stroke,
+// any other starts a new one.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quillmark::rtf {
+
+// Colour and width of a line, in twips.
+struct LinePen {
+    std::int64_t widthTwips = 0;
+    std::uint32_t colour = 0;
+    bool operator==(const LinePen&) const = default;
+};
+
+struct PathPoint {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    bool startsStroke = false;  // a move to this point rather than a line from the previous one
+};
+
+class LinePath {
+public:
+    // Segment ends closer than this (one writer unit) are the same point: the layout rounds each
+    // segment's ends on its own, so a connected stroke comes back with steps of one unit.
+    static constexpr std::int64_t kJoinTwips = 6;
+    // A path is closed for more once it holds this many points; the next segment starts a new one.
+    static constexpr std::size_t kMostPoints = 4096;
+
+    explicit LinePath(LinePen pen) : pen_(pen) {}
+
+    // Continues the stroke when `from` is the last point, starts a new stroke otherwise.
+    void addSegment(std::int64_t fromX, std::int64_t fromY, std::int64_t toX, std::int64_t toY);
+
+    const LinePen& pen() const { return pen_; }
+    const std::vector<PathPoint>& points() const { return points_; }
+    std::size_t segmentCount() const { return segments_; }
+    bool empty() const { return segments_ == 0; }
+    bool full() const { return points_.size() >= kMostPoints; }
+
+    std::int64_t left() const { return left_; }
+    std::int64_t top() const { return top_; }
+    std::int64_t right() const { return right_; }
+    std::int64_t bottom() const { return bottom_; }
+
+private:
+    void addPoint(std::int64_t x, std::int64_t y, bool startsStroke);
+
+    LinePen pen_;
+    std::vector<PathPoint> points_;
+    std::size_t segments_ = 0;
+    std::int64_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+};
+
+}  // namespace quillmark::rtf
