@@ -90,12 +90,17 @@ void RtfDocument::property(const char* name, std::int64_t value) {
     buffer_ += "}{\\sv " + number(value) + "}}";
 }
 
-void RtfDocument::shapeStart(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
-                             bool behindText) {
-    buffer_ += "{\\shp{\\*\\shpinst\\shpleft" + number(left) + "\\shptop" + number(top) + "\\shpright" +
-               number(right) + "\\shpbottom" + number(bottom) +
+// Opens a shape placed on the page. Shapes carry no stacking number: the word processors stack
+// them in the order they come, which is the order of the records, and numbering them makes the
+// office suite reorder its drawing layer once per shape (minutes for a few thousand shapes).
+void RtfDocument::shapeStart(const char* keyword, std::int64_t left, std::int64_t top, std::int64_t right,
+                             std::int64_t bottom, bool behindText) {
+    buffer_ += "{\\";
+    buffer_ += keyword;  // "shp", or "shpgrp" for a group
+    buffer_ += "{\\*\\shpinst\\shpleft" + number(left) + "\\shptop" + number(top) + "\\shpright" + number(right) +
+               "\\shpbottom" + number(bottom) +
                "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt" +
-               (behindText ? "1" : "0") + "\\shpz" + number(shapeOrder_++);
+               (behindText ? "1" : "0");
     property("posrelh", 1);
     property("posrelv", 1);
     property("fBehindDocument", behindText ? 1 : 0);
@@ -123,7 +128,7 @@ void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWi
     top = clampTo(top, 0, pageHeight - kMinimumBoxTwips);
     std::int64_t bottom = std::min(top + boxHeight, pageHeight);
 
-    shapeStart(left, top, pageWidth, bottom, false);
+    shapeStart("shp", left, top, pageWidth, bottom, false);
     property("shapeType", kShapeTextBox);
     property("fFilled", 0);
     property("fLine", 0);
@@ -157,7 +162,7 @@ void RtfDocument::writePicture(const WriterPicture& picture, int recordIndex) {
     std::int64_t top = unitsToTwips(picture.y);
     std::int64_t widthTwips = std::max<std::int64_t>(1, unitsToTwips(picture.width));
     std::int64_t heightTwips = std::max<std::int64_t>(1, unitsToTwips(picture.height));
-    shapeStart(left, top, left + widthTwips, top + heightTwips, true);
+    shapeStart("shp", left, top, left + widthTwips, top + heightTwips, true);
     property("shapeType", kShapePictureFrame);
     property("fLine", 0);
     buffer_ += "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw" + number(bitmap.width) + "\\pich" + number(bitmap.height) +
@@ -220,26 +225,76 @@ void RtfDocument::writeLine(const WriterLine& line) {
 }
 
 void RtfDocument::addToPath(const LinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-    if (path_ && (path_->pen() != pen || path_->full())) finishPath();
+    if (path_ && (path_->pen() != pen || path_->full())) {
+        lineRun_.push_back(std::move(*path_));
+        path_.reset();
+    }
     if (!path_) path_.emplace(pen);
     path_->addSegment(x1, y1, x2, y2);
 }
 
-void RtfDocument::finishPath() {
-    if (!path_) return;
-    const LinePath& path = *path_;
-    const std::vector<PathPoint>& points = path.points();
-    if (path.segmentCount() == 1 && points.size() == 2) {
-        writeStraightLine(points[0].x, points[0].y, points[1].x, points[1].y, path.pen());
-    } else if (!path.empty()) {
-        writeFreeform(path);
-    }
+// A run of lines that became one path is one shape; a run of several paths (several colours or
+// widths, or more points than one path holds) is one group of shapes. The office suite lays out
+// a group as one object, so a page with thousands of small strokes opens as fast as a page with
+// one drawing.
+void RtfDocument::finishLines() {
+    if (path_) lineRun_.push_back(std::move(*path_));
     path_.reset();
+    if (lineRun_.size() == 1) {
+        const LinePath& path = lineRun_.front();
+        const std::vector<PathPoint>& points = path.points();
+        if (path.segmentCount() == 1 && points.size() == 2) {
+            writeStraightLine(points[0].x, points[0].y, points[1].x, points[1].y, path.pen());
+        } else {
+            PathBox box = pathBox(path);
+            shapeStart("shp", box.left, box.top, box.right, box.bottom, false);
+            writeFreeformBody(path, box);
+            buffer_ += "}}\n";
+        }
+    } else if (lineRun_.size() > 1) {
+        writeLineGroup();
+    }
+    lineRun_.clear();
+}
+
+RtfDocument::PathBox RtfDocument::pathBox(const LinePath& path) {
+    // The shape's box must have an extent in both directions; pad it around the strokes.
+    std::int64_t pad = std::max<std::int64_t>(10, path.pen().widthTwips / 2);
+    return {path.left() - pad, path.top() - pad, path.right() + pad, path.bottom() + pad};
+}
+
+void RtfDocument::writeLineGroup() {
+    PathBox group = pathBox(lineRun_.front());
+    for (const LinePath& path : lineRun_) {
+        PathBox box = pathBox(path);
+        group = {std::min(group.left, box.left), std::min(group.top, box.top), std::max(group.right, box.right),
+                 std::max(group.bottom, box.bottom)};
+    }
+    // The group's own coordinates are page twips, so each member is placed exactly as it would be
+    // on its own.
+    shapeStart("shpgrp", group.left, group.top, group.right, group.bottom, false);
+    property("groupLeft", group.left);
+    property("groupTop", group.top);
+    property("groupRight", group.right);
+    property("groupBottom", group.bottom);
+    buffer_ += "\n";
+    for (const LinePath& path : lineRun_) {
+        PathBox box = pathBox(path);
+        buffer_ += "{\\shp{\\*\\shpinst";
+        property("relLeft", box.left);
+        property("relTop", box.top);
+        property("relRight", box.right);
+        property("relBottom", box.bottom);
+        writeFreeformBody(path, box);
+        buffer_ += "}}\n";
+        flushBufferIfLarge();
+    }
+    buffer_ += "}}\n";
 }
 
 void RtfDocument::writeStraightLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                                     const LinePen& pen) {
-    shapeStart(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), false);
+    shapeStart("shp", std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), false);
     property("shapeType", kShapeLine);
     // A line shape runs from the top-left to the bottom-right corner of its box unless flipped.
     if ((x2 < x1) != (y2 < y1) && x1 != x2 && y1 != y2) property("fFlipH", 1);
@@ -249,37 +304,32 @@ void RtfDocument::writeStraightLine(std::int64_t x1, std::int64_t y1, std::int64
     buffer_ += "}}\n";
 }
 
-void RtfDocument::writeFreeform(const LinePath& path) {
-    // The shape's box must have an extent in both directions; pad it around the strokes.
-    std::int64_t pad = std::max<std::int64_t>(10, path.pen().widthTwips / 2);
-    std::int64_t left = path.left() - pad, top = path.top() - pad;
-    std::int64_t right = path.right() + pad, bottom = path.bottom() + pad;
-    shapeStart(left, top, right, bottom, false);
+void RtfDocument::writeFreeformBody(const LinePath& path, const PathBox& box) {
     property("shapeType", 0);
     property("geoLeft", 0);
     property("geoTop", 0);
-    property("geoRight", right - left);
-    property("geoBottom", bottom - top);
+    property("geoRight", box.right - box.left);
+    property("geoBottom", box.bottom - box.top);
 
     const std::vector<PathPoint>& points = path.points();
     buffer_ += "{\\sp{\\sn pVerticies}{\\sv 8;" + number(static_cast<std::int64_t>(points.size()));
     for (const PathPoint& point : points) {
-        buffer_ += ";(" + number(point.x - left) + "," + number(point.y - top) + ")";
+        buffer_ += ";(" + number(point.x - box.left) + "," + number(point.y - box.top) + ")";
     }
-    std::string segments;
-    std::int64_t segmentCount = 0;
-    for (const PathPoint& point : points) {
-        segments += point.startsStroke ? ";16384" : ";1";  // move to, line to
-        ++segmentCount;
-    }
-    segments += ";43520;32768";  // no fill, end
-    segmentCount += 2;
-    buffer_ += "}}{\\sp{\\sn pSegmentInfo}{\\sv 2;" + number(segmentCount) + segments + "}}";
+    buffer_ += "}}{\\sp{\\sn pSegmentInfo}{\\sv 2;" + number(static_cast<std::int64_t>(points.size()) + 2);
+    for (const PathPoint& point : points) buffer_ += point.startsStroke ? ";16384" : ";1";  // move to, line to
+    buffer_ += ";43520;32768}}";  // no fill, end
     property("fFilled", 0);
     property("fLine", 1);
     property("lineColor", path.pen().colour);
     property("lineWidth", path.pen().widthTwips * kEmuPerTwip);
-    buffer_ += "}}\n";
+}
+
+void RtfDocument::flushBufferIfLarge() {
+    if (buffer_.size() >= 1 << 16) {
+        out_ << buffer_;
+        buffer_.clear();
+    }
 }
 
 void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, bool firstOnPage) {
@@ -332,18 +382,15 @@ void RtfDocument::writePage(const WriterPage& page) {
             if (record.kind == kWriterLine && record.line()) {
                 writeLine(*record.line());
             } else {
-                finishPath();
+                finishLines();
             }
             if (record.kind == kWriterPicture && record.picture()) writePicture(*record.picture(), index);
             const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
             if (block && inTextBox(*block) && !block->text.empty()) writeTextBox(*block, width, height);
-            if (buffer_.size() >= 1 << 16) {
-                out_ << buffer_;
-                buffer_.clear();
-            }
+            flushBufferIfLarge();
             ++index;
         }
-        finishPath();
+        finishLines();
         buffer_ += "\\par\n";
     }
     bool first = true;
@@ -352,10 +399,7 @@ void RtfDocument::writePage(const WriterPage& page) {
         if (!block || inTextBox(*block) || block->text.empty()) continue;
         writeFlowingBlock(*block, first);
         first = false;
-        if (buffer_.size() >= 1 << 16) {
-            out_ << buffer_;
-            buffer_.clear();
-        }
+        flushBufferIfLarge();
     }
     out_ << buffer_;
     buffer_.clear();

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "output/writer_model.h"
 #include "rtfwriter/line_path.h"
@@ -38,10 +39,17 @@ private:
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeLine(const WriterLine& line);
     void addToPath(const LinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
-    void finishPath();
+    void finishLines();
+    struct PathBox {
+        std::int64_t left, top, right, bottom;
+    };
+    static PathBox pathBox(const LinePath& path);
+    void writeLineGroup();
     void writeStraightLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, const LinePen& pen);
-    void writeFreeform(const LinePath& path);
-    void shapeStart(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, bool behindText);
+    void writeFreeformBody(const LinePath& path, const PathBox& box);
+    void shapeStart(const char* keyword, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                    bool behindText);
+    void flushBufferIfLarge();
     void property(const char* name, std::int64_t value);
     std::string characterFormat(const WriterTextBlock& block) const;
 
@@ -50,10 +58,10 @@ private:
     std::map<std::uint32_t, int> colours_;  // colour -> index in the colour table (1-based)
     bool started_ = false;
     int pageNumber_ = 0;
-    int shapeOrder_ = 0;
     std::string warnings_;
     std::string buffer_;
-    std::optional<LinePath> path_;  // lines waiting to be drawn as one shape
+    std::optional<LinePath> path_;     // the path the next line may continue
+    std::vector<LinePath> lineRun_;    // finished paths of the current run of lines
 };
 
 }  // namespace quillmark::rtf

@@ -165,8 +165,8 @@ TEST(RtfDocumentTest, PicturesAsPngAndLinesAsDrawingObjects) {
     WriterPage page;
     page.width = 2110;
     page.height = 2731;
-    addRecord(page, pictureAt(100, 200, 144, 72, 2, 2, 0x0000FF));
     addRecord(page, lineAt(72, 400, 372, 400, 2, 0x00FF0000, 1));
+    addRecord(page, pictureAt(100, 200, 144, 72, 2, 2, 0x0000FF));  // keeps the two lines apart
     addRecord(page, lineAt(300, 500, 200, 600, 1, 0, 0));
     addRecord(page, lineAt(50, 50, 50, 50, 1, 0, 0));  // no length: nothing to draw
     std::string rtf;
@@ -175,10 +175,10 @@ TEST(RtfDocumentTest, PicturesAsPngAndLinesAsDrawingObjects) {
     EXPECT_EQ(result.warnings, "");
     // Boxes in twips, within the 10 twips that the truncation to writer units may cost. The dashed
     // line's box is padded by half its width around the line.
-    expectNear(values(rtf, "shpleft"), {2000, 1440 - 17, 4000});
-    expectNear(values(rtf, "shptop"), {4000, 8000 - 17, 10000});
-    expectNear(values(rtf, "shpright"), {4880, 7440 + 17, 6000});
-    expectNear(values(rtf, "shpbottom"), {5440, 8000 + 17, 12000});
+    expectNear(values(rtf, "shpleft"), {1440 - 17, 2000, 4000});
+    expectNear(values(rtf, "shptop"), {8000 - 17, 4000, 10000});
+    expectNear(values(rtf, "shpright"), {7440 + 17, 4880, 6000});
+    expectNear(values(rtf, "shpbottom"), {8000 + 17, 5440, 12000});
     EXPECT_NE(rtf.find("\\pngblip\\picw2\\pich2\\picwgoal2877\\pichgoal1438\n89504e470d0a1a0a"), std::string::npos);
 
     // The dashed line is a path of dashes 3 widths long with gaps of 2 widths (width 35 twips),
@@ -227,13 +227,14 @@ TEST(RtfDocumentTest, RunsOfLinesWithOnePenBecomeOneFreeformPath) {
     addRecord(page, lineInUnits(200, 200, -100, 0, 0));
     addRecord(page, lineInUnits(150, 150, 0, 0, 0));      // no length: drawn by nothing, ends no run
     addRecord(page, lineInUnits(300, 300, 100, 0, 0));    // same pen, elsewhere: a second stroke
-    addRecord(page, lineInUnits(100, 400, 100, 0, 0xFF)); // another colour: its own shape
     addRecord(page, textAt(72, 300, 12, "between", kTextInTextBox));
-    addRecord(page, lineInUnits(100, 500, 100, 0, 0));    // after the text box: a new run
+    addRecord(page, lineInUnits(100, 500, 100, 0, 0));    // after the text box: a run of its own
     std::string rtf;
     ASSERT_TRUE(convertPages(page, rtf).ok);
 
-    EXPECT_EQ(shapeProperty(rtf, "shapeType"), (std::vector<std::string>{"0", "20", "202", "20"}));
+    EXPECT_EQ(shapeProperty(rtf, "shapeType"), (std::vector<std::string>{"0", "202", "20"}));
+    EXPECT_EQ(rtf.find("shpgrp"), std::string::npos);
+    EXPECT_EQ(rtf.find("\\shpz"), std::string::npos) << "shapes stack in the order they come";
     // 100 units are 580 twips; the box is padded by 10 twips around the strokes.
     EXPECT_EQ(values(rtf, "shpleft").front(), 570);
     EXPECT_EQ(values(rtf, "shptop").front(), 570);
@@ -243,10 +244,38 @@ TEST(RtfDocumentTest, RunsOfLinesWithOnePenBecomeOneFreeformPath) {
               (std::vector<std::string>{"8;7;(10,10);(590,10);(590,16);(590,590);(10,590);(1170,1170);(1750,1170)"}));
     EXPECT_EQ(shapeProperty(rtf, "pSegmentInfo"),
               (std::vector<std::string>{"2;9;16384;1;1;1;1;16384;1;43520;32768"}));
-    // The stacking order follows the records: path, red line, text box, last line.
-    std::vector<long> order = values(rtf, "shpz");
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
-    EXPECT_EQ(shapeProperty(rtf, "lineColor"), (std::vector<std::string>{"0", "255", "16777215", "0"}));
+    EXPECT_LT(rtf.find("pVerticies"), rtf.find("between")) << "the path stays below the text box";
+}
+
+TEST(RtfDocumentTest, ARunOfSeveralPensIsOneGroupPlacedInPageTwips) {
+    WriterPage page;
+    addRecord(page, lineInUnits(100, 100, 100, 0, 0));
+    addRecord(page, lineInUnits(100, 120, 100, 0, 0xFF));  // red
+    addRecord(page, lineInUnits(200, 120, 0, 100, 0));     // black again: a third path
+    addRecord(page, pictureAt(10, 10, 10, 10, 1, 1, 0));   // ends the run
+    addRecord(page, lineInUnits(500, 500, 10, 10, 0));
+    std::string rtf;
+    ASSERT_TRUE(convertPages(page, rtf).ok);
+
+    std::size_t group = rtf.find("{\\shpgrp{\\*\\shpinst");
+    ASSERT_NE(group, std::string::npos);
+    EXPECT_EQ(rtf.find("shpgrp", group + 10), std::string::npos) << "one group";
+    EXPECT_LT(group, rtf.find("\\pict"));
+    // The group's coordinates are the page's twips: its box and its coordinate space are one.
+    EXPECT_EQ(shapeProperty(rtf, "groupLeft"), (std::vector<std::string>{"570"}));
+    EXPECT_EQ(shapeProperty(rtf, "groupTop"), (std::vector<std::string>{"570"}));
+    EXPECT_EQ(shapeProperty(rtf, "groupRight"), (std::vector<std::string>{"1170"}));
+    EXPECT_EQ(shapeProperty(rtf, "groupBottom"), (std::vector<std::string>{"1286"}));
+    EXPECT_EQ(values(rtf, "shpleft").front(), 570);
+    EXPECT_EQ(values(rtf, "shpbottom").front(), 1286);
+    // Members are paths at their own place, with their own colour; the lone line after the
+    // picture is a plain line shape.
+    EXPECT_EQ(shapeProperty(rtf, "relLeft"), (std::vector<std::string>{"570", "570", "1150"}));
+    EXPECT_EQ(shapeProperty(rtf, "relTop"), (std::vector<std::string>{"570", "686", "686"}));
+    EXPECT_EQ(shapeProperty(rtf, "pVerticies"),
+              (std::vector<std::string>{"8;2;(10,10);(590,10)", "8;2;(10,10);(590,10)", "8;2;(10,10);(10,590)"}));
+    EXPECT_EQ(shapeProperty(rtf, "lineColor"), (std::vector<std::string>{"0", "255", "0", "0"}));
+    EXPECT_EQ(shapeProperty(rtf, "shapeType"), (std::vector<std::string>{"0", "0", "0", "75", "20"}));
 }
 
 TEST(RtfDocumentTest, AVeryLongStrokeIsSplitIntoPathsOfBoundedSize) {

@@ -10,11 +10,33 @@ namespace {
 using test::addRecord;
 using test::boundsOf;
 using test::Box;
+using test::lineAt;
 using test::pointsToUnits;
 using test::Raster;
 using test::textAt;
 
-class WordDocumentFidelityTest : public test::OfficeReadback {};
+class WordDocumentFidelityTest : public test::OfficeReadback {
+protected:
+    // The page through the whole chain: companion writer, office phase to ".doc", and the ".doc"
+    // rendered to PDF by the office suite; the first page's pixels.
+    Raster finishedPage(const WriterPage& page, const std::string& name) {
+        std::string rtf = dir.file(name + ".rtf");
+        EXPECT_EQ(exportRtf(&page, rtf, 0, QUILLMARK_PROGRAM_DIR), 1);
+        std::vector<OfficeFileResult> report;
+        EXPECT_TRUE(finishInWord({rtf}, &report));
+        if (report.size() != 1 || report[0].outcome != OfficeFileResult::Converted) {
+            ADD_FAILURE() << "the office phase did not convert " << rtf;
+            return {};
+        }
+        std::string log = dir.file(name + "-to-pdf.log");
+        EXPECT_TRUE(test::run({"soffice", "--headless", "--norestore",
+                               "-env:UserInstallation=file://" + dir.file("profile"), "--convert-to", "pdf",
+                               "--outdir", dir.path(), report[0].docPath},
+                              log))
+            << test::readFile(log);
+        return raster(dir.file(name + ".pdf"), 1);
+    }
+};
 
 TEST_F(WordDocumentFidelityTest, TextBoxesKeepNoBorderInTheDocFile) {
     WriterPage page;
@@ -22,20 +44,7 @@ TEST_F(WordDocumentFidelityTest, TextBoxesKeepNoBorderInTheDocFile) {
     page.height = pointsToUnits(792);
     addRecord(page, textAt(100, 200, 14, "Borderless", kTextInTextBox));
     addRecord(page, textAt(300, 500, 10, "Second box", kTextInTextBox | kTextBold));
-
-    std::string rtf = dir.file("boxes.rtf");
-    ASSERT_EQ(exportRtf(&page, rtf, 0, QUILLMARK_PROGRAM_DIR), 1);
-    std::vector<OfficeFileResult> report;
-    ASSERT_TRUE(finishInWord({rtf}, &report));
-    ASSERT_EQ(report.size(), 1u);
-    ASSERT_EQ(report[0].outcome, OfficeFileResult::Converted) << report[0].detail;
-
-    std::string log = dir.file("doc-to-pdf.log");
-    ASSERT_TRUE(test::run({"soffice", "--headless", "--norestore", "-env:UserInstallation=file://" + dir.file("profile"),
-                           "--convert-to", "pdf", "--outdir", dir.path(), report[0].docPath},
-                          log))
-        << test::readFile(log);
-    Raster raster = this->raster(dir.file("boxes.pdf"), 1);
+    Raster raster = finishedPage(page, "boxes");
     ASSERT_GT(raster.width, 0);
 
     // Every box reaches to the right edge of the page, so a border would leave ink far to the right
@@ -46,6 +55,48 @@ TEST_F(WordDocumentFidelityTest, TextBoxesKeepNoBorderInTheDocFile) {
     EXPECT_LT(ink.right, 450) << "ink reaches to x " << ink.right << ": a text box has a visible border";
     EXPECT_GT(ink.left, 80);
     EXPECT_LT(ink.bottom, 520);
+}
+
+// Lines of several colours in a row travel as one group of paths; every stroke must come back
+// where it was once the office suite has saved the group in the ".doc".
+TEST_F(WordDocumentFidelityTest, GroupedLinesComeBackInPlaceInTheDocFile) {
+    WriterPage page;
+    page.width = pointsToUnits(612);
+    page.height = pointsToUnits(792);
+    const std::uint32_t green = 0x0000C000, blue = 0x00FF0000, red = 0x000000FF;  // 0x00BBGGRR
+    addRecord(page, lineAt(100, 200, 300, 200, 2, green, 0));  // an L of two segments
+    addRecord(page, lineAt(300, 200, 300, 300, 2, green, 0));
+    addRecord(page, lineAt(400, 400, 500, 400, 2, blue, 0));  // a rectangle's outline
+    addRecord(page, lineAt(500, 400, 500, 450, 2, blue, 0));
+    addRecord(page, lineAt(500, 450, 400, 450, 2, blue, 0));
+    addRecord(page, lineAt(400, 450, 400, 400, 2, blue, 0));
+    addRecord(page, lineAt(100, 600, 300, 650, 2, red, 0));    // a lone slanted line
+    addRecord(page, textAt(100, 700, 12, "After", kTextInTextBox));
+    Raster raster = finishedPage(page, "lines");
+    ASSERT_GT(raster.width, 0);
+
+    struct Expected {
+        const char* name;
+        bool (*match)(const unsigned char*);
+        double left, top, right, bottom;
+    } expected[] = {
+        {"green L", [](const unsigned char* c) { return c[1] > 120 && c[0] < 80 && c[2] < 80; }, 100, 200, 300, 300},
+        {"blue rectangle", [](const unsigned char* c) { return c[2] > 200 && c[0] < 60 && c[1] < 60; }, 400, 400, 500,
+         450},
+        {"red line", [](const unsigned char* c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; }, 100, 600, 300, 650},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        Box box = boundsOf(raster, e.match);
+        ASSERT_GT(box.pixels, 0) << "the stroke did not come back";
+        EXPECT_NEAR(box.left, e.left, 3);
+        EXPECT_NEAR(box.top, e.top, 3);
+        EXPECT_NEAR(box.right, e.right, 3);
+        EXPECT_NEAR(box.bottom, e.bottom, 3);
+    }
+    // Strokes, not filled shapes: inside the rectangle's outline the page stays white.
+    const unsigned char* inside = raster.at(450, 425);
+    EXPECT_GT(inside[0] + inside[1] + inside[2], 3 * 230);
 }
 
 }  // namespace
