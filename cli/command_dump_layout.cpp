@@ -20,13 +20,6 @@
 namespace quillmark::cli {
 namespace {
 
-struct DocumentCloser {
-    void operator()(EngineDocument* document) const { engineCloseDocument(document); }
-};
-struct PageFreer {
-    void operator()(PageContent* content) const { engineFreePage(content); }
-};
-
 std::string recordLine(const WriterRecord& record) {
     JsonLine json;
     json.number("kind", record.kind);
@@ -74,7 +67,7 @@ void printPage(const WriterPage& page) {
 int dumpLayout(const std::vector<std::string>& arguments) {
     const DocumentOptions options = parseDocumentOptions(arguments);
     const ConvertSettings settings = loadSettings(settingsFilePath());
-    std::unique_ptr<EngineDocument, DocumentCloser> document(
+    OpenedDocument document(
         engineOpenDocument(options.path.c_str(), options.ownerPassword.c_str(), options.userPassword.c_str(), 72));
     if (!document) {
         throw CliError("cannot open '" + options.path + "': not a readable PDF file, or a wrong password");
@@ -84,7 +77,7 @@ int dumpLayout(const std::vector<std::string>& arguments) {
     const float zoomScale = zoomScaleFromPageZoom(settings.pageZoom);
     for (int number = pages.first; number <= pages.last; ++number) {
         WriterPage page;
-        std::unique_ptr<PageContent, PageFreer> content(engineExtractPage(document.get(), number));
+        ExtractedPage content(engineExtractPage(document.get(), number));
         if (content) {
             layoutPage(page, *content, zoomScale, settings);
         } else {

@@ -4,6 +4,7 @@
 // one document is open at a time, and all calls come from one thread at a time.
 
 #include <cstdint>
+#include <memory>
 
 #include "extract/page_content.h"
 
@@ -21,5 +22,15 @@ int engineGetPageCount(EngineDocument* document);
 PageContent* engineExtractPage(EngineDocument* document, int pageNumber);
 void engineFreePage(PageContent* content);
 void engineCloseDocument(EngineDocument* document);
+
+// Owners that close a document and free a page when they go out of scope.
+struct EngineDocumentCloser {
+    void operator()(EngineDocument* document) const { engineCloseDocument(document); }
+};
+struct EnginePageFreer {
+    void operator()(PageContent* content) const { engineFreePage(content); }
+};
+using OpenedDocument = std::unique_ptr<EngineDocument, EngineDocumentCloser>;
+using ExtractedPage = std::unique_ptr<PageContent, EnginePageFreer>;
 
 }  // namespace quillmark

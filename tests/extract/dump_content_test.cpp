@@ -47,6 +47,12 @@ TEST(DumpContent, PrintsPagesOfTheRange) {
               "{\"type\":\"page\",\"pageWidth\":612,\"pageHeight\":792,\"pageNumber\":2,\"pageCount\":3,"
               "\"resolution\":72,\"pdfVersion\":1.3}");
     EXPECT_EQ(second.lines[1], "{\"type\":\"clip\",\"bound\":[0,0,612,792],\"rects\":[[0,0,612,792]]}");
+
+    // A range reaching past the end stops at the last page, as in every command.
+    CliRun tail = dumpContent(dir, {dir.file("three.pdf"), "--pages", "3-9"});
+    EXPECT_EQ(tail.status, 0);
+    ASSERT_EQ(tail.lines.size(), 2u);
+    EXPECT_NE(tail.lines[0].find("\"pageNumber\":3,"), std::string::npos) << tail.lines[0];
 }
 
 TEST(DumpContent, PasswordFileHoldsOwnerThenUser) {
@@ -78,7 +84,7 @@ TEST(DumpContent, ErrorsAreOneLineAndStatusOne) {
         {dir.write("text.pdf", "not a pdf")},
         {pdf, "--pages", "2-1"},
         {pdf, "--pages", "0-1"},
-        {pdf, "--pages", "1-2"},
+        {pdf, "--pages", "2-3"},
         {pdf, "--pages"},
         {pdf, "--password-file", dir.file("missing.txt")},
         {pdf, "--colour"},

@@ -19,10 +19,7 @@ using test::PdfBuilder;
 using test::PdfPage;
 using test::TempDir;
 
-struct PageDeleter {
-    void operator()(PageContent* content) const { engineFreePage(content); }
-};
-using PageHandle = std::unique_ptr<PageContent, PageDeleter>;
+using PageHandle = ExtractedPage;
 
 std::string threePagePdf(const TempDir& dir, const std::string& name = "three.pdf") {
     PdfBuilder pdf;
