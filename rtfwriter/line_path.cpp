@@ -4,6 +4,13 @@
 #include <cstdlib>
 
 namespace quillmark::rtf {
+namespace {
+
+// How far ink reaches from a stroke's centre line (square ends included). Strokes that only abut,
+// like the bands of a shaded bar, do not overlap; a hairline counts as one twip wide.
+std::int64_t halfWidth(const LinePen& pen) { return std::max<std::int64_t>(pen.widthTwips / 2, 1); }
+
+}  // namespace
 
 void LinePath::addPoint(std::int64_t x, std::int64_t y, bool startsStroke) {
     if (points_.empty()) {
@@ -29,6 +36,30 @@ void LinePath::addSegment(std::int64_t fromX, std::int64_t fromY, std::int64_t t
     }
     addPoint(toX, toY, false);
     ++segments_;
+}
+
+bool LinePath::mayTouch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const {
+    if (points_.empty()) return false;
+    std::int64_t half = halfWidth(pen_);
+    return left < right_ + half && left_ - half < right && top < bottom_ + half && top_ - half < bottom;
+}
+
+void LineRun::add(const LinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    std::int64_t half = halfWidth(pen);
+    std::int64_t left = std::min(x1, x2) - half, right = std::max(x1, x2) + half;
+    std::int64_t top = std::min(y1, y2) - half, bottom = std::max(y1, y2) + half;
+    std::size_t oldest = paths_.size() > kLookBack ? paths_.size() - kLookBack : 0;
+    for (std::size_t i = paths_.size(); i-- > oldest;) {
+        LinePath& path = paths_[i];
+        if (path.pen() == pen) {
+            if (path.full()) break;
+            path.addSegment(x1, y1, x2, y2);
+            return;
+        }
+        if (path.mayTouch(left, top, right, bottom)) break;
+    }
+    paths_.emplace_back(pen);
+    paths_.back().addSegment(x1, y1, x2, y2);
 }
 
 }  // namespace quillmark::rtf

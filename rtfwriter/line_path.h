@@ -48,6 +48,10 @@ public:
     std::int64_t right() const { return right_; }
     std::int64_t bottom() const { return bottom_; }
 
+    // Whether ink of this path may reach into the given box: the box around its points, widened
+    // by half the pen on every side, overlaps the given box.
+    bool mayTouch(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const;
+
 private:
     void addPoint(std::int64_t x, std::int64_t y, bool startsStroke);
 
@@ -55,6 +59,29 @@ private:
     std::vector<PathPoint> points_;
     std::size_t segments_ = 0;
     std::int64_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+};
+
+}  // namespace quillmark::rtf
+
+namespace quillmark::rtf {
+
+// The paths of one run of consecutive lines of a page, in drawing order. A segment joins the last
+// path when it has that path's pen; otherwise it joins an earlier path of its pen when none of the
+// paths drawn after that one may touch it (so moving it down in the stacking order changes nothing
+// on the page), and starts a new path when neither is possible. A chart or a shaded bar drawn as
+// hundreds of strokes that cycle through a few colours so becomes a few paths, not hundreds.
+class LineRun {
+public:
+    // How many of the latest paths a segment may go back over to find one of its pen.
+    static constexpr std::size_t kLookBack = 256;
+
+    void add(const LinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+    const std::vector<LinePath>& paths() const { return paths_; }
+    bool empty() const { return paths_.empty(); }
+    void clear() { paths_.clear(); }
+
+private:
+    std::vector<LinePath> paths_;
 };
 
 }  // namespace quillmark::rtf

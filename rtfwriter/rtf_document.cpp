@@ -200,7 +200,7 @@ void RtfDocument::writeLine(const WriterLine& line) {
     if (x1 == x2 && y1 == y2) return;
     LinePen pen{unitsToTwips(std::max(line.lineWidth, 0)), line.colour & 0x00FFFFFF};
     if (line.style != 1) {
-        addToPath(pen, x1, y1, x2, y2);
+        lineRun_.add(pen, x1, y1, x2, y2);
         return;
     }
     // A dashed line is drawn as its dashes, each a segment of the path: the dash pattern then
@@ -220,17 +220,8 @@ void RtfDocument::writeLine(const WriterLine& line) {
     };
     for (double start = 0; start < length; start += dash + gap) {
         double end = std::min(start + dash, length);
-        addToPath(pen, at(start, x1, x2), at(start, y1, y2), at(end, x1, x2), at(end, y1, y2));
+        lineRun_.add(pen, at(start, x1, x2), at(start, y1, y2), at(end, x1, x2), at(end, y1, y2));
     }
-}
-
-void RtfDocument::addToPath(const LinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-    if (path_ && (path_->pen() != pen || path_->full())) {
-        lineRun_.push_back(std::move(*path_));
-        path_.reset();
-    }
-    if (!path_) path_.emplace(pen);
-    path_->addSegment(x1, y1, x2, y2);
 }
 
 // A run of lines that became one path is one shape; a run of several paths (several colours or
@@ -238,10 +229,9 @@ void RtfDocument::addToPath(const LinePen& pen, std::int64_t x1, std::int64_t y1
 // a group as one object, so a page with thousands of small strokes opens as fast as a page with
 // one drawing.
 void RtfDocument::finishLines() {
-    if (path_) lineRun_.push_back(std::move(*path_));
-    path_.reset();
-    if (lineRun_.size() == 1) {
-        const LinePath& path = lineRun_.front();
+    const std::vector<LinePath>& paths = lineRun_.paths();
+    if (paths.size() == 1) {
+        const LinePath& path = paths.front();
         const std::vector<PathPoint>& points = path.points();
         if (path.segmentCount() == 1 && points.size() == 2) {
             writeStraightLine(points[0].x, points[0].y, points[1].x, points[1].y, path.pen());
@@ -251,7 +241,7 @@ void RtfDocument::finishLines() {
             writeFreeformBody(path, box);
             buffer_ += "}}\n";
         }
-    } else if (lineRun_.size() > 1) {
+    } else if (paths.size() > 1) {
         writeLineGroup();
     }
     lineRun_.clear();
@@ -264,8 +254,8 @@ RtfDocument::PathBox RtfDocument::pathBox(const LinePath& path) {
 }
 
 void RtfDocument::writeLineGroup() {
-    PathBox group = pathBox(lineRun_.front());
-    for (const LinePath& path : lineRun_) {
+    PathBox group = pathBox(lineRun_.paths().front());
+    for (const LinePath& path : lineRun_.paths()) {
         PathBox box = pathBox(path);
         group = {std::min(group.left, box.left), std::min(group.top, box.top), std::max(group.right, box.right),
                  std::max(group.bottom, box.bottom)};
@@ -278,7 +268,7 @@ void RtfDocument::writeLineGroup() {
     property("groupRight", group.right);
     property("groupBottom", group.bottom);
     buffer_ += "\n";
-    for (const LinePath& path : lineRun_) {
+    for (const LinePath& path : lineRun_.paths()) {
         PathBox box = pathBox(path);
         buffer_ += "{\\shp{\\*\\shpinst";
         property("relLeft", box.left);

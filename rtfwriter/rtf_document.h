@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,6 @@ private:
     void writeFlowingBlock(const WriterTextBlock& block, bool firstOnPage);
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeLine(const WriterLine& line);
-    void addToPath(const LinePen& pen, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
     void finishLines();
     struct PathBox {
         std::int64_t left, top, right, bottom;
@@ -60,8 +58,7 @@ private:
     int pageNumber_ = 0;
     std::string warnings_;
     std::string buffer_;
-    std::optional<LinePath> path_;     // the path the next line may continue
-    std::vector<LinePath> lineRun_;    // finished paths of the current run of lines
+    LineRun lineRun_;  // the current run of lines, drawn when another kind of record or the page ends
 };
 
 }  // namespace quillmark::rtf
