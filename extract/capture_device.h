@@ -34,6 +34,7 @@ class GfxFont;
 
 namespace quillmark {
 class FaceNameRules;
+struct MaskCoverage;
 }
 
 namespace quillmark {
@@ -82,6 +83,14 @@ public:
                        bool interpolate, bool inlineImg) override;
     void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                    bool interpolate, const int* maskColors, bool inlineImg) override;
+    // Images with a mask: the image is laid over white through its mask, then recorded like any
+    // image (the pictures of the page are opaque, and white is the page they lie on).
+    void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                         bool interpolate, Stream* maskStr, int maskWidth, int maskHeight, bool maskInvert,
+                         bool maskInterpolate) override;
+    void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                             GfxImageColorMap* colorMap, bool interpolate, Stream* maskStr, int maskWidth,
+                             int maskHeight, GfxImageColorMap* maskColorMap, bool maskInterpolate) override;
 
     // Marked content: fed to the process-wide marked-content stack. Every text-showing operator
     // is reported too, to keep the stack in step with the operators the core does not report.
@@ -117,6 +126,9 @@ private:
 
     // Picture capture (capture_pictures.cpp): writes a DCT-encoded stencil mask to a dump file.
     void dumpEncodedMask(Stream* str);
+    // Records an image; with coverage, each pixel is blended over white by its mask's coverage.
+    void captureImage(GfxState* state, Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                      const int* maskColors, bool inlineImg, const MaskCoverage* coverage);
 
     // Vector capture (capture_vector.cpp).
     void recordClip(const Region& region);

@@ -1,5 +1,9 @@
 // Picture capture: images and stencil masks become 32-bit Pictures.
 //
+// An image with a mask (a soft mask of grey levels or an explicit one-bit mask) is laid over white
+// through the mask: what the mask hides shows as the white page, not as the image's own samples
+// there (often black).
+//
 // Every image is decoded once, row by row, into a buffer of 4 bytes per sample pixel; the
 // Picture keeps the sample grid and the page rectangle it covers, which may differ in size.
 // DCT-encoded stencil masks are not decoded but written out as JPEG files into the user's
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include <GfxState.h>
 #include <Stream.h>
@@ -96,6 +101,61 @@ void copyEncodedData(Stream* dctStream, int fd) {
     encoded->close();
 }
 
+// The coverage grid of a mask of the given size, or nothing when it cannot be held.
+std::optional<MaskCoverage> coverageGrid(int width, int height) {
+    if (!pixelBytesFit(width, height)) return std::nullopt;
+    MaskCoverage coverage;
+    coverage.width = width;
+    coverage.height = height;
+    try {
+        // Rows the mask's data does not reach let the image through.
+        coverage.values.assign(std::size_t(width) * std::size_t(height), 255);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return coverage;
+}
+
+// A soft mask: each sample's grey value is its coverage.
+std::optional<MaskCoverage> readSoftMask(Stream* maskStr, int width, int height, GfxImageColorMap* maskColorMap) {
+    if (!maskStr || !maskColorMap || !maskColorMap->isOk()) return std::nullopt;
+    std::optional<MaskCoverage> coverage = coverageGrid(width, height);
+    if (!coverage) return std::nullopt;
+    const int components = maskColorMap->getNumPixelComps();
+    ImageStream mask(maskStr, width, components, maskColorMap->getBits());
+    mask.reset();
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* line = mask.getLine();
+        if (!line) break;
+        std::uint8_t* out = coverage->values.data() + std::size_t(row) * std::size_t(width);
+        for (int x = 0; x < width; ++x, line += components) {
+            GfxGray grey;
+            maskColorMap->getGray(line, &grey);
+            out[x] = static_cast<std::uint8_t>(std::clamp(colToDbl(grey), 0.0, 1.0) * 255 + 0.5);
+        }
+    }
+    mask.close();
+    return coverage;
+}
+
+// An explicit mask: one bit per sample; by default a 0 sample lets the image through, with the
+// mask's decode array reversed a 1 sample does.
+std::optional<MaskCoverage> readExplicitMask(Stream* maskStr, int width, int height, bool invert) {
+    if (!maskStr) return std::nullopt;
+    std::optional<MaskCoverage> coverage = coverageGrid(width, height);
+    if (!coverage) return std::nullopt;
+    ImageStream mask(maskStr, width, 1, 1);
+    mask.reset();
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* line = mask.getLine();
+        if (!line) break;
+        std::uint8_t* out = coverage->values.data() + std::size_t(row) * std::size_t(width);
+        for (int x = 0; x < width; ++x) out[x] = ((line[x] != 0) == invert) ? 255 : 0;
+    }
+    mask.close();
+    return coverage;
+}
+
 }  // namespace
 
 void CaptureDevice::dumpEncodedMask(Stream* str) {
@@ -169,6 +229,26 @@ void CaptureDevice::drawImageMask(GfxState* state, Object* /*ref*/, Stream* str,
 void CaptureDevice::drawImage(GfxState* state, Object* /*ref*/, Stream* str, int width, int height,
                               GfxImageColorMap* colorMap, bool /*interpolate*/, const int* maskColors,
                               bool inlineImg) {
+    captureImage(state, str, width, height, colorMap, maskColors, inlineImg, nullptr);
+}
+
+void CaptureDevice::drawMaskedImage(GfxState* state, Object* /*ref*/, Stream* str, int width, int height,
+                                    GfxImageColorMap* colorMap, bool /*interpolate*/, Stream* maskStr, int maskWidth,
+                                    int maskHeight, bool maskInvert, bool /*maskInterpolate*/) {
+    const std::optional<MaskCoverage> coverage = readExplicitMask(maskStr, maskWidth, maskHeight, maskInvert);
+    captureImage(state, str, width, height, colorMap, nullptr, false, coverage ? &*coverage : nullptr);
+}
+
+void CaptureDevice::drawSoftMaskedImage(GfxState* state, Object* /*ref*/, Stream* str, int width, int height,
+                                        GfxImageColorMap* colorMap, bool /*interpolate*/, Stream* maskStr,
+                                        int maskWidth, int maskHeight, GfxImageColorMap* maskColorMap,
+                                        bool /*maskInterpolate*/) {
+    const std::optional<MaskCoverage> coverage = readSoftMask(maskStr, maskWidth, maskHeight, maskColorMap);
+    captureImage(state, str, width, height, colorMap, nullptr, false, coverage ? &*coverage : nullptr);
+}
+
+void CaptureDevice::captureImage(GfxState* state, Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                                 const int* maskColors, bool inlineImg, const MaskCoverage* coverage) {
     const int components = colorMap ? colorMap->getNumPixelComps() : 0;
     const int bits = colorMap ? colorMap->getBits() : 0;
     const TransformMatrix matrix = TransformMatrix::fromArray(state->getCTM());
@@ -212,6 +292,11 @@ void CaptureDevice::drawImage(GfxState* state, Object* /*ref*/, Stream* str, int
         for (int x = 0; x < width; ++x, out += 4, line += components) {
             if (maskColors && insideColourKey(line, components, maskColors)) {
                 putColourKeyPixel(out);
+            } else if (coverage) {
+                GfxRGB rgb;
+                colorMap->getRGB(line, &rgb);
+                putCoveredImagePixel(out, colToDbl(rgb.r), colToDbl(rgb.g), colToDbl(rgb.b),
+                                     coverage->at(x, k, width, height));
             } else if (useTable) {
                 std::memcpy(out, table[*line], 4);
             } else {

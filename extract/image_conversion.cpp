@@ -58,6 +58,11 @@ void putImagePixel(std::uint8_t* pixel, double red, double green, double blue) {
     pixel[3] = 0;
 }
 
+void putCoveredImagePixel(std::uint8_t* pixel, double red, double green, double blue, std::uint8_t coverage) {
+    const double a = coverage / 255.0;
+    putImagePixel(pixel, red * a + (1 - a), green * a + (1 - a), blue * a + (1 - a));
+}
+
 void putColourKeyPixel(std::uint8_t* pixel) {
     pixel[0] = 255;
     pixel[1] = 255;

@@ -42,6 +42,25 @@ ImageOrientation imageOrientation(const TransformMatrix& matrix);
 void putImagePixel(std::uint8_t* pixel, double red, double green, double blue);
 // The pixel written for a sample inside the colour key: red 250, green 255, blue 255.
 void putColourKeyPixel(std::uint8_t* pixel);
+// How much of an image a mask lets through, from 0 (nothing: the page's white shows) to 255 (all
+// of it), on the mask's own sample grid, first sample row first. Mask and image may differ in
+// size: an image pixel takes the mask sample at the same relative place.
+struct MaskCoverage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> values;  // width * height
+
+    // The coverage of image pixel (x, row) of an image of the given size, rows in sample order.
+    std::uint8_t at(std::int32_t x, std::int32_t row, std::int32_t imageWidth, std::int32_t imageHeight) const {
+        const std::int64_t mx = std::int64_t(x) * width / imageWidth;
+        const std::int64_t my = std::int64_t(row) * height / imageHeight;
+        return values[std::size_t(my * width + mx)];
+    }
+};
+// Writes an image pixel (RGB in [0, 1]) laid over white with the coverage, by the rules of
+// putImagePixel.
+void putCoveredImagePixel(std::uint8_t* pixel, double red, double green, double blue, std::uint8_t coverage);
+
 // Whether every component's raw value lies within its [minimum, maximum] pair of the key.
 bool insideColourKey(const unsigned char* samples, int components, const int* key);
 

@@ -145,6 +145,76 @@ TEST(CapturePicturesTest, ColourKeyedSamples) {
     }
 }
 
+// A masked image: what the mask hides shows as the white page, partly hidden samples are blended
+// with white, and a mask of another size than the image is sampled at the same relative place.
+TEST(CapturePicturesTest, MaskedImagesAreLaidOverWhiteThroughTheirMask) {
+    const std::string redBlue("\xFF\x00\x00\x00\x00\xFF", 6);  // one row: red, blue
+    struct Case {
+        std::string name;
+        test::PdfImageSpec image;
+        test::PdfImageSpec mask;
+        bool soft = true;  // /SMask, else an explicit /Mask
+        std::string matrix = "40 0 0 10 72 700";
+        std::vector<std::uint32_t> pixels;  // buffer order, bottom row first
+    };
+    auto grey = [](int width, int height, std::string data) {
+        test::PdfImageSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.colourSpace = "DeviceGray";
+        spec.data = std::move(data);
+        return spec;
+    };
+    auto stencil = [](std::string data, std::string decode) {
+        test::PdfImageSpec spec;
+        spec.width = 2;
+        spec.height = 1;
+        spec.imageMask = true;
+        spec.data = std::move(data);
+        spec.decode = std::move(decode);
+        return spec;
+    };
+    const std::string blackRedRows("\x00\x00\x00\xFF\x00\x00", 6);  // one column: black above red
+    const std::vector<Case> cases{
+        {"soft mask: shown, hidden", rgbImage(2, 1, redBlue), grey(2, 1, std::string("\xFF\x00", 2)), true,
+         "40 0 0 10 72 700", {0xFF0000, 0xFFFFFA}},
+        {"soft mask: half of black is mid grey", rgbImage(1, 1, std::string(3, '\0')), grey(1, 1, "\x80"), true,
+         "40 0 0 10 72 700", {0x7F7F7F}},
+        {"soft mask larger than the image", rgbImage(2, 1, redBlue),
+         grey(4, 2, std::string("\xFF\xFF\x00\x00\xFF\xFF\x00\x00", 8)), true, "40 0 0 10 72 700",
+         {0xFF0000, 0xFFFFFA}},
+        {"soft mask rows follow the image rows (upright)", rgbImage(1, 2, blackRedRows),
+         grey(1, 2, std::string("\x00\xFF", 2)), true, "40 0 0 10 72 700", {0xFF0000, 0xFFFFFA}},
+        {"soft mask rows follow the image rows (upside down)", rgbImage(1, 2, blackRedRows),
+         grey(1, 2, std::string("\x00\xFF", 2)), true, "40 0 0 -10 72 710", {0xFFFFFA, 0xFF0000}},
+        {"explicit mask: a 1 sample hides", rgbImage(2, 1, redBlue), stencil("\x40", ""), false,
+         "40 0 0 10 72 700", {0xFF0000, 0xFFFFFA}},
+        {"explicit mask with its decode reversed: a 1 sample shows", rgbImage(2, 1, redBlue),
+         stencil("\x40", "[1 0]"), false, "40 0 0 10 72 700", {0xFFFFFA, 0x0000FF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PdfBuilder pdf;
+        const int mask = pdf.addImage(c.mask);
+        test::PdfImageSpec image = c.image;
+        image.extraEntries = std::string(c.soft ? "/SMask " : "/Mask ") + std::to_string(mask) + " 0 R";
+        test::PdfPage page;
+        page.xObjects = {{"Im1", pdf.addImage(image)}};
+        page.content = "q " + c.matrix + " cm /Im1 Do Q";
+        pdf.addPage(page);
+        ExtractedPage extracted(pdf.build());
+        ASSERT_TRUE(extracted.ok());
+        const auto pictures = extracted.pictures();
+        ASSERT_EQ(pictures.size(), 1u) << "the mask is not a picture of its own";
+        const Picture& picture = *pictures[0];
+        std::vector<std::uint32_t> pixels;
+        for (int row = 0; row < picture.info.header.biHeight; ++row) {
+            for (int x = 0; x < picture.info.header.biWidth; ++x) pixels.push_back(pixel(picture, x, row));
+        }
+        EXPECT_EQ(pixels, c.pixels);
+    }
+}
+
 TEST(CapturePicturesTest, StencilMasksArePaintedTurnedAndFlipped) {
     // 3 x 2 mask; sample 0 paints (no Decode): row 0 = P.P, row 1 = PP.
     test::PdfImageSpec mask;
