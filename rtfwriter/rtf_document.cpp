@@ -166,29 +166,16 @@ void RtfDocument::writePicture(const WriterPicture& picture, int recordIndex) {
     property("shapeType", kShapePictureFrame);
     property("fLine", 0);
     buffer_ += "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw" + number(bitmap.width) + "\\pich" + number(bitmap.height) +
-               "\\picwgoal" + number(widthTwips) + "\\pichgoal" + number(heightTwips) + "\n";
+               "\\picwgoal" + number(widthTwips) + "\\pichgoal" + number(heightTwips);
+
+    // The PNG goes out as binary data (\binN and N bytes): half the size of hexadecimal digits,
+    // and the office suite reads it faster. Its length must come first, so it is encoded whole.
+    std::string png;
+    encodeBitmapAsPng(bitmap, [&](std::string_view bytes) { png.append(bytes); });
+    buffer_ += "\\bin" + number(static_cast<std::int64_t>(png.size())) + " ";
     out_ << buffer_;
     buffer_.clear();
-
-    // The PNG goes out as hexadecimal lines while it is encoded.
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    std::size_t column = 0;
-    encodeBitmapAsPng(bitmap, [&](std::string_view bytes) {
-        for (unsigned char byte : bytes) {
-            hex += digits[byte >> 4];
-            hex += digits[byte & 15];
-            if (++column == 64) {
-                hex += '\n';
-                column = 0;
-            }
-        }
-        if (hex.size() >= 1 << 16) {
-            out_ << hex;
-            hex.clear();
-        }
-    });
-    out_ << hex;
+    out_ << png;
     buffer_ += "}}}}}\n";
 }
 

@@ -179,7 +179,16 @@ TEST(RtfDocumentTest, PicturesAsPngAndLinesAsDrawingObjects) {
     expectNear(values(rtf, "shptop"), {8000 - 17, 4000, 10000});
     expectNear(values(rtf, "shpright"), {7440 + 17, 4880, 6000});
     expectNear(values(rtf, "shpbottom"), {8000 + 17, 5440, 12000});
-    EXPECT_NE(rtf.find("\\pngblip\\picw2\\pich2\\picwgoal2877\\pichgoal1438\n89504e470d0a1a0a"), std::string::npos);
+    // The PNG follows as binary data of the stated length, and the picture's groups close after it.
+    const std::string pict = "\\pngblip\\picw2\\pich2\\picwgoal2877\\pichgoal1438\\bin";
+    std::size_t binary = rtf.find(pict);
+    ASSERT_NE(binary, std::string::npos);
+    binary += pict.size();
+    std::size_t space = rtf.find(' ', binary);
+    const std::size_t length = std::stoul(rtf.substr(binary, space - binary));
+    EXPECT_EQ(rtf.substr(space + 1, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(rtf.substr(space + 1 + length - 8, 8), std::string("IEND\xae\x42\x60\x82", 8));
+    EXPECT_EQ(rtf.substr(space + 1 + length, 6), "}}}}}\n");
 
     // The dashed line is a path of dashes 3 widths long with gaps of 2 widths (width 35 twips),
     // from its start point to its end point, in the line's colour and width (EMU, 12700 a point).
