@@ -333,16 +333,18 @@ TEST(RtfDocumentTest, AVeryLongStrokeIsSplitIntoPathsOfBoundedSize) {
     for (int i = 0; i < segments; ++i) addRecord(page, lineInUnits(10 + i, 10 + (i % 2), 1, (i % 2) ? -1 : 1, 0));
     std::string rtf;
     ASSERT_TRUE(convertPages(page, rtf).ok);
+    // A full path holds its start and kMostPoints - 1 segment ends.
+    const std::size_t perPath = LinePath::kMostPoints - 1;
     std::vector<std::string> paths = shapeProperty(rtf, "pVerticies");
-    ASSERT_EQ(paths.size(), 2u);
+    ASSERT_EQ(paths.size(), (segments + perPath - 1) / perPath);
     std::size_t points = 0;
     for (const std::string& path : paths) {
         std::size_t count = std::stoul(path.substr(2));
         EXPECT_LE(count, LinePath::kMostPoints);
         points += count;
     }
-    // Every segment's end, plus the start of each of the two paths.
-    EXPECT_EQ(points, static_cast<std::size_t>(segments) + 2);
+    // Every segment's end, plus the start of each path.
+    EXPECT_EQ(points, static_cast<std::size_t>(segments) + paths.size());
 }
 
 TEST(RtfDocumentTest, DamagedPictureIsSkippedWithAWarning) {

@@ -99,5 +99,46 @@ TEST_F(WordDocumentFidelityTest, GroupedLinesComeBackInPlaceInTheDocFile) {
     EXPECT_GT(inside[0] + inside[1] + inside[2], 3 * 230);
 }
 
+// A table of 30 x 30 cells, each outlined by its own four strokes as PDF generators draw them:
+// 3,600 segments in one run, more points than one path holds. Every cell edge must be drawn in
+// the ".doc" file.
+TEST_F(WordDocumentFidelityTest, EveryStrokeOfALargeTableSurvivesTheDocFile) {
+    WriterPage page;
+    page.width = pointsToUnits(612);
+    page.height = pointsToUnits(792);
+    const int cells = 30, size = 14, origin = 100;
+    for (int row = 0; row < cells; ++row) {
+        for (int column = 0; column < cells; ++column) {
+            const double left = origin + column * size, top = origin + row * size;
+            const double right = left + size, bottom = top + size;
+            addRecord(page, lineAt(left, top, right, top, 1, 0, 0));
+            addRecord(page, lineAt(right, top, right, bottom, 1, 0, 0));
+            addRecord(page, lineAt(right, bottom, left, bottom, 1, 0, 0));
+            addRecord(page, lineAt(left, bottom, left, top, 1, 0, 0));
+        }
+    }
+    Raster raster = finishedPage(page, "table");
+    ASSERT_GT(raster.width, 0);
+
+    // Ink within a pixel or two of the point, across the stroke.
+    auto inkNear = [&](int x, int y, bool acrossIsVertical) {
+        for (int d = -2; d <= 2; ++d) {
+            const unsigned char* c = raster.at(acrossIsVertical ? x : x + d, acrossIsVertical ? y + d : y);
+            if (c[0] < 128 && c[1] < 128 && c[2] < 128) return true;
+        }
+        return false;
+    };
+    std::vector<std::string> missing;
+    for (int line = 0; line <= cells; ++line) {
+        for (int cell = 0; cell < cells; ++cell) {
+            const int along = origin + cell * size + size / 2, at = origin + line * size;
+            if (!inkNear(along, at, true)) missing.push_back("horizontal " + std::to_string(line) + "/" + std::to_string(cell));
+            if (!inkNear(at, along, false)) missing.push_back("vertical " + std::to_string(line) + "/" + std::to_string(cell));
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " cell edges missing, first: "
+                                 << (missing.empty() ? "" : missing.front());
+}
+
 }  // namespace
 }  // namespace quillmark
