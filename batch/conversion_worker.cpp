@@ -174,7 +174,8 @@ FileEnd Worker::convertFile(const ConversionEntry& entry, int fileNumber, int fi
         WriterPage page;
         {
             ExtractedPage extracted{engineExtractPage(document.handle, p)};
-            if (extracted.content) layoutPage(page, *extracted.content, zoomScale, run_.settings);
+            // The content is given back right after the layout: its pixels move into the page.
+            if (extracted.content) layoutPage(page, std::move(*extracted.content), zoomScale, run_.settings);
         }
         if (!recordFile.writePage(page, p == last)) {
             abandonRecordFile();

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/password_source.h"
@@ -137,7 +138,8 @@ int main(int argc, char** argv) {
             stages.extraction += secondsSince(start);
             if (content) {
                 start = Clock::now();
-                layoutPage(page, *content, zoomScale, settings);
+                // As the conversion does: the pictures' pixels move into the page.
+                layoutPage(page, std::move(*content), zoomScale, settings);
                 stages.layout += secondsSince(start);
                 start = Clock::now();
                 engineFreePage(content);

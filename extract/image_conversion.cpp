@@ -159,7 +159,9 @@ std::size_t stencilRowBytes(std::int32_t width) {
 std::vector<std::uint8_t> expandStencil(const std::vector<std::uint8_t>& bits, std::int32_t width,
                                         std::int32_t height, std::uint32_t paintColour) {
     const std::size_t rowBytes = stencilRowBytes(width);
-    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(std::size_t(width) * height * 4 + kPictureHeaderRoom);
+    pixels.resize(std::size_t(width) * height * 4);
     const std::uint8_t paint[4] = {std::uint8_t(paintColour >> 16), std::uint8_t(paintColour >> 8),
                                    std::uint8_t(paintColour), 0};
     const std::uint8_t white[4] = {255, 255, 255, 0};
@@ -187,7 +189,9 @@ std::vector<std::uint8_t> expandStencil(const std::vector<std::uint8_t>& bits, s
 std::vector<std::uint8_t> turnPixels(const std::vector<std::uint8_t>& pixels, std::int32_t width,
                                      std::int32_t height) {
     // New buffer: width = height, height = width.
-    std::vector<std::uint8_t> turned(pixels.size());
+    std::vector<std::uint8_t> turned;
+    turned.reserve(pixels.size() + kPictureHeaderRoom);
+    turned.resize(pixels.size());
     const std::int32_t newWidth = height;
     const std::int32_t newHeight = width;
     for (std::int32_t y = 0; y < newHeight; ++y)

@@ -8,6 +8,7 @@
 // "rounded" (add 0.5, truncate toward zero) or "truncated" (toward zero), as each capture rule says.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,6 +73,10 @@ struct BitmapInfo {
 
 // A 32-bit image and the rectangle it occupies. The biWidth x biHeight source pixels are scaled
 // by the reader into the width x height destination rectangle.
+// Capture allocates room for this many bytes beyond a picture's pixels, so that the layout can put
+// the 40-byte bitmap header in front of them in place instead of copying them.
+constexpr std::size_t kPictureHeaderRoom = 40;
+
 struct Picture {
     BitmapInfo info;
     std::int32_t x = 0;

@@ -1,5 +1,7 @@
 #include "output/page_layout.h"
 
+#include <type_traits>
+
 #include "output/pictures_and_lines.h"
 #include "output/run_text_encoder.h"
 #include "output/text_layout.h"
@@ -8,12 +10,12 @@
 
 namespace quillmark {
 
-void layoutPage(WriterPage& page, const PageContent& content, float zoomScale, const ConvertSettings& settings) {
-    layoutPage(page, content, zoomScale, settings, processCodePage());
-}
+namespace {
 
-void layoutPage(WriterPage& page, const PageContent& content, float zoomScale, const ConvertSettings& settings,
-                const std::string& codePage) {
+// Content is a const PageContent (pictures copied) or a PageContent (pixels moved out).
+template <typename Content>
+void layOut(WriterPage& page, Content& content, float zoomScale, const ConvertSettings& settings,
+            const std::string& codePage) {
     const TextLayoutOptions options = TextLayoutOptions::fromSettings(settings);
     const RunTextEncoder encoder(codePage);
 
@@ -26,9 +28,30 @@ void layoutPage(WriterPage& page, const PageContent& content, float zoomScale, c
     page.records.resize(content.items.size());
 
     std::size_t cursor = 0;
-    if (settings.delPictures == 0) cursor = addPictures(page.records, cursor, content, zoomScale);
+    if (settings.delPictures == 0) {
+        if constexpr (std::is_const_v<Content>) {
+            cursor = addPictures(page.records, cursor, content, zoomScale);
+        } else {
+            cursor = movePictures(page.records, cursor, content, zoomScale);
+        }
+    }
     if (settings.delGraphics == 0) cursor = addLines(page.records, cursor, content, zoomScale);
     addTextBlocks(page.records, cursor, content, zoomScale, options, encoder, page.height);
+}
+
+}  // namespace
+
+void layoutPage(WriterPage& page, const PageContent& content, float zoomScale, const ConvertSettings& settings) {
+    layOut(page, content, zoomScale, settings, processCodePage());
+}
+
+void layoutPage(WriterPage& page, PageContent&& content, float zoomScale, const ConvertSettings& settings) {
+    layOut(page, content, zoomScale, settings, processCodePage());
+}
+
+void layoutPage(WriterPage& page, const PageContent& content, float zoomScale, const ConvertSettings& settings,
+                const std::string& codePage) {
+    layOut(page, content, zoomScale, settings, codePage);
 }
 
 }  // namespace quillmark

@@ -15,6 +15,10 @@ namespace quillmark {
 // process code page. zoomScale converts device units to writer units (zoomScaleFromPageZoom).
 void layoutPage(WriterPage& page, const PageContent& content, float zoomScale, const ConvertSettings& settings);
 
+// The same, moving the pictures' pixels out of the content instead of copying them: for a caller
+// that is done with the content once the page is laid out.
+void layoutPage(WriterPage& page, PageContent&& content, float zoomScale, const ConvertSettings& settings);
+
 // The same with the text converted to the given code page (an iconv name such as "CP1252").
 void layoutPage(WriterPage& page, const PageContent& content, float zoomScale, const ConvertSettings& settings,
                 const std::string& codePage);

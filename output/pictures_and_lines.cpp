@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <type_traits>
+#include <variant>
 
 #include "output/writer_units.h"
 
@@ -11,6 +13,7 @@ namespace quillmark {
 namespace {
 
 constexpr std::size_t kBitmapHeaderBytes = 40;
+static_assert(kPictureHeaderRoom >= kBitmapHeaderBytes, "capture leaves room for the bitmap header");
 
 void putU32(std::uint8_t* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -38,37 +41,63 @@ void writeBitmapHeader(std::uint8_t* at, const BitmapInfoHeader& header) {
 
 }  // namespace
 
-std::size_t addPictures(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,
-                        float zoomScale) {
-    for (const PageItem& item : content.items) {
+namespace {
+
+// Builds the picture records. From a const content the pixels are copied; from a content the
+// caller is done with they move into the records, and the bitmap header goes in front of them in
+// the room capture left, so the pixels are never held twice.
+template <typename Content>
+std::size_t buildPictures(std::vector<WriterRecord>& records, std::size_t cursor, Content& content, float zoomScale) {
+    constexpr bool takePixels = !std::is_const_v<Content>;
+    for (auto& item : content.items) {
         if (cursor >= records.size()) break;
-        const Picture* picture = item.kind == kPageItemPicture ? item.picture() : nullptr;
-        if (picture == nullptr) continue;
+        if (item.kind != kPageItemPicture) continue;
+        auto* owner = std::get_if<std::unique_ptr<Picture>>(&item.payload);
+        if (owner == nullptr || *owner == nullptr) continue;
+        auto& picture = **owner;
         // The data length is a 32-bit field: a picture whose pixels do not fit it cannot be stored.
-        if (picture->pixels.size() >
+        if (picture.pixels.size() >
             static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - kBitmapHeaderBytes) {
             continue;
         }
         auto record = std::make_unique<WriterPicture>();
-        record->x = scaleTruncated(picture->x, zoomScale);
-        record->y = scaleTruncated(picture->y, zoomScale);
+        record->x = scaleTruncated(picture.x, zoomScale);
+        record->y = scaleTruncated(picture.y, zoomScale);
         record->format = 3;
-        record->width = scaleTruncated(picture->width, zoomScale);
-        record->height = scaleTruncated(picture->height, zoomScale);
-        // Built by appending, not by resizing and overwriting: pictures run to megabytes, and
-        // zero-filling them first would cost a second pass over the memory.
+        record->width = scaleTruncated(picture.width, zoomScale);
+        record->height = scaleTruncated(picture.height, zoomScale);
         std::uint8_t header[kBitmapHeaderBytes];
-        writeBitmapHeader(header, picture->info.header);
+        writeBitmapHeader(header, picture.info.header);
         std::vector<std::uint8_t>& data = record->data;
-        data.reserve(kBitmapHeaderBytes + picture->pixels.size());
-        data.assign(header, header + kBitmapHeaderBytes);
-        data.insert(data.end(), picture->pixels.begin(), picture->pixels.end());
+        if constexpr (takePixels) {
+            data = std::move(picture.pixels);
+            picture.pixels.clear();
+            data.insert(data.begin(), header, header + kBitmapHeaderBytes);
+        } else {
+            // Built by appending, not by resizing and overwriting: pictures run to megabytes, and
+            // zero-filling them first would cost a second pass over the memory.
+            data.reserve(kBitmapHeaderBytes + picture.pixels.size());
+            data.assign(header, header + kBitmapHeaderBytes);
+            data.insert(data.end(), picture.pixels.begin(), picture.pixels.end());
+        }
         record->dataLength = static_cast<std::int32_t>(record->data.size());
         records[cursor].kind = kWriterPicture;
         records[cursor].payload = std::move(record);
         ++cursor;
     }
     return cursor;
+}
+
+}  // namespace
+
+std::size_t addPictures(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,
+                        float zoomScale) {
+    return buildPictures(records, cursor, content, zoomScale);
+}
+
+std::size_t movePictures(std::vector<WriterRecord>& records, std::size_t cursor, PageContent& content,
+                         float zoomScale) {
+    return buildPictures(records, cursor, content, zoomScale);
 }
 
 std::size_t addLines(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,

@@ -15,6 +15,10 @@ namespace quillmark {
 // is the 40-byte bitmap header followed by the pixels exactly as captured (bottom row first).
 std::size_t addPictures(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,
                         float zoomScale);
+// The same, moving each picture's pixels out of the content instead of copying them (the content
+// keeps its pictures without pixels): a scanned page's pixels are then held once, not twice.
+std::size_t movePictures(std::vector<WriterRecord>& records, std::size_t cursor, PageContent& content,
+                         float zoomScale);
 
 // One line record per LineSegment that starts strictly inside the page and ends before its right
 // and bottom edges (the end point may lie left of or above the page).

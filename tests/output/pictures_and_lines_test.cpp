@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstring>
 
 #include "tests/output/layout_fixtures.h"
@@ -105,6 +107,30 @@ TEST(AddPictures, CopiesTheBitmapHeaderAndPixels) {
     EXPECT_EQ(std::memcmp(out->data.data(), header, 40), 0);
     const Picture* source = content.items[1].picture();
     EXPECT_TRUE(std::equal(source->pixels.begin(), source->pixels.end(), out->data.begin() + 40));
+}
+
+// Moving the pixels gives the same record as copying them, without a second buffer: with the room
+// capture leaves behind the pixels, the header goes in front of them in the same allocation.
+TEST(MovePictures, GivesTheSameRecordsAsCopyingAndKeepsTheBuffer) {
+    PageContent copied = emptyPage();
+    copied.items.push_back(makePictureItem(picture(10, 20, 100, 200, 30, 60)));
+    PageContent moved = emptyPage();
+    auto source = picture(10, 20, 100, 200, 30, 60);
+    source->pixels.reserve(source->pixels.size() + kPictureHeaderRoom);
+    const std::uint8_t* buffer = source->pixels.data();
+    moved.items.push_back(makePictureItem(std::move(source)));
+
+    std::vector<WriterRecord> fromCopy(copied.items.size()), fromMove(moved.items.size());
+    ASSERT_EQ(addPictures(fromCopy, 0, copied, kDefaultZoom), 1u);
+    ASSERT_EQ(movePictures(fromMove, 0, moved, kDefaultZoom), 1u);
+    const WriterPicture* a = fromCopy[0].picture();
+    const WriterPicture* b = fromMove[0].picture();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::tie(a->x, a->y, a->width, a->height, a->format, a->dataLength),
+              std::tie(b->x, b->y, b->width, b->height, b->format, b->dataLength));
+    EXPECT_EQ(a->data, b->data);
+    EXPECT_EQ(b->data.data(), buffer) << "the pixels were copied";
+    EXPECT_TRUE(moved.items[1].picture()->pixels.empty());
 }
 
 TEST(AddPictures, TakesEveryPictureWhereverItLies) {
