@@ -146,9 +146,10 @@ FileEnd Worker::convertFile(const ConversionEntry& entry, int fileNumber, int fi
 
     // Each page goes to the record file as soon as it is laid out and is released right after,
     // so a file of any length holds one page's content and one writer page at a time.
-    const std::string recordPath = replaceExtension(report.rtfPath, ".tmp");
+    // A file the user keeps under the record file's name is never overwritten: another name is taken.
     RecordFileWriter recordFile;
-    if (!recordFile.open(recordPath)) {
+    const std::string recordPath = createRecordFile(report.rtfPath, recordFile);
+    if (recordPath.empty()) {
         finish(report, FileResult::WriterFailed);
         return FileEnd::Next;
     }

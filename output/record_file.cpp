@@ -1,5 +1,8 @@
 #include "output/record_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -61,6 +64,21 @@ bool RecordFileWriter::open(const std::string& path) {
     failed_ = false;
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) return false;
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    return true;
+}
+
+bool RecordFileWriter::create(const std::string& path) {
+    if (file_) close();
+    failed_ = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return false;
+    }
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
     return true;
 }

@@ -43,6 +43,9 @@ public:
 
     // Creates (or truncates) the file. False when it cannot be created.
     bool open(const std::string& path);
+    // Creates the file only when nothing of that name exists: never truncates a file, never
+    // follows a link. False when the name is taken (errno EEXIST) or the file cannot be created.
+    bool create(const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
     // Appends one page and its records; the page's own `next` is ignored: isLastPage decides the
     // next word. False when the file is not open or a write failed.

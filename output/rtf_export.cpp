@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "output/record_file.h"
 #include "platform/process_runner.h"
 #include "platform/program_directory.h"
@@ -9,6 +11,16 @@
 namespace quillmark {
 
 std::string recordFilePath(const std::string& rtfPath) { return replaceExtension(rtfPath, ".tmp"); }
+
+std::string createRecordFile(const std::string& rtfPath, RecordFileWriter& writer) {
+    const std::string base = replaceExtension(rtfPath, "");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = attempt == 0 ? recordFilePath(rtfPath) : base + "~" + std::to_string(attempt) + ".tmp";
+        if (writer.create(path)) return path;
+        if (errno != EEXIST) return "";
+    }
+    return "";
+}
 
 std::vector<std::string> companionWriterArguments(const std::string& programDirectory, const std::string& recordPath,
                                                   const std::string& rtfPath, std::int64_t window) {
@@ -36,8 +48,13 @@ int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath
 int exportRtf(const WriterPage* firstPage, const std::string& rtfPath, std::int64_t window,
               const std::string& programDirectory, int* writerExitCode) {
     if (!firstPage) return 0;
-    std::string recordPath = recordFilePath(rtfPath);
-    if (!writeRecordFile(firstPage, recordPath)) return 0;
+    RecordFileWriter writer;
+    const std::string recordPath = createRecordFile(rtfPath, writer);
+    if (recordPath.empty()) return 0;
+    for (const WriterPage* page = firstPage; page; page = page->next.get()) {
+        writer.writePage(*page, page->next == nullptr);
+    }
+    writer.close();  // write errors after creation leave a short file that the writer rejects
     return runCompanionWriter(recordPath, rtfPath, window, programDirectory, writerExitCode);
 }
 

@@ -11,8 +11,15 @@
 
 namespace quillmark {
 
+class RecordFileWriter;
+
 // The record file of an RTF path: the same folder and base name with ".tmp".
 std::string recordFilePath(const std::string& rtfPath);
+
+// Creates the record file for an RTF path with the writer and returns its path, or "" when none
+// can be created. The name is recordFilePath's unless a file of that name already exists (the
+// user's own "report.tmp" is never truncated): then "report~1.tmp", "report~2.tmp", ... up to 99.
+std::string createRecordFile(const std::string& rtfPath, RecordFileWriter& writer);
 
 // The companion writer's argument vector: the writer in programDirectory, the record file, the
 // RTF file and the window as a decimal number.

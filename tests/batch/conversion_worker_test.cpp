@@ -262,6 +262,16 @@ TEST(ConversionWorker, OutputNamesKeepAllButTheLastExtension) {
     EXPECT_EQ(h.opened, std::vector<std::string>{h.dir.file("my.report.v2.doc")});
 }
 
+TEST(ConversionWorker, AFileOfTheUsersUnderTheRecordFileNameIsKept) {
+    Harness h;
+    std::string pdf = writePdf(h.dir, "notes.pdf", 2);
+    h.dir.write("notes.tmp", "my own notes");
+    h.convert({{pdf, 1}});
+    EXPECT_EQ(h.produced, std::vector<std::string>{h.dir.file("notes.rtf")});
+    EXPECT_EQ(test::readFile(h.dir.file("notes.tmp")), "my own notes");
+    EXPECT_FALSE(fileExists(h.dir.file("notes~1.tmp"))) << "record file left behind";
+}
+
 TEST(ConversionWorker, LeftoverOutlinesFileIsRemovedAfterTheFileLoop) {
     Harness h;
     std::string outlines = h.dir.write("outlines.txt", "left over");
@@ -321,7 +331,9 @@ TEST(ConversionWorker, RecordFileThatCannotBeCreatedFailsThatFileOnly) {
     Harness h;
     std::string a = writePdf(h.dir, "a.pdf", 1);
     std::string b = writePdf(h.dir, "b.pdf", 1);
-    std::filesystem::create_directory(h.dir.file("a.tmp"));  // the record file's name is taken by a folder
+    // Every name the record file may take is taken (by folders).
+    std::filesystem::create_directory(h.dir.file("a.tmp"));
+    for (int n = 1; n < 100; ++n) std::filesystem::create_directory(h.dir.file("a~" + std::to_string(n) + ".tmp"));
     h.convert({{a, 1}, {b, 2}});
     EXPECT_EQ(h.produced, std::vector<std::string>{h.dir.file("b.rtf")});
     ASSERT_EQ(h.reports.size(), 2u);

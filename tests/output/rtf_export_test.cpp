@@ -101,6 +101,47 @@ TEST(ExportRtfTest, NoPagesOrNoRecordFileMeansNoWriterRun) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("report.tmp")));
 }
 
+// Files of the user's under the record file's name are never truncated, nor is a link followed:
+// the record file takes the next free name, and only it is deleted afterwards.
+TEST(ExportRtfTest, TheUsersOwnFilesUnderTheRecordFileNameAreKept) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> existing;  // files beside the RTF path before the run
+        bool linkFirst;                     // "report.tmp" is a link to a file elsewhere
+        const char* recordName;
+    } cases[] = {
+        {"nothing there", {}, false, "report.tmp"},
+        {"report.tmp taken", {"report.tmp"}, false, "report~1.tmp"},
+        {"two taken", {"report.tmp", "report~1.tmp"}, false, "report~2.tmp"},
+        {"report.tmp a link", {}, true, "report~1.tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string programDirectory = dir.file("prog") + "/";
+        installFakeWriter(dir, programDirectory, 0);
+        std::filesystem::create_directories(dir.file("out"));
+        for (const std::string& name : c.existing) dir.write("out/" + name, "the user's " + name);
+        if (c.linkFirst) {
+            dir.write("target", "the link's target");
+            std::filesystem::create_symlink(dir.file("target"), dir.file("out/report.tmp"));
+        }
+        std::unique_ptr<WriterPage> pages = twoPages();
+        EXPECT_EQ(exportRtf(pages.get(), dir.file("out/report.rtf"), 0, programDirectory), 1);
+        EXPECT_EQ(splitNul(test::readFile(programDirectory + "arguments")).at(0), dir.file("out/") + c.recordName);
+        for (const std::string& name : c.existing) {
+            EXPECT_EQ(test::readFile(dir.file("out/" + name)), "the user's " + name);
+        }
+        if (c.linkFirst) {
+            EXPECT_EQ(test::readFile(dir.file("target")), "the link's target");
+            EXPECT_TRUE(std::filesystem::is_symlink(dir.file("out/report.tmp")));
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out/") + c.recordName)) << "record file left behind";
+        ASSERT_TRUE(writeRecordFile(pages.get(), dir.file("expected.tmp")));
+        EXPECT_EQ(test::readFile(programDirectory + "record-copy"), test::readFile(dir.file("expected.tmp")));
+    }
+}
+
 TEST(ExportRtfTest, CommandLineForDisplayQuotesThePathsAndAppendsTheWindow) {
     std::vector<std::string> arguments =
         companionWriterArguments("/opt/Quill mark/", "/a/report.tmp", "/a/report.rtf", 1234);
