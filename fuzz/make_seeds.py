@@ -21,8 +21,8 @@ def picture(x, y, w, h, pw, ph):
     return struct.pack("<2I", 2, 0) + struct.pack("<7I", x, y, 3, w, h, len(data), 0) + data
 
 
-def line(x, y, dx, dy, style):
-    return struct.pack("<2I", 4, 0) + struct.pack("<7i", x, y, dx, dy, 3, 0xFF0000, style)
+def line(x, y, dx, dy, style, width=3, colour=0xFF0000):
+    return struct.pack("<2I", 4, 0) + struct.pack("<7i", x, y, dx, dy, width, colour, style)
 
 
 def empty():
@@ -37,6 +37,11 @@ seeds = {
     "pictures-lines": page(2110, 2731, [picture(100, 100, 300, 200, 3, 2), line(10, 10, 500, 0, 1),
                                         line(600, 50, -100, 300, 0), text(10, 10, 0x200, b"x")], False)
     + page(1000, 1000, [picture(0, 0, 10, 10, 1, 1)], True),
+    # Strokes of several pens in one run (one group of paths), a connected stroke with a rounding
+    # step, a pen coming back over strokes it cannot touch, and a dashed line among them.
+    "line-run": page(2110, 2731, [line(100, 100, 100, 0, 0), line(200, 101, 0, 99, 0), line(200, 200, -100, 0, 0),
+                                  line(100, 300, 100, 0, 0, 3, 0x00FF00), line(300, 100, 100, 0, 0),
+                                  line(100, 400, 300, 0, 1, 5, 0x0000FF), line(500, 500, 10, 10, 0, 0, 0)], True),
 }
 os.makedirs(sys.argv[1], exist_ok=True)
 for name, data in seeds.items():
