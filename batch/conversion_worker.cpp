@@ -32,18 +32,6 @@ std::string pageRangeMessage(const std::string& path, int pages) {
            " pages, please correct the page range in the setting dialog and try again.";
 }
 
-// The engine's document handle, closed on every way out of a file.
-struct OpenDocument {
-    EngineDocument* handle;
-    ~OpenDocument() { engineCloseDocument(handle); }
-};
-
-// The extracted content of one page, given back to the engine when the page is laid out.
-struct ExtractedPage {
-    PageContent* content;
-    ~ExtractedPage() { engineFreePage(content); }
-};
-
 enum class FileEnd { Next, EndRun, Stopped };
 
 class Worker {
@@ -122,13 +110,13 @@ FileEnd Worker::convertFile(const ConversionEntry& entry, int fileNumber, int fi
     const float zoomScale = zoomScaleFromPageZoom(run_.settings.pageZoom);
     RowPasswords passwords = run_.host.rowPasswords(entry.row);
 
-    OpenDocument document{engineOpenDocument(entry.path.c_str(), passwords.owner.c_str(), passwords.user.c_str(),
-                                             kResolution)};
-    if (!document.handle) {
+    OpenedDocument document{engineOpenDocument(entry.path.c_str(), passwords.owner.c_str(), passwords.user.c_str(),
+                                               kResolution)};
+    if (!document) {
         finish(report, FileResult::NotOpened);
         return FileEnd::Next;
     }
-    const int pages = engineGetPageCount(document.handle);
+    const int pages = engineGetPageCount(document.get());
     report.pageCount = pages;
 
     const ConvertSettings& settings = run_.settings;
@@ -174,9 +162,9 @@ FileEnd Worker::convertFile(const ConversionEntry& entry, int fileNumber, int fi
         // A page that cannot be extracted stays an empty default page.
         WriterPage page;
         {
-            ExtractedPage extracted{engineExtractPage(document.handle, p)};
+            ExtractedPage extracted{engineExtractPage(document.get(), p)};
             // The content is given back right after the layout: its pixels move into the page.
-            if (extracted.content) layoutPage(page, std::move(*extracted.content), zoomScale, run_.settings);
+            if (extracted) layoutPage(page, std::move(*extracted), zoomScale, run_.settings);
         }
         if (!recordFile.writePage(page, p == last)) {
             abandonRecordFile();

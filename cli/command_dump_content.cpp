@@ -35,13 +35,7 @@ int dumpContent(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runDumpContent(const std::vector<std::string>& arguments) {
-    try {
-        return dumpContent(arguments);
-    } catch (const std::exception& error) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "quillmark-cli dump-content: %s\n", error.what());
-        return 1;
-    }
+    return runDocumentCommand("quillmark-cli dump-content", dumpContent, arguments);
 }
 
 }  // namespace quillmark::cli

@@ -92,13 +92,7 @@ int dumpLayout(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runDumpLayout(const std::vector<std::string>& arguments) {
-    try {
-        return dumpLayout(arguments);
-    } catch (const std::exception& error) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "quillmark-cli: dump-layout: %s\n", error.what());
-        return 1;
-    }
+    return runDocumentCommand("quillmark-cli: dump-layout", dumpLayout, arguments);
 }
 
 }  // namespace quillmark::cli

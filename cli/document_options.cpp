@@ -1,6 +1,7 @@
 #include "cli/document_options.h"
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 
 #include "cli/password_source.h"
@@ -72,6 +73,17 @@ PageSpan pagesToVisit(const DocumentOptions& options, int pageCount) {
                        std::to_string(*options.firstPage) + " does not exist");
     }
     return span;
+}
+
+int runDocumentCommand(const char* prefix, int (*command)(const std::vector<std::string>&),
+                       const std::vector<std::string>& arguments) {
+    try {
+        return command(arguments);
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s\n", prefix, error.what());
+        return 1;
+    }
 }
 
 }  // namespace quillmark::cli

@@ -37,4 +37,9 @@ struct PageSpan {
 };
 PageSpan pagesToVisit(const DocumentOptions& options, int pageCount);
 
+// Runs a one-document command: whatever it printed is flushed, and an error it throws becomes one
+// line "<prefix>: <message>" on standard error and exit status 1.
+int runDocumentCommand(const char* prefix, int (*command)(const std::vector<std::string>&),
+                       const std::vector<std::string>& arguments);
+
 }  // namespace quillmark::cli
