@@ -83,6 +83,14 @@ bool RecordFileWriter::create(const std::string& path) {
     return true;
 }
 
+bool RecordFileWriter::writeChain(const WriterPage* firstPage) {
+    bool ok = true;
+    for (const WriterPage* page = firstPage; page; page = page->next.get()) {
+        ok = writePage(*page, page->next == nullptr) && ok;
+    }
+    return ok;
+}
+
 void RecordFileWriter::put(const void* bytes, std::size_t size) {
     if (size == 0) return;
     if (std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
@@ -150,9 +158,7 @@ bool RecordFileWriter::close() {
 bool writeRecordFile(const WriterPage* firstPage, const std::string& path) {
     RecordFileWriter writer;
     if (!writer.open(path)) return false;
-    for (const WriterPage* page = firstPage; page; page = page->next.get()) {
-        writer.writePage(*page, page->next == nullptr);
-    }
+    writer.writeChain(firstPage);
     writer.close();  // write errors after creation leave a short file that no reader accepts
     return true;
 }

@@ -50,6 +50,8 @@ public:
     // Appends one page and its records; the page's own `next` is ignored: isLastPage decides the
     // next word. False when the file is not open or a write failed.
     bool writePage(const WriterPage& page, bool isLastPage);
+    // Appends the whole chain starting at firstPage, the last page marked as such.
+    bool writeChain(const WriterPage* firstPage);
     // Flushes and closes. False when any write since open failed.
     bool close();
 

@@ -51,9 +51,7 @@ int exportRtf(const WriterPage* firstPage, const std::string& rtfPath, std::int6
     RecordFileWriter writer;
     const std::string recordPath = createRecordFile(rtfPath, writer);
     if (recordPath.empty()) return 0;
-    for (const WriterPage* page = firstPage; page; page = page->next.get()) {
-        writer.writePage(*page, page->next == nullptr);
-    }
+    writer.writeChain(firstPage);
     writer.close();  // write errors after creation leave a short file that the writer rejects
     return runCompanionWriter(recordPath, rtfPath, window, programDirectory, writerExitCode);
 }
