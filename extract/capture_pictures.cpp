@@ -262,8 +262,7 @@ void CaptureDevice::captureImage(GfxState* state, Stream* str, int width, int he
 
     std::vector<std::uint8_t> pixels;
     try {
-        pixels.reserve(std::size_t(width) * std::size_t(height) * 4 + kPictureHeaderRoom);
-        pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+        pixels = newPixelBuffer(std::size_t(width) * std::size_t(height) * 4);
     } catch (const std::bad_alloc&) {
         skipImage(str, width, height, components, bits, inlineImg);
         return;

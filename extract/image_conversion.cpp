@@ -47,6 +47,13 @@ ImageOrientation imageOrientation(const TransformMatrix& m) {
     return {m.a + m.c < 0, m.b + m.d > 0};
 }
 
+std::vector<std::uint8_t> newPixelBuffer(std::size_t bytes) {
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(bytes + kPictureHeaderRoom);
+    pixels.resize(bytes);
+    return pixels;
+}
+
 void putImagePixel(std::uint8_t* pixel, double red, double green, double blue) {
     const auto r = static_cast<std::uint8_t>(colourByte(red, true));
     const auto g = static_cast<std::uint8_t>(colourByte(green, true));
@@ -159,9 +166,7 @@ std::size_t stencilRowBytes(std::int32_t width) {
 std::vector<std::uint8_t> expandStencil(const std::vector<std::uint8_t>& bits, std::int32_t width,
                                         std::int32_t height, std::uint32_t paintColour) {
     const std::size_t rowBytes = stencilRowBytes(width);
-    std::vector<std::uint8_t> pixels;
-    pixels.reserve(std::size_t(width) * height * 4 + kPictureHeaderRoom);
-    pixels.resize(std::size_t(width) * height * 4);
+    std::vector<std::uint8_t> pixels = newPixelBuffer(std::size_t(width) * height * 4);
     const std::uint8_t paint[4] = {std::uint8_t(paintColour >> 16), std::uint8_t(paintColour >> 8),
                                    std::uint8_t(paintColour), 0};
     const std::uint8_t white[4] = {255, 255, 255, 0};
@@ -189,9 +194,7 @@ std::vector<std::uint8_t> expandStencil(const std::vector<std::uint8_t>& bits, s
 std::vector<std::uint8_t> turnPixels(const std::vector<std::uint8_t>& pixels, std::int32_t width,
                                      std::int32_t height) {
     // New buffer: width = height, height = width.
-    std::vector<std::uint8_t> turned;
-    turned.reserve(pixels.size() + kPictureHeaderRoom);
-    turned.resize(pixels.size());
+    std::vector<std::uint8_t> turned = newPixelBuffer(pixels.size());
     const std::int32_t newWidth = height;
     const std::int32_t newHeight = width;
     for (std::int32_t y = 0; y < newHeight; ++y)

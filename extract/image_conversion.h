@@ -37,6 +37,10 @@ struct ImageOrientation {
 };
 ImageOrientation imageOrientation(const TransformMatrix& matrix);
 
+// A zeroed pixel buffer of the given size with kPictureHeaderRoom bytes of room behind it, so the
+// layout can later put the bitmap header in front of the pixels without copying them.
+std::vector<std::uint8_t> newPixelBuffer(std::size_t bytes);
+
 // Writes one image pixel from RGB components in [0, 1] (each rounded to 8 bits). Exact white is
 // written as red 255, green 255, blue 250.
 void putImagePixel(std::uint8_t* pixel, double red, double green, double blue);
