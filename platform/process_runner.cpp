@@ -1,5 +1,7 @@
 #include "platform/process_runner.h"
 
+#include "platform/process_table.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,23 +26,26 @@ int statusToExitCode(int status) {
 }  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), ownGroup_(other.ownGroup_), errorText_(std::move(other.errorText_)) {
+    : pid_(other.pid_), group_(other.group_), ownGroup_(other.ownGroup_), errorText_(std::move(other.errorText_)) {
     other.pid_ = -1;
+    other.group_ = -1;
 }
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
-        if (running()) end();
+        if (running() || group_ > 0) end();
         pid_ = other.pid_;
+        group_ = other.group_;
         ownGroup_ = other.ownGroup_;
         errorText_ = std::move(other.errorText_);
         other.pid_ = -1;
+        other.group_ = -1;
     }
     return *this;
 }
 
 ChildProcess::~ChildProcess() {
-    if (running()) end();
+    if (running() || group_ > 0) end();
 }
 
 bool ChildProcess::start(const std::vector<std::string>& arguments, const ProcessOptions& options) {
@@ -80,6 +85,9 @@ bool ChildProcess::start(const std::vector<std::string>& arguments, const Proces
                                          O_WRONLY | O_CREAT | O_APPEND, 0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
+    if (options.inputDescriptor) {
+        posix_spawn_file_actions_adddup2(&actions, *options.inputDescriptor, STDIN_FILENO);
+    }
     if (options.workingDirectory) {
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
     }
@@ -111,6 +119,7 @@ bool ChildProcess::start(const std::vector<std::string>& arguments, const Proces
     }
     pid_ = pid;
     ownGroup_ = options.newProcessGroup;
+    group_ = ownGroup_ ? pid : -1;
     return true;
 }
 
@@ -138,17 +147,66 @@ std::optional<int> ChildProcess::wait(std::optional<std::chrono::milliseconds> t
 }
 
 void ChildProcess::end(std::chrono::milliseconds grace) {
+    if (group_ > 0) {
+        endGroup(grace);
+        return;
+    }
     if (!running()) return;
-    pid_t target = ownGroup_ ? -pid_ : pid_;
-    kill(target, SIGTERM);
+    kill(pid_, SIGTERM);
     if (wait(grace)) return;
-    kill(target, SIGKILL);
+    kill(pid_, SIGKILL);
     wait();
+}
+
+// The group's processes get SIGTERM, then SIGKILL after the grace period; the child itself is
+// reaped on the way, and the others (which are not our children) are waited for until the process
+// table shows none of them alive.
+void ChildProcess::endGroup(std::chrono::milliseconds grace) {
+    const pid_t group = group_;
+    auto groupGone = [&] {
+        if (running()) wait(std::chrono::milliseconds(0));
+        return !running() && livingProcessesInGroup(group).empty();
+    };
+    auto waitForGroup = [&](std::chrono::milliseconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (groupGone()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    kill(-group, SIGTERM);
+    if (!waitForGroup(grace)) {
+        // SIGKILL cannot be refused; a process in uninterruptible sleep still needs a moment.
+        while (!groupGone()) {
+            kill(-group, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    group_ = -1;
+}
+
+bool ChildProcess::settleGroup(std::chrono::milliseconds grace) {
+    if (group_ <= 0) return true;
+    const pid_t group = group_;
+    auto deadline = std::chrono::steady_clock::now() + grace;
+    for (;;) {
+        if (running()) wait(std::chrono::milliseconds(0));
+        if (!running() && livingProcessesInGroup(group).empty()) {
+            group_ = -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    endGroup(std::chrono::milliseconds(2000));
+    return false;
 }
 
 pid_t ChildProcess::release() {
     pid_t pid = pid_;
     pid_ = -1;
+    group_ = -1;
     return pid;
 }
 

@@ -28,6 +28,7 @@ struct ProcessOptions {
     std::optional<std::string> workingDirectory;
     std::optional<std::string> outputFile;      // stdout and stderr go here (appended); else inherited
     bool newProcessGroup = false;               // so that end() reaches the child's own children
+    std::optional<int> inputDescriptor;         // becomes the child's standard input; else inherited
 };
 
 class ChildProcess {
@@ -49,8 +50,17 @@ public:
     // or nothing when the timeout passed first.
     std::optional<int> wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
-    // Sends SIGTERM, waits up to the grace period, then SIGKILL; reaps the child.
+    // Sends SIGTERM, waits up to the grace period, then SIGKILL; reaps the child. For a child in its
+    // own process group the whole group is ended, and end returns only once none of it is left.
     void end(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+
+    // For a child started in its own process group whose own process has exited (wait returned
+    // its code): waits up to the grace period for the rest of its group to exit, then ends what is
+    // left. Returns only once no process of the group is alive; true when none had to be ended.
+    bool settleGroup(std::chrono::milliseconds grace = std::chrono::milliseconds(5000));
+
+    // The child's process group, while it has one of its own (also after the child has exited).
+    pid_t group() const { return group_; }
 
     // Forgets the child without ending it; the caller takes over reaping it.
     pid_t release();
@@ -58,7 +68,10 @@ public:
     const std::string& errorText() const { return errorText_; }
 
 private:
+    void endGroup(std::chrono::milliseconds grace);
+
     pid_t pid_ = -1;
+    pid_t group_ = -1;  // the child's own process group, kept until it is empty
     bool ownGroup_ = false;
     std::string errorText_;
 };
