@@ -8,8 +8,13 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/file_lock.h"
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "output/office_profile.h"
+#include "platform/manual_reset_event.h"
 #include "platform/process_runner.h"
+#include "platform/program_directory.h"
 #include "platform/user_directories.h"
 
 namespace quillmark {
@@ -17,97 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The Basic library installed into the private profile. It reads the numbered names listed in
-// "list.txt" of the working folder named by QUILLMARK_OFFICE_JOB (a file URL), converts each
-// "in/<name>.rtf" to "out/<name>.doc" and appends one line per file to "status.txt": "ready" once
-// running, then "<name> ok" or "<name> error <text>", and "end". The caller watches that file to
-// follow the run and to notice a hung instance.
-constexpr const char* kLibraryName = "QuillmarkOffice";
-constexpr const char* kMacroUrl = "macro:///QuillmarkOffice.Finish.Run";
+// The Basic library installed into the private profile (resources "office/QuillmarkOffice") reads
+// the numbered names listed in "list.txt" of the working folder named by QUILLMARK_OFFICE_JOB (a file
+// URL), converts each "in/<name>.rtf" to "out/<name>.doc" and appends one line per file to
+// "status.txt": "ready" once running, then "<name> ok" or "<name> error <text>", and "end". The run
+// watches that file to follow the conversion and to notice a hung instance.
 constexpr const char* kJobVariable = "QUILLMARK_OFFICE_JOB";
-
-constexpr const char* kFinishModule = R"(Option Explicit
-
-Sub Run
-  Dim job As String, entry As String, listFile As Integer
-  job = Environ("QUILLMARK_OFFICE_JOB")
-  If job = "" Then Exit Sub
-  Report(job, "ready")
-  listFile = FreeFile
-  Open job & "/list.txt" For Input As #listFile
-  Do While Not EOF(listFile)
-    Line Input #listFile, entry
-    If entry <> "" Then
-      Report(job, entry & " " & FinishOne(job & "/in/" & entry & ".rtf", job & "/out/" & entry & ".doc"))
-    End If
-  Loop
-  Close #listFile
-  Report(job, "end")
-  StarDesktop.terminate()
-End Sub
-
-Sub Report(job As String, text As String)
-  Dim f As Integer
-  f = FreeFile
-  Open job & "/status.txt" For Append As #f
-  Print #f, text
-  Close #f
-End Sub
-
-' Opens one RTF file, blanks its Title and Author and stores it as a Word 97-2003 document.
-Function FinishOne(source As String, target As String) As String
-  Dim doc As Object, properties As Object
-  Dim loadArgs(4) As New com.sun.star.beans.PropertyValue
-  Dim storeArgs(1) As New com.sun.star.beans.PropertyValue
-  On Error GoTo failed
-  loadArgs(0).Name = "Hidden" : loadArgs(0).Value = True
-  loadArgs(1).Name = "ReadOnly" : loadArgs(1).Value = True
-  loadArgs(2).Name = "FilterName" : loadArgs(2).Value = "Rich Text Format"
-  loadArgs(3).Name = "MacroExecutionMode" : loadArgs(3).Value = 0
-  loadArgs(4).Name = "UpdateDocMode" : loadArgs(4).Value = 0
-  doc = StarDesktop.loadComponentFromURL(source, "_blank", 0, loadArgs())
-  If IsNull(doc) Then
-    FinishOne = "error the file could not be read"
-    Exit Function
-  End If
-  properties = doc.getDocumentProperties()
-  properties.Title = ""
-  properties.Author = ""
-  storeArgs(0).Name = "FilterName" : storeArgs(0).Value = "MS Word 97"
-  storeArgs(1).Name = "Overwrite" : storeArgs(1).Value = True
-  doc.storeToURL(target, storeArgs())
-  doc.close(True)
-  FinishOne = "ok"
-  Exit Function
-failed:
-  FinishOne = "error " & Error$
-  On Error Resume Next
-  If Not IsNull(doc) Then doc.close(True)
-End Function
-)";
-
-constexpr const char* kLibraryIndex = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE library:library PUBLIC "-//OpenOffice.org//DTD OfficeDocument 1.0//EN" "library.dtd">
-<library:library xmlns:library="http://openoffice.org/2000/library" library:name="QuillmarkOffice" library:readonly="false" library:passwordprotected="false">
- <library:element library:name="Finish"/>
-</library:library>
-)";
-
-constexpr int kProfileSlots = 16;
-
-std::string xmlEscaped(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
-}
 
 bool writeWholeFile(const fs::path& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -161,37 +81,64 @@ std::string numberedName(std::size_t index) {
     return name;
 }
 
-// A private profile and working folder, held for one run.
-struct ProfileSlot {
-    FileLock lock;
-    fs::path profile;
-    fs::path work;
-};
+// Ends the office instance's process group should this process die without ending it (a kill,
+// a second Ctrl+C): a small shell in a process group of its own waits on a pipe from us; end of
+// file without the word "done" means we are gone.
+class InstanceWatchdog {
+public:
+    InstanceWatchdog() = default;
+    InstanceWatchdog(const InstanceWatchdog&) = delete;
+    InstanceWatchdog& operator=(const InstanceWatchdog&) = delete;
+    ~InstanceWatchdog() { disarm(); }
 
-std::optional<ProfileSlot> takeProfileSlot(const fs::path& cache) {
-    for (int slot = 1; slot <= kProfileSlots; ++slot) {
-        std::string name = slot == 1 ? "office-profile" : "office-profile-" + std::to_string(slot);
-        ProfileSlot taken;
-        if (!taken.lock.tryLock((cache / (name + ".lock")).string())) continue;
-        taken.profile = cache / name;
-        taken.work = cache / (name + "-work");
-        return taken;
+    void watch(pid_t group) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        ProcessOptions options;
+        options.newProcessGroup = true;
+        options.inputDescriptor = ends[0];
+        const bool started = shell_.start({"/bin/sh", "-c",
+                                           "trap '' INT TERM HUP; read word; "
+                                           "[ \"$word\" = done ] || kill -KILL \"-$1\" 2>/dev/null",
+                                           "quillmark-office-watchdog", std::to_string(group)},
+                                          options);
+        ::close(ends[0]);
+        if (started) {
+            writeEnd_ = ends[1];
+        } else {
+            ::close(ends[1]);
+        }
     }
-    return std::nullopt;
-}
+
+    void disarm() {
+        if (writeEnd_ < 0) return;
+        (void)!::write(writeEnd_, "done\n", 5);
+        ::close(writeEnd_);
+        writeEnd_ = -1;
+        if (!shell_.wait(std::chrono::seconds(2))) shell_.end();
+    }
+
+private:
+    ChildProcess shell_;
+    int writeEnd_ = -1;
+};
 
 class OfficeRun {
 public:
-    OfficeRun(const LibreOfficeOptions& options, std::string program, ProfileSlot& slot)
-        : options_(options), program_(std::move(program)), slot_(slot) {}
+    OfficeRun(const LibreOfficeOptions& options, std::string program, const OfficeProfile& profile,
+              const ManualResetEvent* stop)
+        : options_(options), program_(std::move(program)), profile_(profile), stop_(stop) {}
 
-    bool prepareProfile();
+    bool prepareProfile(std::string& reason);
     bool prepareWork();
     // Copies the RTF file to in/<name>.rtf; the reason on failure.
     std::optional<std::string> stage(std::size_t index, const std::string& rtfFile);
-    // Runs one instance over the pending files and reports each file it finished or gave up.
-    enum class InstanceEnd { NotReady, Finished, Hung, Stopped };
+    // Runs one instance over the pending files and reports each file it finished or gave up. The
+    // instance's whole process group has exited when it returns.
+    enum class InstanceEnd { NotReady, Finished, Hung, Ended, StopRequested };
     InstanceEnd runInstance(std::vector<std::size_t>& pending, const OfficeBackend::ConversionDone& done);
+
+    bool stopRequested() const { return stop_ && stop_->isSet(); }
 
 private:
     std::vector<std::string> officeArguments(const std::vector<std::string>& tail) const;
@@ -199,96 +146,85 @@ private:
 
     const LibreOfficeOptions& options_;
     std::string program_;
-    ProfileSlot& slot_;
+    const OfficeProfile& profile_;
+    const ManualResetEvent* stop_;
 };
 
 std::vector<std::string> OfficeRun::officeArguments(const std::vector<std::string>& tail) const {
-    std::vector<std::string> arguments = {program_,
-                                          "-env:UserInstallation=" + fileUrlForPath(slot_.profile.string()),
-                                          "--headless",
-                                          "--invisible",
-                                          "--norestore",
-                                          "--nologo",
-                                          "--nodefault",
-                                          "--nolockcheck"};
+    std::vector<std::string> arguments = {program_,          profile_.installationArgument(),
+                                          "--headless",      "--invisible",
+                                          "--norestore",     "--nologo",
+                                          "--nodefault",     "--nolockcheck"};
     arguments.insert(arguments.end(), tail.begin(), tail.end());
     return arguments;
 }
 
 ProcessOptions OfficeRun::processOptions() const {
     ProcessOptions options;
-    options.extraEnvironment = {std::string(kJobVariable) + "=" + fileUrlForPath(slot_.work.string())};
-    options.outputFile = (slot_.work / "office.log").string();
+    options.extraEnvironment = {std::string(kJobVariable) + "=" + fileUrlForPath(profile_.workFolder().string())};
+    options.outputFile = (profile_.workFolder() / "office.log").string();
     options.newProcessGroup = true;
     return options;
 }
 
-bool OfficeRun::prepareProfile() {
-    std::error_code error;
-    fs::path basic = slot_.profile / "user" / "basic";
-    fs::path libraries = basic / "script.xlc";
-    // Our lock guarantees no instance of ours uses this profile now; a lock file left by an
-    // instance that was killed would otherwise stop the start.
-    fs::remove(slot_.profile / ".lock", error);
-    fs::remove(slot_.profile / "user" / ".lock", error);
-
-    if (!fs::exists(libraries, error)) {
+bool OfficeRun::prepareProfile(std::string& reason) {
+    if (!profile_.created()) {
         // A new profile: let the suite create it first, since it rewrites the Basic library list
         // of a profile it creates.
         ChildProcess child;
-        if (!child.start(officeArguments({"--terminate_after_init"}), processOptions())) return false;
-        if (!child.wait(options_.startTimeout)) {
-            child.end();
+        if (!child.start(officeArguments({"--terminate_after_init"}), processOptions())) {
+            reason = child.errorText();
             return false;
         }
-        if (!fs::exists(libraries, error)) return false;
+        InstanceWatchdog watchdog;
+        watchdog.watch(child.group());
+        auto deadline = std::chrono::steady_clock::now() + options_.startTimeout;
+        for (;;) {
+            if (child.wait(std::chrono::milliseconds(100))) break;
+            if (stopRequested() || std::chrono::steady_clock::now() >= deadline) {
+                child.end();
+                reason = stopRequested() ? "stopped" : "the office suite did not start in time";
+                return false;
+            }
+        }
+        child.settleGroup(options_.exitGrace);
+        if (!profile_.created()) {
+            reason = "the office suite did not create its profile";
+            return false;
+        }
     }
-
-    fs::path library = basic / kLibraryName;
-    fs::create_directories(library, error);
-    std::string module = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE script:module PUBLIC "-//OpenOffice.org//DTD OfficeDocument 1.0//EN" "module.dtd">
-<script:module xmlns:script="http://openoffice.org/2000/script" script:name="Finish" script:language="StarBasic">)") +
-                         xmlEscaped(kFinishModule) + "</script:module>\n";
-    if (!writeWholeFile(library / "script.xlb", kLibraryIndex) || !writeWholeFile(library / "Finish.xba", module)) {
-        return false;
-    }
-
-    std::string list = readWholeFile(libraries);
-    std::string entry = std::string("library:name=\"") + kLibraryName + "\"";
-    if (list.find(entry) == std::string::npos) {
-        size_t end = list.find("</library:libraries>");
-        if (end == std::string::npos) return false;
-        list.insert(end, std::string(" <library:library ") + entry + " library:link=\"false\"/>\n");
-        if (!writeWholeFile(libraries, list)) return false;
-    }
-    return true;
+    std::string resources = options_.resourceFolder.value_or(joinPath(programDirectory(), "office"));
+    return profile_.installLibrary(resources, reason);
 }
 
 bool OfficeRun::prepareWork() {
     std::error_code error;
-    fs::remove_all(slot_.work, error);
-    return fs::create_directories(slot_.work / "in", error) && fs::create_directories(slot_.work / "out", error);
+    fs::remove_all(profile_.workFolder(), error);
+    return fs::create_directories(profile_.workFolder() / "in", error) &&
+           fs::create_directories(profile_.workFolder() / "out", error);
 }
 
 std::optional<std::string> OfficeRun::stage(std::size_t index, const std::string& rtfFile) {
     std::error_code error;
-    fs::copy_file(rtfFile, slot_.work / "in" / (numberedName(index) + ".rtf"), error);
+    fs::copy_file(rtfFile, profile_.workFolder() / "in" / (numberedName(index) + ".rtf"), error);
     if (error) return "cannot read " + rtfFile + ": " + error.message();
     return std::nullopt;
 }
 
 OfficeRun::InstanceEnd OfficeRun::runInstance(std::vector<std::size_t>& pending,
                                               const OfficeBackend::ConversionDone& done) {
+    const fs::path work = profile_.workFolder();
     std::string list;
     for (std::size_t index : pending) list += numberedName(index) + "\n";
-    fs::path statusFile = slot_.work / "status.txt";
+    fs::path statusFile = work / "status.txt";
     std::error_code error;
     fs::remove(statusFile, error);
-    if (!writeWholeFile(slot_.work / "list.txt", list)) return InstanceEnd::NotReady;
+    if (!writeWholeFile(work / "list.txt", list)) return InstanceEnd::NotReady;
 
     ChildProcess child;
-    if (!child.start(officeArguments({kMacroUrl}), processOptions())) return InstanceEnd::NotReady;
+    if (!child.start(officeArguments({kOfficeMacroUrl}), processOptions())) return InstanceEnd::NotReady;
+    InstanceWatchdog watchdog;
+    watchdog.watch(child.group());
 
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + options_.startTimeout;
@@ -312,7 +248,7 @@ OfficeRun::InstanceEnd OfficeRun::runInstance(std::vector<std::size_t>& pending,
             if (line.compare(0, space, numberedName(index)) != 0) continue;
             std::string verdict = line.substr(space + 1);
             OfficeConversion conversion;
-            fs::path produced = slot_.work / "out" / (numberedName(index) + ".doc");
+            fs::path produced = work / "out" / (numberedName(index) + ".doc");
             std::uintmax_t size = fs::file_size(produced, error);
             if (verdict == "ok" && !error && size > 0) {
                 conversion.status = OfficeConversion::Converted;
@@ -327,13 +263,19 @@ OfficeRun::InstanceEnd OfficeRun::runInstance(std::vector<std::size_t>& pending,
         }
 
         if (exitCode) break;
+        if (stopRequested()) {
+            child.end();
+            return InstanceEnd::StopRequested;
+        }
         if (Clock::now() >= deadline) {
             child.end();
             return ready ? InstanceEnd::Hung : InstanceEnd::NotReady;
         }
     }
+    // The launcher has exited; the suite's own processes may still be shutting down.
+    child.settleGroup(options_.exitGrace);
     if (!ready) return InstanceEnd::NotReady;
-    return pending.empty() ? InstanceEnd::Finished : InstanceEnd::Stopped;
+    return pending.empty() ? InstanceEnd::Finished : InstanceEnd::Ended;
 }
 
 }  // namespace
@@ -359,17 +301,29 @@ LibreOfficeBackend::LibreOfficeBackend(LibreOfficeOptions options) : options_(st
 
 bool LibreOfficeBackend::available() const { return resolveProgram(options_.program).has_value(); }
 
-bool LibreOfficeBackend::convert(const std::vector<std::string>& rtfFiles, const ConversionDone& done) {
+bool LibreOfficeBackend::convert(const std::vector<std::string>& rtfFiles, const ConversionDone& done,
+                                 const ManualResetEvent* stop) {
+    lastError_.clear();
     std::optional<std::string> program = resolveProgram(options_.program);
-    if (!program) return false;
+    if (!program) {
+        lastError_ = "the office suite (" + options_.program + ") is not installed";
+        return false;
+    }
     std::optional<std::string> cache = options_.cacheDirectory;
     if (!cache) cache = userCacheDirectory();
-    if (!cache || !makeDirectories(*cache)) return false;
+    if (!cache || !makeDirectories(*cache)) {
+        lastError_ = "no private cache folder for the office profile";
+        return false;
+    }
 
-    std::optional<ProfileSlot> slot = takeProfileSlot(*cache);
-    if (!slot) return false;
-    lastProfileDirectory_ = slot->profile.string();
-    OfficeRun run(options_, *program, *slot);
+    std::optional<OfficeProfile> profile = OfficeProfile::take(*cache);
+    if (!profile) {
+        lastError_ = "every office profile slot is in use by other runs";
+        return false;
+    }
+    lastProfileDirectory_ = profile->directory().string();
+    profile->endLeftoverInstances();
+    OfficeRun run(options_, *program, *profile, stop);
 
     struct WorkCleanup {
         fs::path work;
@@ -377,8 +331,12 @@ bool LibreOfficeBackend::convert(const std::vector<std::string>& rtfFiles, const
             std::error_code ignored;
             fs::remove_all(work, ignored);
         }
-    } cleanup{slot->work};
-    if (!run.prepareWork() || !run.prepareProfile()) return false;
+    } cleanup{profile->workFolder()};
+    if (!run.prepareWork()) {
+        lastError_ = "cannot create the office working folder " + profile->workFolder().string();
+        return false;
+    }
+    if (!run.prepareProfile(lastError_)) return false;
 
     // Files that cannot be copied are reported in their place once the instance runs.
     std::map<std::size_t, std::string> unstaged;
@@ -402,18 +360,29 @@ bool LibreOfficeBackend::convert(const std::vector<std::string>& rtfFiles, const
         done(index, conversion);
         reported = index + 1;
     };
+    auto giveUpPending = [&](OfficeConversion::Status status, const std::string& why) {
+        for (std::size_t index : pending) inOrder(index, OfficeConversion{status, {}, why});
+        pending.clear();
+    };
 
     bool started = false;
     while (!pending.empty()) {
+        if (run.stopRequested()) {
+            giveUpPending(OfficeConversion::Stopped, "the run was stopped before it was saved");
+            break;
+        }
         OfficeRun::InstanceEnd end = run.runInstance(pending, inOrder);
+        if (end == OfficeRun::InstanceEnd::StopRequested) {
+            giveUpPending(OfficeConversion::Stopped, "the run was stopped before it was saved");
+            break;
+        }
         if (end == OfficeRun::InstanceEnd::NotReady) {
-            if (!started) return false;
-            // A restart after a failure did not come up: the rest stays unconverted.
-            for (std::size_t index : pending) {
-                inOrder(index, OfficeConversion{OfficeConversion::NotProcessed, {},
-                                                "the office suite could not be started again"});
+            if (!started) {
+                lastError_ = "the office suite did not start (see " + (profile->workFolder() / "office.log").string() + ")";
+                return false;
             }
-            pending.clear();
+            // A restart after a failure did not come up: the rest stays unconverted.
+            giveUpPending(OfficeConversion::NotProcessed, "the office suite could not be started again");
             break;
         }
         started = true;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "output/libreoffice_backend.h"
+#include "output/working_files.h"
 #include "platform/program_directory.h"
 
 namespace quillmark {
@@ -53,20 +54,8 @@ std::optional<fs::path> officeLockOf(const fs::path& docPath) {
 // Puts the finished document in place. The older document of that name is replaced in one step
 // only once the new one is complete, so a failure never loses it.
 std::optional<std::string> placeDocument(const fs::path& produced, const fs::path& target) {
-    std::error_code error;
-    fs::rename(produced, target, error);
-    if (!error) return std::nullopt;
-    if (error != std::errc::cross_device_link) return describe("cannot write", target, error);
-
-    // Another file system: copy beside the target first, then rename over it.
-    fs::path part = target.parent_path() / (".~" + target.filename().string() + ".part");
-    std::error_code ignored;
-    fs::remove(part, ignored);
-    fs::copy_file(produced, part, error);
-    if (!error) fs::rename(part, target, error);
-    if (error) {
-        fs::remove(part, ignored);
-        return describe("cannot write", target, error);
+    if (int error = moveIntoPlace(produced.string(), target.string())) {
+        return describe("cannot write", target, std::error_code(error, std::generic_category()));
     }
     return std::nullopt;
 }
@@ -84,19 +73,20 @@ const char* officeOutcomeText(OfficeFileResult::Outcome outcome) {
         case OfficeFileResult::TimedOut: return "office suite stopped answering";
         case OfficeFileResult::DocNotWritten: return "document not written";
         case OfficeFileResult::NotProcessed: return "not processed";
+        case OfficeFileResult::Stopped: return "stopped";
     }
     return "unknown";
 }
 
-bool finishInWord(const std::vector<std::string>& producedFiles, OfficeBackend& backend,
-                  std::vector<OfficeFileResult>* report) {
-    std::vector<OfficeFileResult> results(producedFiles.size());
+bool finishInWord(const std::vector<OfficeJob>& jobs, OfficeBackend& backend, std::vector<OfficeFileResult>* report,
+                  const ManualResetEvent* stop, std::string* startError) {
+    std::vector<OfficeFileResult> results(jobs.size());
     std::vector<std::size_t> work;
     std::vector<std::string> workRtf;
-    for (std::size_t i = 0; i < producedFiles.size(); ++i) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
         OfficeFileResult& result = results[i];
-        result.rtfPath = replaceExtension(producedFiles[i], ".rtf");
-        result.docPath = replaceExtension(producedFiles[i], ".doc");
+        result.rtfPath = jobs[i].rtfPath;
+        result.docPath = jobs[i].docPath;
         if (std::optional<OfficeFileResult::Outcome> problem = checkRtf(result.rtfPath, result.detail)) {
             result.outcome = *problem;
         } else if (std::optional<fs::path> lock = officeLockOf(result.docPath)) {
@@ -113,42 +103,66 @@ bool finishInWord(const std::vector<std::string>& producedFiles, OfficeBackend& 
     if (work.empty()) {
         // Nothing to convert: answer whether the suite is there without starting it.
         started = backend.available();
+        if (!started && startError) *startError = "the office suite is not installed";
     } else {
-        started = backend.convert(workRtf, [&](std::size_t k, const OfficeConversion& conversion) {
-            if (k >= work.size()) return;
-            OfficeFileResult& result = results[work[k]];
-            result.detail = conversion.detail;
-            switch (conversion.status) {
-                case OfficeConversion::Converted: break;
-                case OfficeConversion::Failed: result.outcome = OfficeFileResult::ConversionFailed; return;
-                case OfficeConversion::TimedOut: result.outcome = OfficeFileResult::TimedOut; return;
-                case OfficeConversion::NotProcessed: result.outcome = OfficeFileResult::NotProcessed; return;
-            }
-            if (std::optional<std::string> problem = placeDocument(conversion.producedDoc, result.docPath)) {
-                result.outcome = OfficeFileResult::DocNotWritten;
-                result.detail = *problem;
-                return;
-            }
-            // The RTF file goes only now that its document exists.
-            std::error_code error;
-            fs::remove(result.rtfPath, error);
-            if (error) {
-                result.outcome = OfficeFileResult::RtfKept;
-                result.detail = describe("cannot remove", result.rtfPath, error);
-            } else {
-                result.outcome = OfficeFileResult::Converted;
-                result.detail.clear();
-            }
-        });
+        started = backend.convert(
+            workRtf,
+            [&](std::size_t k, const OfficeConversion& conversion) {
+                if (k >= work.size()) return;
+                OfficeFileResult& result = results[work[k]];
+                const OfficeJob& job = jobs[work[k]];
+                result.detail = conversion.detail;
+                switch (conversion.status) {
+                    case OfficeConversion::Converted: break;
+                    case OfficeConversion::Failed: result.outcome = OfficeFileResult::ConversionFailed; return;
+                    case OfficeConversion::TimedOut: result.outcome = OfficeFileResult::TimedOut; return;
+                    case OfficeConversion::NotProcessed: result.outcome = OfficeFileResult::NotProcessed; return;
+                    case OfficeConversion::Stopped: {
+                        // Nothing of a stopped file stays: its working RTF goes with the run.
+                        result.outcome = OfficeFileResult::Stopped;
+                        std::error_code ignored;
+                        if (job.rtfIsWorkingFile) fs::remove(result.rtfPath, ignored);
+                        return;
+                    }
+                }
+                if (std::optional<std::string> problem = placeDocument(conversion.producedDoc, result.docPath)) {
+                    result.outcome = OfficeFileResult::DocNotWritten;
+                    result.detail = *problem;
+                    return;
+                }
+                // The RTF file goes only now that its document exists.
+                std::error_code error;
+                if (job.rtfIsWorkingFile) fs::remove(result.rtfPath, error);
+                if (error) {
+                    result.outcome = OfficeFileResult::RtfKept;
+                    result.detail = describe("cannot remove", result.rtfPath, error);
+                } else {
+                    result.outcome = OfficeFileResult::Converted;
+                    result.detail.clear();
+                }
+            },
+            stop);
         if (!started) {
+            std::string why = backend.lastError();
+            if (why.empty()) why = "the office suite is not installed or could not be started";
+            if (startError) *startError = why;
             for (std::size_t i : work) {
                 results[i].outcome = OfficeFileResult::NotProcessed;
-                results[i].detail = "the office suite is not installed or could not be started";
+                results[i].detail = why;
             }
         }
     }
     if (report) *report = std::move(results);
     return started;
+}
+
+bool finishInWord(const std::vector<std::string>& producedFiles, OfficeBackend& backend,
+                  std::vector<OfficeFileResult>* report) {
+    std::vector<OfficeJob> jobs;
+    for (const std::string& produced : producedFiles) {
+        jobs.push_back({replaceExtension(produced, ".rtf"), replaceExtension(produced, ".doc"), true});
+    }
+    return finishInWord(jobs, backend, report, nullptr);
 }
 
 bool finishInWord(const std::vector<std::string>& producedFiles, std::vector<OfficeFileResult>* report) {

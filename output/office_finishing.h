@@ -12,6 +12,8 @@
 
 namespace quillmark {
 
+class ManualResetEvent;
+
 // What happened to one listed file.
 struct OfficeFileResult {
     enum Outcome {
@@ -24,6 +26,7 @@ struct OfficeFileResult {
         TimedOut,          // the office suite stopped answering on this file and was ended
         DocNotWritten,     // the new ".doc" could not be put in place (read-only folder, ...)
         NotProcessed,      // the office suite could not be started (again) for this file
+        Stopped,           // the run was stopped before the file was saved; its RTF file is removed
     };
 
     std::string rtfPath;
@@ -43,6 +46,7 @@ struct OfficeConversion {
         Failed,        // the suite could not read or write the file
         TimedOut,      // the suite stopped answering on this file and was ended
         NotProcessed,  // the suite could not be started again after an earlier failure
+        Stopped,       // a stop request ended the suite before this file was saved
     };
 
     Status status = NotProcessed;
@@ -62,9 +66,22 @@ public:
 
     // Starts the suite once and converts the files in list order, calling done exactly once per
     // file, as soon as that file is finished or given up (on the calling thread). Returns false when
-    // the suite is not installed or does not start; then done was never called. No office process
-    // is left running on return.
-    virtual bool convert(const std::vector<std::string>& rtfFiles, const ConversionDone& done) = 0;
+    // the suite is not installed or does not start; then done was never called. When the stop
+    // event (if any) is set, the file being converted is abandoned at once and it and the rest are
+    // reported Stopped. No office process is left running on return.
+    virtual bool convert(const std::vector<std::string>& rtfFiles, const ConversionDone& done,
+                         const ManualResetEvent* stop) = 0;
+    // Why the last convert returned false, for messages.
+    virtual std::string lastError() const { return {}; }
+};
+
+// One file for office finishing: the RTF file to convert and the document to put in place.
+struct OfficeJob {
+    std::string rtfPath;
+    std::string docPath;
+    // Whether the RTF file is a working file of the run, removed once its document exists or the
+    // run is stopped; a user's own RTF file (false) is never removed.
+    bool rtfIsWorkingFile = true;
 };
 
 // Turns every listed RTF file (the path's last extension is replaced by ".rtf" and ".doc") into a
@@ -76,5 +93,10 @@ bool finishInWord(const std::vector<std::string>& producedFiles, OfficeBackend& 
                   std::vector<OfficeFileResult>* report = nullptr);
 bool finishInWord(const std::vector<std::string>& producedFiles,
                   std::vector<OfficeFileResult>* report = nullptr);
+
+// The same for explicit jobs, with a stop event (may be null). When the suite cannot be started,
+// startError (when given) receives the reason.
+bool finishInWord(const std::vector<OfficeJob>& jobs, OfficeBackend& backend, std::vector<OfficeFileResult>* report,
+                  const ManualResetEvent* stop, std::string* startError = nullptr);
 
 }  // namespace quillmark

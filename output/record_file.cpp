@@ -62,6 +62,7 @@ RecordFileWriter::~RecordFileWriter() {
 bool RecordFileWriter::open(const std::string& path) {
     if (file_) close();
     failed_ = false;
+    errorNumber_ = 0;
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) return false;
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
@@ -71,8 +72,12 @@ bool RecordFileWriter::open(const std::string& path) {
 bool RecordFileWriter::create(const std::string& path) {
     if (file_) close();
     failed_ = false;
+    errorNumber_ = 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        errorNumber_ = errno;
+        return false;
+    }
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         ::close(fd);
@@ -93,7 +98,7 @@ bool RecordFileWriter::writeChain(const WriterPage* firstPage) {
 
 void RecordFileWriter::put(const void* bytes, std::size_t size) {
     if (size == 0) return;
-    if (std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+    if (std::fwrite(bytes, 1, size, file_) != size) fail();
 }
 
 bool RecordFileWriter::writePage(const WriterPage& page, bool isLastPage) {
@@ -150,7 +155,7 @@ bool RecordFileWriter::writePage(const WriterPage& page, bool isLastPage) {
 
 bool RecordFileWriter::close() {
     if (!file_) return false;
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (std::fclose(file_) != 0) fail();
     file_ = nullptr;
     return !failed_;
 }

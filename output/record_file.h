@@ -14,6 +14,7 @@
 // `next` carries meaning: non-zero on every page but the last.
 
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -54,11 +55,18 @@ public:
     bool writeChain(const WriterPage* firstPage);
     // Flushes and closes. False when any write since open failed.
     bool close();
+    // The errno of the first failed create, write or close (ENOSPC, EACCES, ...); 0 when none failed.
+    int errorNumber() const { return errorNumber_; }
 
 private:
     void put(const void* bytes, std::size_t size);
+    void fail() {
+        if (!failed_) errorNumber_ = errno != 0 ? errno : EIO;
+        failed_ = true;
+    }
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    int errorNumber_ = 0;
 };
 
 // Reads a record file page by page. Every count and length is checked against the bytes left in

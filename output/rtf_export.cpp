@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <optional>
+
+#include "platform/manual_reset_event.h"
 
 #include "output/record_file.h"
 #include "platform/process_runner.h"
@@ -38,6 +42,53 @@ int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath
     if (writerExitCode) *writerExitCode = exitCode;
     unlink(recordPath.c_str());
     return 1;
+}
+
+CompanionWriterRun runCompanionWriterStoppable(const std::string& recordPath, const std::string& rtfPath,
+                                               std::int64_t window, const std::string& programDirectory,
+                                               const ManualResetEvent* stop) {
+    CompanionWriterRun run;
+    // The writer's messages go to a private file, so that its reason can be told to the user.
+    char logName[] = "/tmp/quillmark-writer-XXXXXX";
+    int log = mkstemp(logName);
+    ProcessOptions options;
+    if (log >= 0) options.outputFile = logName;
+    ChildProcess writer;
+    if (!writer.start(companionWriterArguments(programDirectory, recordPath, rtfPath, window), options)) {
+        run.errorText = writer.errorText();
+    } else {
+        for (;;) {
+            if (std::optional<int> code = writer.wait(std::chrono::milliseconds(50))) {
+                run.exitCode = *code;
+                break;
+            }
+            if (stop && stop->isSet()) {
+                writer.end(std::chrono::milliseconds(500));
+                run.stopped = true;
+                break;
+            }
+        }
+    }
+    if (log >= 0) {
+        std::string text;
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(log, buffer, sizeof buffer)) > 0 && text.size() < 65536) text.append(buffer, got);
+        ::close(log);
+        ::unlink(logName);
+        // The last line that is not a warning says why the writer failed.
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.rfind("rtf: warning:", 0) != 0) {
+                run.errorText = line.rfind("rtf: ", 0) == 0 ? line.substr(5) : line;
+            }
+            start = end + 1;
+        }
+    }
+    return run;
 }
 
 int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath, std::int64_t window,

@@ -11,6 +11,7 @@
 
 namespace quillmark {
 
+class ManualResetEvent;
 class RecordFileWriter;
 
 // The record file of an RTF path: the same folder and base name with ".tmp".
@@ -48,5 +49,18 @@ int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath
                        int* writerExitCode = nullptr);
 int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath, std::int64_t window,
                        const std::string& programDirectory, int* writerExitCode = nullptr);
+
+// How a stoppable writer run ended.
+struct CompanionWriterRun {
+    int exitCode = -1;     // the writer's exit code; -1 when it could not be started
+    bool stopped = false;  // the stop event was set while it ran and the writer was ended
+    std::string errorText; // the writer's one-line error message, when it failed
+};
+
+// Runs the writer on a written record file and ends it at once when the stop event is set. The
+// record file is left to the caller. The writer's standard error is captured for errorText.
+CompanionWriterRun runCompanionWriterStoppable(const std::string& recordPath, const std::string& rtfPath,
+                                               std::int64_t window, const std::string& programDirectory,
+                                               const ManualResetEvent* stop);
 
 }  // namespace quillmark

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,7 @@ namespace quillmark {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadOnlyFolder;
 using test::readFile;
 using test::TempDir;
 
@@ -68,9 +70,10 @@ std::vector<ReadBack> readBack(const std::vector<std::string>& docs) {
     return results;
 }
 
-// Processes whose command line names the profile: there must be none after the phase.
+// Processes started with the profile: there must be none after the phase. The profile argument is
+// compared whole: "office-profile" must not match the "office-profile-2" of a run beside this one.
 std::vector<std::string> processesUsing(const std::string& profile) {
-    std::string url = fileUrlForPath(profile);
+    const std::string argument = "-env:UserInstallation=" + fileUrlForPath(profile);
     std::vector<std::string> found;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
@@ -78,7 +81,15 @@ std::vector<std::string> processesUsing(const std::string& profile) {
         std::string stat = readFile(entry.path().string() + "/stat");
         size_t close = stat.rfind(')');
         bool zombie = close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z';
-        if (!zombie && cmdline.find(url) != std::string::npos) found.push_back(entry.path().filename().string());
+        std::vector<std::string> arguments;
+        for (size_t start = 0; start < cmdline.size();) {
+            size_t end = cmdline.find('\0', start);
+            if (end == std::string::npos) end = cmdline.size();
+            arguments.push_back(cmdline.substr(start, end - start));
+            start = end + 1;
+        }
+        bool uses = std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
+        if (!zombie && uses) found.push_back(entry.path().filename().string());
     }
     return found;
 }
@@ -93,8 +104,17 @@ protected:
         EXPECT_TRUE(processesUsing(backend.lastProfileDirectory()).empty()) << "an office process is still running";
     }
 
+    // A private cache folder: the profile slot checked for leftover processes afterwards is
+    // then not taken by a test running beside this one.
+    static LibreOfficeOptions privateCache(const TempDir& cache) {
+        LibreOfficeOptions options;
+        options.cacheDirectory = cache.path();
+        return options;
+    }
+
     TempDir dir;
-    LibreOfficeBackend backend;
+    TempDir cache;
+    LibreOfficeBackend backend{privateCache(cache)};
 };
 
 TEST_F(OfficeFinishingWithLibreOffice, TwoRtfFilesBecomeDocumentsWithoutTitleOrAuthor) {
@@ -156,31 +176,6 @@ TEST_F(OfficeFinishingWithLibreOffice, AMissingRtfIsSkippedAndTheOthersAreConver
     EXPECT_NE(back[0].text.find("First file"), std::string::npos);
     EXPECT_NE(back[1].text.find("Third file"), std::string::npos);
 }
-
-// Makes a folder read-only even for the superuser (immutable attribute) where plain permissions
-// are not enough; undoes it on destruction.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& path) : path_(path) {
-        chmod(path.c_str(), 0555);
-        if (writable() && runProcess({"chattr", "+i", path}) == 0) immutable_ = true;
-    }
-    ~ReadOnlyFolder() {
-        if (immutable_) runProcess({"chattr", "-i", path_});
-        chmod(path_.c_str(), 0755);
-    }
-    bool writable() const {
-        std::string probe = path_ + "/.probe";
-        bool created = std::ofstream(probe).good();
-        std::error_code ignored;
-        fs::remove(probe, ignored);
-        return created;
-    }
-
-private:
-    std::string path_;
-    bool immutable_ = false;
-};
 
 TEST_F(OfficeFinishingWithLibreOffice, ARtfInAReadOnlyFolderStaysAndTheOthersAreConverted) {
     std::string lockedRtf = dir.write("read-only/report.rtf", rtfWithText("Cannot land"));

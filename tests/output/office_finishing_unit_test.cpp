@@ -29,7 +29,7 @@ public:
     explicit ScriptedBackend(const TempDir& dir) : out_(dir.file("backend-out")) { fs::create_directories(out_); }
 
     bool available() const override { return starts; }
-    bool convert(const std::vector<std::string>& rtfFiles, const ConversionDone& done) override {
+    bool convert(const std::vector<std::string>& rtfFiles, const ConversionDone& done, const ManualResetEvent*) override {
         seen = rtfFiles;
         if (!starts) return false;
         for (std::size_t i = 0; i < rtfFiles.size(); ++i) {

@@ -5,6 +5,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <algorithm>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quillmark::test {
 
@@ -42,6 +46,56 @@ std::string readFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+}  // namespace quillmark::test
+
+namespace quillmark::test {
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const std::string& path) : path_(path) {
+    chmod(path.c_str(), 0555);
+    if (writable()) {
+        pid_t child = fork();
+        if (child == 0) {
+            execlp("chattr", "chattr", "+i", path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            immutable_ = true;
+        }
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (immutable_) {
+        pid_t child = fork();
+        if (child == 0) {
+            execlp("chattr", "chattr", "-i", path_.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (child > 0) waitpid(child, &status, 0);
+    }
+    chmod(path_.c_str(), 0755);
+}
+
+bool ReadOnlyFolder::writable() const {
+    std::string probe = path_ + "/.probe";
+    bool created = std::ofstream(probe).good();
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
+    return created;
 }
 
 }  // namespace quillmark::test

@@ -1,0 +1,123 @@
+#include "output/office_profile.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "output/libreoffice_backend.h"
+#include "platform/process_table.h"
+
+namespace quillmark {
+namespace fs = std::filesystem;
+
+const char* const kOfficeLibraryName = "QuillmarkOffice";
+const char* const kOfficeMacroUrl = "macro:///QuillmarkOffice.Finish.Run";
+
+namespace {
+
+constexpr int kProfileSlots = 16;
+
+bool readWholeFile(const fs::path& path, std::string& content) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    content = text.str();
+    return static_cast<bool>(in) || in.eof();
+}
+
+bool writeWholeFile(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+fs::path librariesList(const fs::path& profile) { return profile / "user" / "basic" / "script.xlc"; }
+
+}  // namespace
+
+std::optional<OfficeProfile> OfficeProfile::take(const fs::path& cache) {
+    for (int slot = 1; slot <= kProfileSlots; ++slot) {
+        std::string name = slot == 1 ? "office-profile" : "office-profile-" + std::to_string(slot);
+        OfficeProfile taken;
+        if (!taken.lock_.tryLock((cache / (name + ".lock")).string())) continue;
+        taken.profile_ = cache / name;
+        taken.work_ = cache / (name + "-work");
+        return taken;
+    }
+    return std::nullopt;
+}
+
+std::string OfficeProfile::installationArgument() const {
+    return "-env:UserInstallation=" + fileUrlForPath(profile_.string());
+}
+
+std::size_t OfficeProfile::endLeftoverInstances() const {
+    const std::string argument = installationArgument();
+    std::vector<pid_t> leftovers = livingProcessesWithArgument(argument);
+    if (leftovers.empty()) return 0;
+    for (pid_t pid : leftovers) kill(pid, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!livingProcessesWithArgument(argument).empty()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            for (pid_t pid : livingProcessesWithArgument(argument)) kill(pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return leftovers.size();
+}
+
+bool OfficeProfile::created() const {
+    std::error_code error;
+    return fs::exists(librariesList(profile_), error);
+}
+
+bool OfficeProfile::installLibrary(const fs::path& resourceFolder, std::string& reason) const {
+    std::error_code error;
+    // Our lock guarantees no instance of ours uses this profile now; a lock file left by an
+    // instance that was killed would otherwise stop the start.
+    fs::remove(profile_ / ".lock", error);
+    fs::remove(profile_ / "user" / ".lock", error);
+
+    const fs::path source = resourceFolder / kOfficeLibraryName;
+    const fs::path target = profile_ / "user" / "basic" / kOfficeLibraryName;
+    fs::create_directories(target, error);
+    for (const char* file : {"script.xlb", "Finish.xba"}) {
+        std::string content;
+        if (!readWholeFile(source / file, content) || content.empty()) {
+            reason = "cannot read " + (source / file).string();
+            return false;
+        }
+        if (!writeWholeFile(target / file, content)) {
+            reason = "cannot write " + (target / file).string();
+            return false;
+        }
+    }
+
+    std::string list;
+    if (!readWholeFile(librariesList(profile_), list)) {
+        reason = "cannot read " + librariesList(profile_).string();
+        return false;
+    }
+    std::string entry = std::string("library:name=\"") + kOfficeLibraryName + "\"";
+    if (list.find(entry) == std::string::npos) {
+        size_t end = list.find("</library:libraries>");
+        if (end == std::string::npos) {
+            reason = "the office profile's library list is damaged";
+            return false;
+        }
+        list.insert(end, std::string(" <library:library ") + entry + " library:link=\"false\"/>\n");
+        if (!writeWholeFile(librariesList(profile_), list)) {
+            reason = "cannot write " + librariesList(profile_).string();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace quillmark
