@@ -457,6 +457,7 @@ void FileListForm::onStartConvert() {
     std::vector<ConversionEntry> conversionList;
     for (int row = 0; row < grid_->rowCount(); ++row) {
         if (grid_->isChecked(row, kTickColumn)) {
+            grid_->setCellBadge(row, kTickColumn, QIcon(), QString());
             conversionList.push_back({importedPaths_[static_cast<std::size_t>(row)], row + 1});
         }
     }
@@ -466,7 +467,7 @@ void FileListForm::onStartConvert() {
     active->id = ++nextRunId_;
     active->host = std::make_unique<QueuedConversionHost>(*this, *this, page, stopEvent_);
     active->run.reset(new ConversionRun{*active->host, settings_, std::move(conversionList), *stopEvent_, {},
-                                        services_.conversionServices});
+                                        services_.conversionServices, {}});
     ActiveRun* raw = active.get();
     try {
         active->thread = std::thread([this, raw, conversion = services_.conversion] {
@@ -554,6 +555,33 @@ void FileListForm::showRunMessage(const std::string& text) { showMessage(fromNat
 void FileListForm::endOfRun() {
     setRunButtonsEnabled(true);
     converting_ = false;
+}
+
+// The row's tick cell shows what became of the file in the last run, the reason in its tooltip.
+void FileListForm::showFileOutcome(const FileReport& report) {
+    const int row = report.row - 1;
+    if (row < 0 || row >= grid_->rowCount() || importedPaths_[static_cast<std::size_t>(row)] != report.path) return;
+    QStyle::StandardPixmap picture = QStyle::SP_MessageBoxCritical;
+    QString text;
+    switch (report.result) {
+        case FileResult::Converted:
+            picture = QStyle::SP_DialogApplyButton;
+            text = QStringLiteral("Converted: %1").arg(fromNative(report.outputPath));
+            break;
+        case FileResult::Stopped:
+            picture = QStyle::SP_BrowserStop;
+            text = QStringLiteral("Stopped: %1").arg(fromNative(report.reason));
+            break;
+        case FileResult::WriterFailed:
+        case FileResult::OfficeFailed:
+            text = QStringLiteral("Failed: %1").arg(fromNative(report.reason));
+            break;
+        default:
+            picture = QStyle::SP_MessageBoxWarning;
+            text = QStringLiteral("Skipped: %1").arg(fromNative(report.reason));
+            break;
+    }
+    grid_->setCellBadge(row, kTickColumn, style()->standardIcon(picture), text);
 }
 
 std::int64_t FileListForm::writerWindow() {

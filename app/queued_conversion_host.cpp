@@ -131,6 +131,11 @@ void QueuedConversionHost::endOfRun() {
     channel_->post([](Channel& channel) { channel.uiHost->endOfRun(); }, channel_);
 }
 
+// Outcomes always show, also after a stop: they say what became of each file.
+void QueuedConversionHost::showFileOutcome(const FileReport& report) {
+    channel_->post([report](Channel& channel) { channel.uiHost->showFileOutcome(report); }, channel_);
+}
+
 std::int64_t QueuedConversionHost::writerWindow() { return writerWindow_; }
 
 const SettingsPage* QueuedConversionHost::settingsPage() { return page_.get(); }

@@ -41,6 +41,7 @@ public:
     void showPageProgress(int position, const std::string& text) override;
     void showRunMessage(const std::string& text) override;
     void endOfRun() override;
+    void showFileOutcome(const FileReport& report) override;
     std::int64_t writerWindow() override;
     const SettingsPage* settingsPage() override;
 

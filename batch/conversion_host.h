@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/file_report.h"
+
 namespace quillmark {
 
 class SettingsPage;
@@ -32,6 +34,9 @@ public:
     virtual void showRunMessage(const std::string& text) = 0;
     // The shell returns to its idle state.
     virtual void endOfRun() = 0;
+    // A file's outcome is final (once per file of the run, in list order for files that reach
+    // the office phase together).
+    virtual void showFileOutcome(const FileReport& report) { (void)report; }
     // The window handle handed to the companion writer; 0 where there is no window.
     virtual std::int64_t writerWindow() = 0;
     // The page whose editors the run's settings are refreshed from; null where there is none

@@ -1,13 +1,19 @@
 #include "batch/conversion_worker.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "extract/engine.h"
-#include "output/office_finishing.h"
+#include "output/libreoffice_backend.h"
 #include "output/page_layout.h"
 #include "output/record_file.h"
-#include "output/rtf_export.h"
+#include "output/working_files.h"
 #include "output/writer_model.h"
 #include "output/writer_units.h"
 #include "platform/file_info.h"
@@ -32,6 +38,28 @@ std::string pageRangeMessage(const std::string& path, int pages) {
            " pages, please correct the page range in the setting dialog and try again.";
 }
 
+std::string errorText(int errorNumber) { return std::strerror(errorNumber != 0 ? errorNumber : EIO); }
+
+// The folder of a path made absolute and free of links, so that two spellings of one folder give
+// one key; the path's own folder text when it cannot be resolved.
+std::string canonicalFolder(const std::string& path) {
+    std::string folder = directoryOf(path);
+    if (folder.empty()) folder = "./";
+    char resolved[PATH_MAX];
+    if (realpath(folder.c_str(), resolved)) return std::string(resolved) + "/";
+    return folder;
+}
+
+std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// An RTF file waiting for the office phase.
+struct PendingDocument {
+    std::size_t entry = 0;
+    WorkingStem stem;
+    std::string rtfPath;  // the working RTF file
+    std::string docPath;  // where the document goes
+};
+
 enum class FileEnd { Next, EndRun, Stopped };
 
 class Worker {
@@ -41,79 +69,157 @@ public:
     int operator()();
 
 private:
-    FileEnd convertFile(const ConversionEntry& entry, int fileNumber, int fileCount);
-    void finish(FileReport& report, FileResult result) {
+    void findSharedOutputs();
+    FileEnd convertFile(std::size_t index, int fileNumber, int fileCount);
+    void finish(FileReport& report, FileResult result, std::string reason = {}) {
         report.result = result;
+        report.reason = std::move(reason);
+        if (result == FileResult::Converted) run_.producedFiles.push_back(report.outputPath);
         if (services_.fileFinished) services_.fileFinished(report);
+        run_.host.showFileOutcome(report);
     }
-    int companionWriter(const std::string& recordPath, const std::string& rtfPath);
-    bool finishInOffice();
+    CompanionWriterRun companionWriter(const std::string& recordPath, const std::string& rtfPath);
+    void finishInOffice();
+    void abandonPending(const std::string& reason);
+    void endUnreached(FileResult result, const std::string& reason);
+    void removeStaleFilesOnce(const std::string& path);
+    std::string outputPathOf(const std::string& source) const {
+        return replaceExtension(source, services_.rtfIsOutput ? ".rtf" : ".doc");
+    }
     void open(const std::string& path);
     void explore(const std::string& folder);
 
     ConversionRun& run_;
     const ConversionServices& services_;
+    std::vector<bool> done_;                          // by entry: its outcome is reported
+    std::map<std::size_t, std::string> sharedOutput_;  // entry -> why it is skipped
+    std::vector<PendingDocument> pending_;
+    std::set<std::string> cleanedFolders_;
 };
 
 int Worker::operator()() {
     if (const SettingsPage* page = run_.host.settingsPage()) refreshFromSettingsPage(run_.settings, *page);
     run_.producedFiles.clear();
+    run_.reports.clear();
+    for (const ConversionEntry& entry : run_.conversionList) {
+        FileReport report;
+        report.path = entry.path;
+        report.row = entry.row;
+        report.result = FileResult::NotReached;
+        run_.reports.push_back(report);
+    }
+    done_.assign(run_.conversionList.size(), false);
 
     const int fileCount = static_cast<int>(run_.conversionList.size());
     if (fileCount == 0) {
         run_.host.endOfRun();
         return 0;
     }
-    for (int i = 0; i < fileCount; ++i) {
-        if (run_.stopEvent.isSet()) return 0;
-        FileEnd end = convertFile(run_.conversionList[static_cast<std::size_t>(i)], i + 1, fileCount);
-        if (end == FileEnd::Stopped) return 0;
-        if (end == FileEnd::EndRun) {
-            run_.host.endOfRun();
-            return 0;
-        }
-    }
+    findSharedOutputs();
 
-    // The file loop is done: the shell is idle again and a stop request no longer applies.
-    run_.host.endOfRun();
+    bool stopped = false;
+    bool endedEarly = false;
+    for (int i = 0; i < fileCount && !stopped && !endedEarly; ++i) {
+        if (run_.stopEvent.isSet()) {
+            stopped = true;
+            break;
+        }
+        FileEnd end = convertFile(static_cast<std::size_t>(i), i + 1, fileCount);
+        done_[static_cast<std::size_t>(i)] = true;
+        stopped = end == FileEnd::Stopped;
+        endedEarly = end == FileEnd::EndRun;
+    }
+    if (stopped) {
+        // Nothing half-made stays: RTF files waiting for the office phase go with the run.
+        abandonPending("the run was stopped before it was saved as .doc; nothing was kept");
+        endUnreached(FileResult::Stopped, "the run was stopped before it");
+        return 0;
+    }
+    endUnreached(FileResult::NotReached, "not reached: the run ended before it");
     std::string directory = services_.programDirectory.empty() ? programDirectory() : services_.programDirectory;
     std::remove(joinPath(directory, "outlines.txt").c_str());
 
-    if (run_.producedFiles.empty()) return 0;
-    if (finishInOffice()) {
-        run_.host.showPageProgress(0, "Convert finished.");
-        run_.host.showFileProgress(0, "Convert finished.");
-        // Opening a file or exploring a folder depends on the number of files in the run here...
-        const std::string& first = run_.producedFiles.front();
-        if (run_.conversionList.size() == 1) {
-            open(replaceExtension(first, ".doc"));
-        } else {
-            explore(directoryOf(first));
+    const bool hadPending = !pending_.empty();
+    if (hadPending) finishInOffice();
+    if (run_.stopEvent.isSet()) return 0;
+
+    run_.host.endOfRun();
+    if (!hadPending && run_.producedFiles.empty()) return 0;
+
+    int converted = 0;
+    for (const FileReport& report : run_.reports) converted += report.result == FileResult::Converted;
+    run_.host.showPageProgress(0, "Convert finished.");
+    run_.host.showFileProgress(0, converted == fileCount
+                                      ? std::string("Convert finished.")
+                                      : formatText("Convert finished: %d of %d files converted.", converted,
+                                                   fileCount, 0));
+    // The documents open: one opens, several show their folder. Where the office suite saved
+    // none, the RTF files kept in their place stand for them.
+    std::vector<std::string> shown = run_.producedFiles;
+    if (shown.empty()) {
+        for (const FileReport& report : run_.reports) {
+            if (report.result == FileResult::OfficeFailed && !report.outputPath.empty()) shown.push_back(report.outputPath);
         }
+    }
+    if (shown.empty()) return 0;
+    const std::string& first = shown.front();
+    const bool saved = !run_.producedFiles.empty();
+    if (saved ? run_.conversionList.size() == 1 : shown.size() == 1) {
+        open(first);
     } else {
-        // ...and on the number of RTF files produced here. The first produced file is taken, not
-        // the first file of the run: that one may have been skipped and have no RTF file at all.
-        const std::string& first = run_.producedFiles.front();
-        if (run_.producedFiles.size() == 1) {
-            open(first);
-        } else {
-            explore(directoryOf(first));
-        }
+        explore(directoryOf(first));
     }
     return 0;
 }
 
-FileEnd Worker::convertFile(const ConversionEntry& entry, int fileNumber, int fileCount) {
-    FileReport report;
-    report.path = entry.path;
-    report.rtfPath = replaceExtension(entry.path, ".rtf");
+// Two entries that would write one document (a.pdf and a.PDF, or one file named by two paths):
+// the first is converted, the later ones are skipped with the reason.
+void Worker::findSharedOutputs() {
+    std::map<std::string, std::size_t> byOutput;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> bySource;
+    for (std::size_t i = 0; i < run_.conversionList.size(); ++i) {
+        const std::string& source = run_.conversionList[i].path;
+        struct stat info {};
+        if (stat(source.c_str(), &info) == 0) {
+            auto [it, added] = bySource.emplace(std::make_pair(info.st_dev, info.st_ino), i);
+            if (!added) {
+                sharedOutput_[i] = "the same file as " + run_.conversionList[it->second].path + ", which is converted";
+                continue;
+            }
+        }
+        const std::string output = outputPathOf(source);
+        auto [it, added] = byOutput.emplace(canonicalFolder(output) + nameOf(output), i);
+        if (!added) {
+            sharedOutput_[i] = run_.conversionList[it->second].path + " is converted to the same document " + output +
+                               "; this file is skipped so that neither is overwritten";
+        }
+    }
+}
+
+void Worker::removeStaleFilesOnce(const std::string& path) {
+    std::string folder = canonicalFolder(path);
+    if (cleanedFolders_.insert(folder).second) removeStaleWorkingFiles(folder);
+}
+
+FileEnd Worker::convertFile(std::size_t index, int fileNumber, int fileCount) {
+    const ConversionEntry& entry = run_.conversionList[index];
+    FileReport& report = run_.reports[index];
+    report.outputPath = outputPathOf(entry.path);
+    if (auto shared = sharedOutput_.find(index); shared != sharedOutput_.end()) {
+        report.outputPath.clear();
+        finish(report, FileResult::SameOutput, shared->second);
+        return FileEnd::Next;
+    }
+    removeStaleFilesOnce(entry.path);
     const float zoomScale = zoomScaleFromPageZoom(run_.settings.pageZoom);
     RowPasswords passwords = run_.host.rowPasswords(entry.row);
 
     OpenedDocument document{engineOpenDocument(entry.path.c_str(), passwords.owner.c_str(), passwords.user.c_str(),
                                                kResolution)};
     if (!document) {
-        finish(report, FileResult::NotOpened);
+        report.outputPath.clear();
+        finish(report, FileResult::NotOpened,
+               "cannot be opened (a wrong or missing password, a damaged file, or not a PDF)");
         return FileEnd::Next;
     }
     const int pages = engineGetPageCount(document.get());
@@ -128,31 +234,40 @@ FileEnd Worker::convertFile(const ConversionEntry& entry, int fileNumber, int fi
     }
     if (first > last) {
         run_.host.showRunMessage(pageRangeMessage(entry.path, pages));
-        finish(report, FileResult::EmptyPageRange);
+        report.outputPath.clear();
+        finish(report, FileResult::EmptyPageRange, "the page range selects no page of it");
         return FileEnd::EndRun;
     }
 
+    // The record file and the RTF file are working files under a private name beside the source;
+    // a user's own files of the source's name are never touched.
+    int reserveError = 0;
+    WorkingStem stem = reserveWorkingStem(entry.path, reserveError);
+    auto writeFailure = [&](const std::string& why) {
+        removeWorkingFiles(stem);
+        report.outputPath.clear();
+        finish(report, FileResult::WriterFailed, why);
+        return FileEnd::Next;
+    };
+    if (stem.stem.empty()) {
+        return writeFailure("cannot write in its folder " + canonicalFolder(entry.path) + ": " +
+                            errorText(reserveError));
+    }
     // Each page goes to the record file as soon as it is laid out and is released right after,
     // so a file of any length holds one page's content and one writer page at a time.
-    // A file the user keeps under the record file's name is never overwritten: another name is taken.
+    const std::string recordPath = stem.path(".rec");
     RecordFileWriter recordFile;
-    const std::string recordPath = createRecordFile(report.rtfPath, recordFile);
-    if (recordPath.empty()) {
-        finish(report, FileResult::WriterFailed);
-        return FileEnd::Next;
-    }
-    auto abandonRecordFile = [&] {
-        recordFile.close();
-        std::remove(recordPath.c_str());
-    };
+    if (!recordFile.open(recordPath)) return writeFailure("cannot write " + recordPath + ": " + errorText(errno));
     if (services_.fileStarted) services_.fileStarted(entry.path, pages);
 
     const int rangeLength = last - first + 1;
     const int overall = fileNumber * 100 / fileCount;
     for (int p = first; p <= last; ++p) {
         if (run_.stopEvent.isSet()) {
-            abandonRecordFile();
-            finish(report, FileResult::Stopped);
+            recordFile.close();
+            removeWorkingFiles(stem);
+            report.outputPath.clear();
+            finish(report, FileResult::Stopped, "stopped while it was converted; nothing was kept");
             return FileEnd::Stopped;
         }
         run_.host.showFileProgress(overall, formatText("File %d of %d, %d%%", fileNumber, fileCount, overall));
@@ -167,49 +282,120 @@ FileEnd Worker::convertFile(const ConversionEntry& entry, int fileNumber, int fi
             if (extracted) layoutPage(page, std::move(*extracted), zoomScale, run_.settings);
         }
         if (!recordFile.writePage(page, p == last)) {
-            abandonRecordFile();
-            finish(report, FileResult::WriterFailed);
-            return FileEnd::Next;
+            int error = recordFile.errorNumber();
+            recordFile.close();
+            return writeFailure("cannot write the working file beside it: " + errorText(error));
         }
         ++report.pagesConverted;
     }
     if (!recordFile.close()) {
-        std::remove(recordPath.c_str());
-        finish(report, FileResult::WriterFailed);
-        return FileEnd::Next;
+        return writeFailure("cannot write the working file beside it: " + errorText(recordFile.errorNumber()));
     }
+    document.reset();
 
-    // An RTF file of an earlier run must not pass for this run's result.
-    std::remove(report.rtfPath.c_str());
-    const int writerStatus = companionWriter(recordPath, report.rtfPath);
+    const std::string rtfPath = stem.path(".rtf");
+    CompanionWriterRun writer = companionWriter(recordPath, rtfPath);
     std::remove(recordPath.c_str());
-    if (writerStatus != 0 && run_.stopEvent.isSet()) {
-        // The stop request ended the companion writer as well (Ctrl+C reaches the whole process
-        // group): whatever it left is incomplete.
-        std::remove(report.rtfPath.c_str());
-        finish(report, FileResult::Stopped);
+    if (writer.stopped || (writer.exitCode != 0 && run_.stopEvent.isSet())) {
+        // The stop request ended the companion writer: whatever it left is incomplete.
+        removeWorkingFiles(stem);
+        report.outputPath.clear();
+        finish(report, FileResult::Stopped, "stopped while it was converted; nothing was kept");
         return FileEnd::Stopped;
     }
-    if (!fileExists(report.rtfPath)) {
-        finish(report, FileResult::WriterFailed);
+    if (writer.exitCode != 0 || !fileExists(rtfPath)) {
+        std::string why = !writer.errorText.empty() ? writer.errorText
+                          : writer.exitCode == -1   ? "the companion writer could not be started"
+                                                    : "the companion writer failed (exit status " +
+                                                        std::to_string(writer.exitCode) + ")";
+        return writeFailure(why);
+    }
+    if (services_.rtfIsOutput) {
+        // The RTF file is the result: it replaces an older one only now that it is complete.
+        if (int error = moveIntoPlace(rtfPath, report.outputPath)) {
+            return writeFailure("cannot write " + report.outputPath + ": " + errorText(error));
+        }
+        removeWorkingFiles(stem);
+        finish(report, FileResult::Converted);
         return FileEnd::Next;
     }
-    run_.producedFiles.push_back(report.rtfPath);
-    finish(report, FileResult::Converted);
+    pending_.push_back({index, stem, rtfPath, report.outputPath});
     return FileEnd::Next;
 }
 
-int Worker::companionWriter(const std::string& recordPath, const std::string& rtfPath) {
+CompanionWriterRun Worker::companionWriter(const std::string& recordPath, const std::string& rtfPath) {
     const std::int64_t window = run_.host.writerWindow();
-    if (services_.runCompanionWriter) return services_.runCompanionWriter(recordPath, rtfPath, window);
-    int exitCode = -1;
-    runCompanionWriter(recordPath, rtfPath, window, &exitCode);
-    return exitCode;
+    if (services_.runCompanionWriter) return services_.runCompanionWriter(recordPath, rtfPath, window, run_.stopEvent);
+    return runCompanionWriterStoppable(recordPath, rtfPath, window, programDirectory(), &run_.stopEvent);
 }
 
-bool Worker::finishInOffice() {
-    if (services_.finishInWord) return services_.finishInWord(run_.producedFiles);
-    return finishInWord(run_.producedFiles);
+void Worker::finishInOffice() {
+    std::vector<OfficeJob> jobs;
+    for (const PendingDocument& document : pending_) jobs.push_back({document.rtfPath, document.docPath, true});
+    const int count = static_cast<int>(jobs.size());
+    run_.host.showFileProgress(100, formatText(count == 1 ? "Saving %d document as .doc..."
+                                                          : "Saving %d documents as .doc...",
+                                               count, 0, 0));
+    std::vector<OfficeFileResult> results;
+    std::string startError;
+    bool started = false;
+    if (services_.finishInWord) {
+        started = services_.finishInWord(jobs, results, run_.stopEvent, startError);
+    } else {
+        LibreOfficeBackend backend;
+        started = finishInWord(jobs, backend, &results, &run_.stopEvent, &startError);
+    }
+    results.resize(jobs.size());
+
+    for (std::size_t k = 0; k < pending_.size(); ++k) {
+        const PendingDocument& document = pending_[k];
+        FileReport& report = run_.reports[document.entry];
+        const OfficeFileResult& result = results[k];
+        if (started && (result.outcome == OfficeFileResult::Converted || result.outcome == OfficeFileResult::RtfKept)) {
+            finish(report, FileResult::Converted);
+        } else if (started && result.outcome == OfficeFileResult::Stopped) {
+            removeWorkingFiles(document.stem);
+            report.outputPath.clear();
+            finish(report, FileResult::Stopped, "the run was stopped before it was saved as .doc; nothing was kept");
+        } else {
+            std::string why = !started ? "the office suite could not be started (" +
+                                             (startError.empty() ? std::string("no reason given") : startError) + ")"
+                                       : std::string("the office suite did not save it: ") +
+                                             officeOutcomeText(result.outcome) +
+                                             (result.detail.empty() ? "" : " (" + result.detail + ")");
+            // The RTF file stays as the result of the file, under its own name when that is free.
+            int error = 0;
+            std::string kept = fileExists(document.rtfPath)
+                                   ? moveBesideWithoutReplacing(document.rtfPath,
+                                                                replaceExtension(document.docPath, ".rtf"), error)
+                                   : std::string();
+            why += kept.empty() ? "; no RTF file was kept" : "; the RTF file " + kept + " is kept";
+            report.outputPath = kept;
+            finish(report, FileResult::OfficeFailed, why);
+        }
+        removeWorkingFiles(document.stem);
+    }
+    pending_.clear();
+}
+
+void Worker::abandonPending(const std::string& reason) {
+    for (const PendingDocument& document : pending_) {
+        removeWorkingFiles(document.stem);
+        FileReport& report = run_.reports[document.entry];
+        report.outputPath.clear();
+        finish(report, FileResult::Stopped, reason);
+    }
+    pending_.clear();
+}
+
+void Worker::endUnreached(FileResult result, const std::string& reason) {
+    for (std::size_t i = 0; i < done_.size(); ++i) {
+        if (done_[i]) continue;
+        done_[i] = true;
+        FileReport& report = run_.reports[i];
+        if (report.result != FileResult::NotReached) continue;  // reported while it was converted
+        finish(report, result, reason);
+    }
 }
 
 void Worker::open(const std::string& path) {
@@ -229,6 +415,20 @@ void Worker::explore(const std::string& folder) {
 }
 
 }  // namespace
+
+const char* fileResultKind(FileResult result) {
+    switch (result) {
+        case FileResult::Converted: return "converted";
+        case FileResult::NotOpened:
+        case FileResult::EmptyPageRange:
+        case FileResult::SameOutput:
+        case FileResult::NotReached: return "skipped";
+        case FileResult::Stopped: return "stopped";
+        case FileResult::WriterFailed:
+        case FileResult::OfficeFailed: return "failed";
+    }
+    return "failed";
+}
 
 int conversionWorker(ConversionRun& run) { return Worker(run)(); }
 

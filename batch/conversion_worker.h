@@ -1,7 +1,8 @@
 #pragma once
 // The conversion worker: converts the files of one run one after the other, page by page, and
 // finishes the produced RTF files in the office suite. It polls the stop event before every file
-// and every page and reports progress and messages to its host.
+// and every page, while the companion writer runs and during the office phase, and reports
+// progress, messages and the outcome of every file to its host.
 
 #include <cstdint>
 #include <functional>
@@ -10,44 +11,35 @@
 
 #include "app/settings/convert_settings.h"
 #include "batch/conversion_host.h"
+#include "batch/file_report.h"
+#include "output/office_finishing.h"
+#include "output/rtf_export.h"
 #include "platform/manual_reset_event.h"
 
 namespace quillmark {
 
-// What became of one file of the run.
-enum class FileResult {
-    Converted,       // its RTF file was written and joined producedFiles
-    NotOpened,       // wrong password, damaged file, not a PDF: skipped silently
-    EmptyPageRange,  // the page range selects no page; the run ends here
-    Stopped,         // a stop request came while its pages were converted; nothing was kept
-    WriterFailed,    // the record file could not be written or the companion writer left no RTF
-};
-
-struct FileReport {
-    std::string path;      // the source
-    std::string rtfPath;   // beside the source
-    FileResult result = FileResult::NotOpened;
-    int pageCount = 0;     // pages of the document (0 when it could not be opened)
-    int pagesConverted = 0;
-};
-
 // What the worker calls outside the conversion core; injectable so tests can watch the decisions.
 struct ConversionServices {
-    // Turns every produced RTF file into a ".doc" beside it; false when the office suite cannot be
-    // started. Empty: the LibreOffice back end.
-    std::function<bool(const std::vector<std::string>& producedFiles)> finishInWord;
+    // Turns the produced RTF files into documents, one result per job in order; false (and the
+    // reason) when the office suite cannot be started. Empty: the LibreOffice back end.
+    std::function<bool(const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>& results,
+                       const ManualResetEvent& stop, std::string& startError)>
+        finishInWord;
+    // The RTF file is the run's output: no office phase; it replaces an older one once complete.
+    bool rtfIsOutput = false;
     // The shell's "open" verb on a file and "explore" verb on a folder. Empty: the platform's.
     std::function<void(const std::string& path)> shellOpen;
     std::function<void(const std::string& folder)> shellExplore;
-    // Runs the companion writer on a written record file, which it deletes, and returns its exit
-    // status. Empty: the `rtf` program beside the running executable.
-    std::function<int(const std::string& recordPath, const std::string& rtfPath, std::int64_t window)>
+    // Runs the companion writer on a written record file and ends it when the stop event is set.
+    // Empty: the `rtf` program beside the running executable.
+    std::function<CompanionWriterRun(const std::string& recordPath, const std::string& rtfPath, std::int64_t window,
+                                     const ManualResetEvent& stop)>
         runCompanionWriter;
     // The folder whose leftover "outlines.txt" is removed after the file loop. Empty: the program
     // directory.
     std::string programDirectory;
-    // Told when a file has been opened and its pages are about to be converted, and when a file is
-    // done with, whatever became of it. Either may be empty.
+    // Told when a file has been opened and its pages are about to be converted, and once when a
+    // file's outcome is final (after the office phase for documents it saves). Either may be empty.
     std::function<void(const std::string& path, int pageCount)> fileStarted;
     std::function<void(const FileReport& report)> fileFinished;
 };
@@ -57,8 +49,9 @@ struct ConversionRun {
     ConvertSettings& settings;                   // read afresh at each file and page
     std::vector<ConversionEntry> conversionList; // not changed during the run
     ManualResetEvent& stopEvent;
-    std::vector<std::string> producedFiles;      // RTF paths of this run, in conversion order
+    std::vector<std::string> producedFiles;      // documents put in place by this run, in order
     ConversionServices services;
+    std::vector<FileReport> reports;             // one per entry of the list, in its order, at the end
 };
 
 // The thread procedure of a run; returns 0 on every path.

@@ -16,6 +16,7 @@
 #include "cli/convert_options.h"
 #include "cli/folder_import.h"
 #include "cli/password_source.h"
+#include "output/libreoffice_backend.h"
 #include "output/office_finishing.h"
 #include "platform/file_info.h"
 #include "platform/program_directory.h"
@@ -32,9 +33,11 @@ int usageError(const std::string& text) {
     return kExitUsage;
 }
 
-// Ctrl+C and SIGTERM become a stop request. The handler only writes the signal number into a pipe
-// (all it may do safely); a watcher thread sets the stop event. The handler is installed for one
-// signal only: a second Ctrl+C ends the program at once.
+// Ctrl+C and SIGTERM become a stop request, which ends the page loop, the companion writer and the
+// office phase at once. The handler only writes the signal number into a pipe (all it may do
+// safely); a watcher thread sets the stop event. The handler is installed for one signal only: a
+// second Ctrl+C ends the program at once (the office instance's watchdog ends the suite then, and
+// the next run removes the working files left).
 class StopOnSignal {
 public:
     explicit StopOnSignal(ManualResetEvent& stopEvent) : stopEvent_(stopEvent) {
@@ -77,8 +80,9 @@ private:
             if (received_ == 0) {
                 received_ = byte;
                 stopEvent_.set();
-                const char text[] = "\nStopping before the next page (Ctrl+C again ends at once)...\n";
-                (void)!write(STDERR_FILENO, text, sizeof text - 1);
+                const std::string text = byte == SIGINT ? "\nStopping; nothing half-made is kept (Ctrl+C again ends at once)...\n"
+                                                        : "\nStopping; nothing half-made is kept...\n";
+                (void)!write(STDERR_FILENO, text.data(), text.size());
             }
         }
     }
@@ -137,30 +141,6 @@ std::optional<RowPasswords> askForPasswords() {
     return load.passwords;
 }
 
-enum class Outcome { Converted, Failed, Skipped };
-
-struct FileSummary {
-    Outcome outcome = Outcome::Skipped;
-    std::string output;  // the document produced
-    std::string reason;
-};
-
-const char* reasonOf(FileResult result) {
-    switch (result) {
-    case FileResult::NotOpened:
-        return "cannot be opened (a wrong or missing password, a damaged file, or not a PDF)";
-    case FileResult::EmptyPageRange:
-        return "the page range selects no page of it";
-    case FileResult::Stopped:
-        return "stopped while it was converted; nothing was kept";
-    case FileResult::WriterFailed:
-        return "the companion writer produced no RTF file";
-    case FileResult::Converted:
-        break;
-    }
-    return "";
-}
-
 }  // namespace
 
 int runConvert(const std::vector<std::string>& arguments) {
@@ -213,22 +193,18 @@ int runConvert(const std::vector<std::string>& arguments) {
                                                            : ConsoleHost::Display::Lines;
     ConsoleHost host(stderr, display, std::move(rowPasswords), terminalColumns(stderr));
     ManualResetEvent stopEvent;
-    std::map<std::string, FileReport> reports;
-    bool officeStarted = false;
-    std::map<std::string, OfficeFileResult> officeResults;  // by RTF path
 
-    ConversionRun run{host, settings, entries, stopEvent, {}, {}};
+    ConversionRun run{host, settings, entries, stopEvent, {}, {}, {}};
     run.services.fileStarted = [&](const std::string& path, int pages) { host.fileStarted(path, pages); };
-    run.services.fileFinished = [&](const FileReport& report) { reports[report.path] = report; };
-    run.services.finishInWord = [&](const std::vector<std::string>& produced) {
-        if (options.rtfOnly) return false;
-        host.note("Saving " + std::to_string(produced.size()) + " document" + (produced.size() == 1 ? "" : "s") +
+    run.services.rtfIsOutput = options.rtfOnly;
+    run.services.finishInWord = [&](const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>& results,
+                                    const ManualResetEvent& stop, std::string& startError) {
+        host.note("Saving " + std::to_string(jobs.size()) + " document" + (jobs.size() == 1 ? "" : "s") +
                   " as .doc with LibreOffice...");
-        std::vector<OfficeFileResult> report;
-        officeStarted = finishInWord(produced, &report);
-        for (auto& result : report) officeResults[result.rtfPath] = result;
-        if (!officeStarted) host.note("LibreOffice could not be started; the RTF files are kept.");
-        return officeStarted;
+        LibreOfficeBackend backend;
+        bool started = finishInWord(jobs, backend, &results, &stop, &startError);
+        if (!started) host.note("LibreOffice could not be started: " + startError);
+        return started;
     };
     if (!options.openResult) {
         run.services.shellOpen = [](const std::string&) {};
@@ -243,62 +219,39 @@ int runConvert(const std::vector<std::string>& arguments) {
     }
     host.finishDisplay();
 
-    // What became of each file.
+    // What became of each file: every file has exactly one outcome, with its reason.
     int converted = 0;
     int failed = 0;
+    int stopped = 0;
     int skipped = static_cast<int>(imported.missing.size());
-    std::vector<std::pair<std::string, FileSummary>> summaries;
-    for (const auto& entry : entries) {
-        FileSummary summary;
-        auto found = reports.find(entry.path);
-        if (found == reports.end()) {
-            summary.reason = "not reached: the run ended before it";
-        } else if (found->second.result != FileResult::Converted) {
-            summary.reason = reasonOf(found->second.result);
-            summary.outcome = found->second.result == FileResult::WriterFailed ? Outcome::Failed : Outcome::Skipped;
-        } else {
-            const std::string& rtf = found->second.rtfPath;
-            if (options.rtfOnly) {
-                summary.outcome = Outcome::Converted;
-                summary.output = rtf;
-            } else if (!officeStarted) {
-                summary.outcome = Outcome::Failed;
-                summary.reason = "LibreOffice could not be started; the RTF file " + rtf + " is kept";
-            } else if (auto result = officeResults.find(rtf); result != officeResults.end() &&
-                       (result->second.outcome == OfficeFileResult::Converted ||
-                        result->second.outcome == OfficeFileResult::RtfKept)) {
-                summary.outcome = Outcome::Converted;
-                summary.output = result->second.docPath;
-            } else {
-                summary.outcome = Outcome::Failed;
-                std::string why = result == officeResults.end() ? "not processed"
-                                                                : officeOutcomeText(result->second.outcome);
-                if (result != officeResults.end() && !result->second.detail.empty()) why += " (" + result->second.detail + ")";
-                summary.reason = "LibreOffice did not save it as .doc: " + why + "; the RTF file " + rtf + " is kept";
-            }
+    for (const FileReport& report : run.reports) {
+        switch (report.result) {
+            case FileResult::Converted: ++converted; break;
+            case FileResult::WriterFailed:
+            case FileResult::OfficeFailed: ++failed; break;
+            case FileResult::Stopped: ++stopped; break;
+            default: ++skipped; break;
         }
-        if (summary.outcome == Outcome::Converted) ++converted;
-        if (summary.outcome == Outcome::Failed) ++failed;
-        if (summary.outcome == Outcome::Skipped) ++skipped;
-        summaries.emplace_back(entry.path, summary);
     }
 
-    for (const auto& [path, summary] : summaries) {
-        if (summary.outcome == Outcome::Converted) std::printf("%s\n", summary.output.c_str());
+    for (const FileReport& report : run.reports) {
+        if (report.result == FileResult::Converted) std::printf("%s\n", report.outputPath.c_str());
     }
     std::fflush(stdout);
     std::fprintf(stderr, "Converted %d of %d file%s", converted, static_cast<int>(entries.size()),
                  entries.size() == 1 ? "" : "s");
-    std::fprintf(stderr, "; %d failed, %d skipped.\n", failed, skipped);
-    for (const auto& [path, summary] : summaries) {
-        if (summary.outcome == Outcome::Converted) continue;
-        std::fprintf(stderr, "  %s %s: %s\n", summary.outcome == Outcome::Failed ? "failed: " : "skipped:", path.c_str(),
-                     summary.reason.c_str());
+    std::fprintf(stderr, "; %d failed, %d skipped", failed, skipped);
+    if (stopped > 0) std::fprintf(stderr, ", %d stopped", stopped);
+    std::fprintf(stderr, ".\n");
+    for (const FileReport& report : run.reports) {
+        if (report.result == FileResult::Converted) continue;
+        std::fprintf(stderr, "  %-8s %s: %s\n", (std::string(fileResultKind(report.result)) + ":").c_str(),
+                     report.path.c_str(), report.reason.c_str());
     }
     for (const auto& path : imported.missing) std::fprintf(stderr, "  skipped: %s: not found\n", path.c_str());
 
     if (stopSignal != 0) return 128 + stopSignal;
-    return failed == 0 && skipped == 0 ? kExitConverted : kExitSomeFailed;
+    return failed == 0 && skipped == 0 && stopped == 0 ? kExitConverted : kExitSomeFailed;
 }
 
 }  // namespace quillmark::cli

@@ -108,6 +108,23 @@ void Grid::setCellText(int row, int column, const QString& text) {
     if (QTableWidgetItem* cell = item(row, column)) cell->setText(text);
 }
 
+void Grid::setCellBadge(int row, int column, const QIcon& icon, const QString& toolTip) {
+    if (QTableWidgetItem* cell = item(row, column)) {
+        cell->setIcon(icon);
+        cell->setToolTip(toolTip);
+    }
+}
+
+QString Grid::cellToolTip(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? cell->toolTip() : QString();
+}
+
+bool Grid::cellHasBadge(int row, int column) const {
+    const QTableWidgetItem* cell = item(row, column);
+    return cell && !cell->icon().isNull();
+}
+
 QString Grid::cellText(int row, int column) const {
     const QTableWidgetItem* cell = item(row, column);
     return cell ? cell->text() : QString();

@@ -3,6 +3,7 @@
 // extend the highlight) with one header row and three cell kinds: tick boxes, text and masked
 // password cells whose in-place editor masks the input too.
 
+#include <QIcon>
 #include <QString>
 #include <QTableWidget>
 #include <vector>
@@ -40,6 +41,12 @@ public:
     QString cellText(int row, int column) const;
     // What the cell shows: the mask for a password cell.
     QString shownText(int row, int column) const;
+
+    // A small picture before the cell's content with a tooltip that explains it (a row's state);
+    // a null icon and an empty text take it away.
+    void setCellBadge(int row, int column, const QIcon& icon, const QString& toolTip);
+    QString cellToolTip(int row, int column) const;
+    bool cellHasBadge(int row, int column) const;
 
     bool isChecked(int row, int column) const;
     void setChecked(int row, int column, bool checked);

@@ -1,9 +1,11 @@
 // The file list form driving the real conversion worker: the ticked rows are converted with the
 // passwords typed in their own rows, and each RTF file lands beside its PDF. The office phase is
-// replaced by a recorder that reports the office suite as missing, so the RTF files are the result.
+// replaced by a recorder that reports the office suite as missing, so the RTF files are kept as
+// the result, and every row of the run shows what became of its file.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTextEdit>
 #include <filesystem>
 
@@ -24,9 +26,10 @@ TEST(DesktopConversion, TickedRowsBecomeRtfFilesBesideTheirPdfsUsingTheirOwnPass
     test::TempDir temp;
     const std::string plain = test::singlePagePdf("BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
     const std::vector<std::string> paths = {temp.write("a.pdf", plain), temp.write("b.pdf", plain),
-                                            temp.file("c.pdf")};
+                                            temp.file("c.pdf"), temp.file("d.pdf")};
     const std::string clear = temp.write("clear.pdf", plain);
     ASSERT_TRUE(test::encryptPdf(clear, paths[2], "Üser-3", "owner-3"));
+    ASSERT_TRUE(test::encryptPdf(clear, paths[3], "user-4", "owner-4"));
 
     ConvertSettings settings;
     test::FakeWorker unused;
@@ -34,8 +37,10 @@ TEST(DesktopConversion, TickedRowsBecomeRtfFilesBesideTheirPdfsUsingTheirOwnPass
     FileListForm::Services services = recorded.services(unused);
     services.conversion = nullptr;  // the real worker
     std::vector<std::string> handedToOffice;
-    services.conversionServices.finishInWord = [&](const std::vector<std::string>& produced) {
-        handedToOffice = produced;
+    services.conversionServices.finishInWord = [&](const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>&,
+                                                   const ManualResetEvent&, std::string& startError) {
+        for (const OfficeJob& job : jobs) handedToOffice.push_back(job.docPath);
+        startError = "not installed";
         return false;
     };
     services.conversionServices.shellOpen = [&](const std::string& path) { recorded.opened.push_back(path); };
@@ -51,18 +56,30 @@ TEST(DesktopConversion, TickedRowsBecomeRtfFilesBesideTheirPdfsUsingTheirOwnPass
 
     form.runCommand(kCmdStartConvert);
 
+    EXPECT_EQ(handedToOffice, (std::vector<std::string>{temp.file("a.doc"), temp.file("c.doc")}));
     const std::vector<std::string> expected = {temp.file("a.rtf"), temp.file("c.rtf")};
-    EXPECT_EQ(handedToOffice, expected);
     EXPECT_TRUE(fs::is_regular_file(expected[0]));
     EXPECT_TRUE(fs::is_regular_file(expected[1]));
     EXPECT_GT(fs::file_size(expected[1]), 0u);
     EXPECT_FALSE(fs::exists(temp.file("b.rtf")));
-    EXPECT_FALSE(fs::exists(temp.file("a.tmp")));
-    EXPECT_FALSE(fs::exists(temp.file("c.tmp")));
+    EXPECT_EQ(test::namesIn(temp.path()),
+              (std::vector<std::string>{"a.pdf", "a.rtf", "b.pdf", "c.pdf", "c.rtf", "clear.pdf", "d.pdf"}));
     // Without the office suite, two results: the folder of the first file is explored.
     EXPECT_EQ(recorded.explored, std::vector<std::string>{temp.path() + "/"});
-    EXPECT_EQ(form.fileProgress().text(), "File 2 of 2, 100%");
-    EXPECT_EQ(form.pageProgress().text(), "Page 1 of 1, 100%");
+    EXPECT_EQ(form.fileProgress().text(), "Convert finished: 0 of 3 files converted.");
+    EXPECT_EQ(form.pageProgress().text(), "Convert finished.");
+
+    // Each row of the run says what became of its file; the unticked row says nothing.
+    QApplication::processEvents();
+    EXPECT_TRUE(grid.cellHasBadge(0, 0));
+    EXPECT_TRUE(grid.cellToolTip(0, 0).startsWith("Failed: the office suite could not be started (not installed)"))
+        << grid.cellToolTip(0, 0).toStdString();
+    EXPECT_TRUE(grid.cellToolTip(0, 0).contains(QString::fromStdString(expected[0])));
+    EXPECT_FALSE(grid.cellHasBadge(1, 0));
+    EXPECT_TRUE(grid.cellHasBadge(2, 0));
+    EXPECT_TRUE(grid.cellHasBadge(3, 0));
+    EXPECT_EQ(grid.cellToolTip(3, 0).toStdString(),
+              "Skipped: cannot be opened (a wrong or missing password, a damaged file, or not a PDF)");
     EXPECT_FALSE(form.converting());
     EXPECT_FALSE(form.workerRunning());
     EXPECT_TRUE(recorded.messages.isEmpty());

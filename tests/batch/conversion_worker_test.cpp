@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <functional>
 
 #include "output/record_file.h"
+#include "output/working_files.h"
 #include "platform/file_info.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/temp_dir.h"
@@ -66,38 +69,59 @@ std::string writePdf(const test::TempDir& dir, const std::string& name, int page
 }
 
 // A run over real files with the worker's outside calls replaced by recorders. The companion
-// writer stand-in reads the record file back, so every test also checks that file page by page.
+// writer stand-in reads the record file back, so every test also checks that file page by page;
+// the office stand-in turns each RTF file into its document by renaming it.
 struct Harness {
     test::TempDir dir;
     RecordingHost host;
     ConvertSettings settings;
     ManualResetEvent stopEvent;
     bool officeStarts = true;
-    std::vector<std::vector<std::string>> officeCalls;
+    std::vector<std::vector<std::string>> officeCalls;  // the documents asked for, per call
     std::vector<std::string> opened, explored;
-    std::map<std::string, int> recordPages;  // RTF path -> pages the record file held
+    std::vector<int> recordPages;  // pages each record file held, in writer order
+    std::vector<std::string> writerTargets;
     std::map<std::string, std::int64_t> windows;
     std::vector<FileReport> reports;
+    std::function<void()> afterWriter;
 
     ConversionRun run(std::vector<ConversionEntry> entries) {
-        ConversionRun r{host, settings, std::move(entries), stopEvent, {}, {}};
-        r.services.finishInWord = [this](const std::vector<std::string>& files) {
-            officeCalls.push_back(files);
-            return officeStarts;
+        ConversionRun r{host, settings, std::move(entries), stopEvent, {}, {}, {}};
+        r.services.finishInWord = [this](const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>& results,
+                                          const ManualResetEvent&, std::string& startError) {
+            std::vector<std::string> docs;
+            for (const OfficeJob& job : jobs) docs.push_back(job.docPath);
+            officeCalls.push_back(docs);
+            if (!officeStarts) {
+                startError = "not installed";
+                return false;
+            }
+            for (const OfficeJob& job : jobs) {
+                OfficeFileResult result;
+                result.rtfPath = job.rtfPath;
+                result.docPath = job.docPath;
+                result.outcome = std::rename(job.rtfPath.c_str(), job.docPath.c_str()) == 0
+                                     ? OfficeFileResult::Converted
+                                     : OfficeFileResult::DocNotWritten;
+                results.push_back(result);
+            }
+            return true;
         };
         r.services.shellOpen = [this](const std::string& p) { opened.push_back(p); };
         r.services.shellExplore = [this](const std::string& p) { explored.push_back(p); };
-        r.services.runCompanionWriter = [this](const std::string& record, const std::string& rtf, std::int64_t window) {
+        r.services.runCompanionWriter = [this](const std::string& record, const std::string& rtf, std::int64_t window,
+                                               const ManualResetEvent&) {
             std::string error;
             std::unique_ptr<WriterPage> chain = readRecordFile(record, &error);
             EXPECT_EQ(error, "") << record;
             int pages = 0;
             for (const WriterPage* p = chain.get(); p; p = p->next.get()) ++pages;
-            recordPages[rtf] = pages;
+            recordPages.push_back(pages);
+            writerTargets.push_back(rtf);
             windows[rtf] = window;
-            std::remove(record.c_str());
             std::ofstream(rtf) << "{\\rtf1 }";
-            return 0;
+            if (afterWriter) afterWriter();
+            return CompanionWriterRun{0, false, {}};
         };
         r.services.programDirectory = dir.path();
         r.services.fileFinished = [this](const FileReport& report) { reports.push_back(report); };
@@ -113,6 +137,15 @@ struct Harness {
     std::vector<std::string> produced;
 };
 
+// The names left in a folder that are working files of a run.
+std::vector<std::string> workingFilesIn(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : test::namesIn(folder)) {
+        if (isWorkingFileName(name)) found.push_back(name);
+    }
+    return found;
+}
+
 TEST(ConversionWorker, ProgressTextsOfPagesAndFiles) {
     Harness h;
     std::string three = writePdf(h.dir, "three.pdf", 3);
@@ -122,9 +155,11 @@ TEST(ConversionWorker, ProgressTextsOfPagesAndFiles) {
     EXPECT_EQ(h.host.only("page "), (std::vector<std::string>{"33 Page 1 of 3, 33%", "66 Page 2 of 3, 66%",
                                                                "100 Page 3 of 3, 100%", "0 Convert finished."}));
     EXPECT_EQ(h.host.only("file "), (std::vector<std::string>{"100 File 1 of 1, 100%", "100 File 1 of 1, 100%",
-                                                               "100 File 1 of 1, 100%", "0 Convert finished."}));
-    EXPECT_EQ(h.recordPages[h.dir.file("three.rtf")], 3);
-    EXPECT_EQ(h.windows[h.dir.file("three.rtf")], 4711);
+                                                               "100 File 1 of 1, 100%",
+                                                               "100 Saving 1 document as .doc...",
+                                                               "0 Convert finished."}));
+    EXPECT_EQ(h.recordPages, std::vector<int>{3});
+    EXPECT_EQ(h.windows[h.writerTargets.at(0)], 4711);
 
     Harness second;
     three = writePdf(second.dir, "three.pdf", 3);
@@ -135,10 +170,12 @@ TEST(ConversionWorker, ProgressTextsOfPagesAndFiles) {
                                          "file 50 File 1 of 2, 50%", "page 100 Page 3 of 3, 100%",
                                          "file 100 File 2 of 2, 100%", "page 50 Page 1 of 2, 50%",
                                          "file 100 File 2 of 2, 100%", "page 100 Page 2 of 2, 100%",
+                                         "file 100 Saving 2 documents as .doc...",
                                          "endOfRun", "page 0 Convert finished.", "file 0 Convert finished."};
     EXPECT_EQ(second.host.events, expected);
-    EXPECT_EQ(second.produced, (std::vector<std::string>{second.dir.file("three.rtf"), second.dir.file("two.rtf")}));
+    EXPECT_EQ(second.produced, (std::vector<std::string>{second.dir.file("three.doc"), second.dir.file("two.doc")}));
     EXPECT_EQ(second.officeCalls, std::vector<std::vector<std::string>>{second.produced});
+    EXPECT_TRUE(workingFilesIn(second.dir.path()).empty());
 }
 
 TEST(ConversionWorker, PageRangeRule) {
@@ -165,7 +202,7 @@ TEST(ConversionWorker, PageRangeRule) {
         for (const auto& e : h.host.only("page ")) texts.push_back(e.substr(e.find(' ') + 1));
         texts.resize(texts.size() - 1);  // "Convert finished."
         EXPECT_EQ(texts, c.pageTexts) << c.startPage << ".." << c.endPage;
-        EXPECT_EQ(h.recordPages[h.dir.file("doc.rtf")], static_cast<int>(c.pageTexts.size()));
+        EXPECT_EQ(h.recordPages, std::vector<int>{static_cast<int>(c.pageTexts.size())});
     }
 }
 
@@ -183,14 +220,19 @@ TEST(ConversionWorker, RangeStartingPastTheEndEndsTheRunWithTheMessage) {
               std::vector<std::string>{"The '" + five +
                                        "' file only contain 5 pages, please correct the page range in the setting "
                                        "dialog and try again."});
-    EXPECT_EQ(h.host.events.back(), "endOfRun");
     EXPECT_EQ(std::count(h.host.events.begin(), h.host.events.end(), "endOfRun"), 1);
     EXPECT_EQ(h.host.passwordRows, (std::vector<int>{1, 2}));  // the third file is never reached
-    EXPECT_TRUE(fileExists(h.dir.file("before.rtf")));        // stays an RTF file: no office phase
-    EXPECT_FALSE(fileExists(h.dir.file("five.tmp")));
-    EXPECT_FALSE(fileExists(h.dir.file("after.rtf")));
-    EXPECT_TRUE(h.officeCalls.empty());
-    EXPECT_TRUE(h.opened.empty() && h.explored.empty());
+    // The file finished before the one that ends the run still becomes its document.
+    EXPECT_EQ(h.officeCalls, std::vector<std::vector<std::string>>{{h.dir.file("before.doc")}});
+    EXPECT_FALSE(fileExists(h.dir.file("after.doc")));
+    EXPECT_TRUE(workingFilesIn(h.dir.path()).empty());
+    ASSERT_EQ(h.reports.size(), 3u);
+    EXPECT_EQ(h.reports[0].result, FileResult::EmptyPageRange);
+    EXPECT_EQ(h.reports[0].path, five);
+    EXPECT_EQ(h.reports[1].result, FileResult::NotReached);
+    EXPECT_EQ(h.reports[1].path, after);
+    EXPECT_EQ(h.reports[2].result, FileResult::Converted);
+    EXPECT_EQ(h.reports[2].path, before);
 }
 
 TEST(ConversionWorker, EachRowOpensWithItsOwnPasswordsAndAWrongOneIsSkippedSilently) {
@@ -205,8 +247,8 @@ TEST(ConversionWorker, EachRowOpensWithItsOwnPasswordsAndAWrongOneIsSkippedSilen
     h.host.passwords[3] = {"owner-three", ""};
     h.convert({{one, 1}, {three, 3}});
     EXPECT_EQ(h.host.passwordRows, (std::vector<int>{1, 3}));
-    EXPECT_EQ(h.produced, (std::vector<std::string>{h.dir.file("one.rtf"), h.dir.file("three.rtf")}));
-    EXPECT_EQ(h.recordPages[h.dir.file("three.rtf")], 2);
+    EXPECT_EQ(h.produced, (std::vector<std::string>{h.dir.file("one.doc"), h.dir.file("three.doc")}));
+    EXPECT_EQ(h.recordPages, (std::vector<int>{2, 2}));
 
     // Wrong password, the only file of the run: nothing shown, produced, finished or opened.
     Harness wrong;
@@ -220,22 +262,24 @@ TEST(ConversionWorker, EachRowOpensWithItsOwnPasswordsAndAWrongOneIsSkippedSilen
     EXPECT_TRUE(wrong.opened.empty() && wrong.explored.empty());
     ASSERT_EQ(wrong.reports.size(), 1u);
     EXPECT_EQ(wrong.reports[0].result, FileResult::NotOpened);
+    EXPECT_NE(wrong.reports[0].reason.find("password"), std::string::npos) << wrong.reports[0].reason;
 }
 
 TEST(ConversionWorker, StopRequests) {
-    // Between two files: the first file's RTF stays, the second never starts, no office phase.
+    // Between two files: the first file's RTF file waited for the office phase, which a stopped
+    // run never reaches, so it goes too; the second file never starts.
     Harness between;
     std::string a = writePdf(between.dir, "a.pdf", 2);
     std::string b = writePdf(between.dir, "b.pdf", 2);
-    ConversionRun run = between.run({{a, 1}, {b, 2}});
-    run.services.fileFinished = [&](const FileReport&) { between.stopEvent.set(); };
-    conversionWorker(run);
-    EXPECT_EQ(run.producedFiles, std::vector<std::string>{between.dir.file("a.rtf")});
-    EXPECT_TRUE(fileExists(between.dir.file("a.rtf")));
-    EXPECT_FALSE(fileExists(between.dir.file("b.rtf")));
+    between.afterWriter = [&] { between.stopEvent.set(); };
+    between.convert({{a, 1}, {b, 2}});
+    EXPECT_TRUE(between.produced.empty());
+    EXPECT_EQ(test::namesIn(between.dir.path()), (std::vector<std::string>{"a.pdf", "b.pdf"}));
     EXPECT_EQ(between.host.passwordRows, std::vector<int>{1});
     EXPECT_TRUE(between.officeCalls.empty());
     EXPECT_EQ(std::count(between.host.events.begin(), between.host.events.end(), "endOfRun"), 0);
+    ASSERT_EQ(between.reports.size(), 2u);
+    for (const FileReport& report : between.reports) EXPECT_EQ(report.result, FileResult::Stopped) << report.path;
 
     // In the middle of a file: nothing is written for it, not even a partial record file.
     Harness within;
@@ -245,31 +289,136 @@ TEST(ConversionWorker, StopRequests) {
     };
     within.convert({{big, 1}});
     EXPECT_EQ(within.host.only("page ").size(), 3u);
-    EXPECT_FALSE(fileExists(within.dir.file("big.tmp")));
-    EXPECT_FALSE(fileExists(within.dir.file("big.rtf")));
+    EXPECT_EQ(test::namesIn(within.dir.path()), std::vector<std::string>{"big.pdf"});
     EXPECT_TRUE(within.recordPages.empty());
     ASSERT_EQ(within.reports.size(), 1u);
     EXPECT_EQ(within.reports[0].result, FileResult::Stopped);
     EXPECT_TRUE(within.officeCalls.empty());
+
+    // During the office phase: what the suite saved before the stop stays and counts as converted.
+    Harness office;
+    std::string c = writePdf(office.dir, "c.pdf", 1);
+    std::string d = writePdf(office.dir, "d.pdf", 1);
+    ConversionRun run = office.run({{c, 1}, {d, 2}});
+    run.services.finishInWord = [&](const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>& results,
+                                    const ManualResetEvent&, std::string&) {
+        std::rename(jobs[0].rtfPath.c_str(), jobs[0].docPath.c_str());
+        results.push_back({jobs[0].rtfPath, jobs[0].docPath, OfficeFileResult::Converted, {}});
+        office.stopEvent.set();
+        results.push_back({jobs[1].rtfPath, jobs[1].docPath, OfficeFileResult::Stopped, {}});
+        return true;
+    };
+    conversionWorker(run);
+    EXPECT_EQ(run.producedFiles, std::vector<std::string>{office.dir.file("c.doc")});
+    EXPECT_EQ(test::namesIn(office.dir.path()), (std::vector<std::string>{"c.doc", "c.pdf", "d.pdf"}));
+    ASSERT_EQ(run.reports.size(), 2u);
+    EXPECT_EQ(run.reports[0].result, FileResult::Converted);
+    EXPECT_EQ(run.reports[1].result, FileResult::Stopped);
 }
 
 TEST(ConversionWorker, OutputNamesKeepAllButTheLastExtension) {
     Harness h;
     std::string dotted = writePdf(h.dir, "my.report.v2.PDF", 1);
     h.convert({{dotted, 1}});
-    EXPECT_EQ(h.produced, std::vector<std::string>{h.dir.file("my.report.v2.rtf")});
-    EXPECT_FALSE(fileExists(h.dir.file("my.report.v2.tmp")));
+    EXPECT_EQ(h.produced, std::vector<std::string>{h.dir.file("my.report.v2.doc")});
     EXPECT_EQ(h.opened, std::vector<std::string>{h.dir.file("my.report.v2.doc")});
 }
 
-TEST(ConversionWorker, AFileOfTheUsersUnderTheRecordFileNameIsKept) {
+TEST(ConversionWorker, TheUsersFilesOfTheSourcesNameAreNeverTouched) {
+    // Working files have private names: a user's "notes.rtf" and "notes.tmp" stay as they are and
+    // only the document itself is replaced, once the new one exists.
     Harness h;
     std::string pdf = writePdf(h.dir, "notes.pdf", 2);
     h.dir.write("notes.tmp", "my own notes");
+    h.dir.write("notes.rtf", "my own letter");
+    h.dir.write("notes.doc", "an older document");
     h.convert({{pdf, 1}});
-    EXPECT_EQ(h.produced, std::vector<std::string>{h.dir.file("notes.rtf")});
+    EXPECT_EQ(h.produced, std::vector<std::string>{h.dir.file("notes.doc")});
     EXPECT_EQ(test::readFile(h.dir.file("notes.tmp")), "my own notes");
-    EXPECT_FALSE(fileExists(h.dir.file("notes~1.tmp"))) << "record file left behind";
+    EXPECT_EQ(test::readFile(h.dir.file("notes.rtf")), "my own letter");
+    EXPECT_EQ(test::readFile(h.dir.file("notes.doc")), "{\\rtf1 }");
+    EXPECT_EQ(test::namesIn(h.dir.path()),
+              (std::vector<std::string>{"notes.doc", "notes.pdf", "notes.rtf", "notes.tmp"}));
+
+    // When the office suite cannot be started, the RTF file is kept without replacing the user's.
+    Harness noOffice;
+    noOffice.officeStarts = false;
+    pdf = writePdf(noOffice.dir, "notes.pdf", 1);
+    noOffice.dir.write("notes.rtf", "my own letter");
+    noOffice.convert({{pdf, 1}});
+    EXPECT_EQ(test::readFile(noOffice.dir.file("notes.rtf")), "my own letter");
+    EXPECT_EQ(test::readFile(noOffice.dir.file("notes~1.rtf")), "{\\rtf1 }");
+    ASSERT_EQ(noOffice.reports.size(), 1u);
+    EXPECT_EQ(noOffice.reports[0].result, FileResult::OfficeFailed);
+    EXPECT_EQ(noOffice.reports[0].outputPath, noOffice.dir.file("notes~1.rtf"));
+    EXPECT_NE(noOffice.reports[0].reason.find("not installed"), std::string::npos) << noOffice.reports[0].reason;
+}
+
+TEST(ConversionWorker, WhenTheRtfFileIsTheOutputItReplacesAnOlderOneOnlyWhenComplete) {
+    Harness h;
+    std::string pdf = writePdf(h.dir, "report.pdf", 1);
+    h.dir.write("report.rtf", "older");
+    ConversionRun run = h.run({{pdf, 1}});
+    run.services.rtfIsOutput = true;
+    std::string seenWhileWriting;
+    h.afterWriter = [&] { seenWhileWriting = test::readFile(h.dir.file("report.rtf")); };
+    conversionWorker(run);
+    EXPECT_EQ(seenWhileWriting, "older");
+    EXPECT_EQ(test::readFile(h.dir.file("report.rtf")), "{\\rtf1 }");
+    EXPECT_EQ(run.producedFiles, std::vector<std::string>{h.dir.file("report.rtf")});
+    EXPECT_TRUE(h.officeCalls.empty());
+    EXPECT_EQ(test::namesIn(h.dir.path()), (std::vector<std::string>{"report.pdf", "report.rtf"}));
+}
+
+TEST(ConversionWorker, TwoSourcesOfOneDocumentConvertOnceAndTheOtherIsSkippedWithTheReason) {
+    Harness h;
+    std::string lower = writePdf(h.dir, "a.pdf", 1);
+    std::string upper = writePdf(h.dir, "a.PDF", 2);
+    std::string other = writePdf(h.dir, "b.pdf", 1);
+    std::filesystem::create_directory(h.dir.file("sub"));
+    std::filesystem::create_symlink(h.dir.path(), h.dir.file("sub/link"));
+    std::string sameFileAgain = h.dir.file("sub/link/b.pdf");
+    h.convert({{lower, 1}, {upper, 2}, {other, 3}, {sameFileAgain, 4}});
+    EXPECT_EQ(h.produced, (std::vector<std::string>{h.dir.file("a.doc"), h.dir.file("b.doc")}));
+    EXPECT_EQ(h.recordPages, (std::vector<int>{1, 1})) << "a.doc is the first source's";
+    std::map<std::string, FileReport> byPath;
+    for (const FileReport& report : h.reports) byPath[report.path] = report;
+    ASSERT_EQ(byPath.size(), 4u);
+    EXPECT_EQ(byPath[upper].result, FileResult::SameOutput);
+    EXPECT_NE(byPath[upper].reason.find(lower), std::string::npos) << byPath[upper].reason;
+    EXPECT_EQ(byPath[sameFileAgain].result, FileResult::SameOutput);
+    EXPECT_NE(byPath[sameFileAgain].reason.find("same file"), std::string::npos) << byPath[sameFileAgain].reason;
+}
+
+TEST(ConversionWorker, WorkingFilesOfAKilledRunAreRemovedAndOthersStay) {
+    Harness h;
+    std::string pdf = writePdf(h.dir, "a.pdf", 1);
+    // A process that has ended, this machine: its working files are stale.
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    int error = 0;
+    WorkingStem mine = reserveWorkingStem(pdf, error);
+    ASSERT_FALSE(mine.stem.empty());
+    std::string myName = mine.stem.substr(mine.stem.find_last_of('/') + 1);
+    std::string prefix = myName.substr(0, myName.find('-', 5) + 1);  // ".~qm-HOST-"
+    std::string staleRecord = prefix + std::to_string(ended) + "-abcdefgh.rec";
+    std::string staleRtf = prefix + std::to_string(ended) + "-abcdefgh.rtf.Xy12Ab";
+    h.dir.write(staleRecord, std::string(1000, 'x'));
+    h.dir.write(staleRtf, "{\\rtf1 half");
+    // A running process of this machine, and a process of another machine: theirs stay.
+    std::string liveName = prefix + std::to_string(getppid()) + "-abcdefgh.rtf";
+    std::string otherHost = ".~qm-00000000-" + std::to_string(ended) + "-abcdefgh.rec";
+    h.dir.write(liveName, "busy");
+    h.dir.write(otherHost, "elsewhere");
+    removeWorkingFiles(mine);
+    h.convert({{pdf, 1}});
+    std::vector<std::string> left = test::namesIn(h.dir.path());
+    EXPECT_EQ(std::count(left.begin(), left.end(), staleRecord), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), staleRtf), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), liveName), 1);
+    EXPECT_EQ(std::count(left.begin(), left.end(), otherHost), 1);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "a.doc"), 1);
 }
 
 TEST(ConversionWorker, LeftoverOutlinesFileIsRemovedAfterTheFileLoop) {
@@ -321,72 +470,83 @@ TEST(ConversionWorker, WhatIsOpenedAtTheEnd) {
         for (const auto& name : c.explored) expectExplored.push_back(name);
         EXPECT_EQ(relative(h.opened), expectOpened) << c.name;
         EXPECT_EQ(relative(h.explored), expectExplored) << c.name;
-        bool finished = std::find(h.host.events.begin(), h.host.events.end(), "page 0 Convert finished.") !=
-                        h.host.events.end();
-        EXPECT_EQ(finished, c.officeStarts) << c.name;
+        // The run's end says how many files became documents.
+        const int converted = c.officeStarts ? c.files - (c.locked ? 1 : 0) : 0;
+        std::string expectEnd = converted == c.files ? "0 Convert finished."
+                                                     : "0 Convert finished: " + std::to_string(converted) + " of " +
+                                                           std::to_string(c.files) + " files converted.";
+        ASSERT_FALSE(h.host.only("file ").empty());
+        EXPECT_EQ(h.host.only("file ").back(), expectEnd) << c.name;
     }
 }
 
-TEST(ConversionWorker, RecordFileThatCannotBeCreatedFailsThatFileOnly) {
+TEST(ConversionWorker, AFolderThatCannotBeWrittenFailsThatFileOnlyWithTheReason) {
     Harness h;
-    std::string a = writePdf(h.dir, "a.pdf", 1);
-    std::string b = writePdf(h.dir, "b.pdf", 1);
-    // Every name the record file may take is taken (by folders).
-    std::filesystem::create_directory(h.dir.file("a.tmp"));
-    for (int n = 1; n < 100; ++n) std::filesystem::create_directory(h.dir.file("a~" + std::to_string(n) + ".tmp"));
+    std::string a = writePdf(h.dir, "locked/a.pdf", 1);
+    std::string b = writePdf(h.dir, "open/b.pdf", 1);
+    test::ReadOnlyFolder readOnly(h.dir.file("locked"));
+    if (readOnly.writable()) GTEST_SKIP() << "cannot make a folder read-only here";
     h.convert({{a, 1}, {b, 2}});
-    EXPECT_EQ(h.produced, std::vector<std::string>{h.dir.file("b.rtf")});
+    EXPECT_EQ(h.produced, std::vector<std::string>{h.dir.file("open/b.doc")});
     ASSERT_EQ(h.reports.size(), 2u);
     EXPECT_EQ(h.reports[0].result, FileResult::WriterFailed);
+    EXPECT_TRUE(h.reports[0].reason.find("Permission denied") != std::string::npos ||
+                h.reports[0].reason.find("Operation not permitted") != std::string::npos)
+        << h.reports[0].reason;
     EXPECT_EQ(h.reports[1].result, FileResult::Converted);
 }
 
 TEST(ConversionWorker, CompanionWriterOutcomes) {
-    // A writer that leaves no RTF file: the file failed and is not handed to the office phase.
+    // A writer that fails: the file failed with the writer's own reason and is not handed to the
+    // office phase; nothing of it stays.
     Harness failing;
     std::string a = writePdf(failing.dir, "a.pdf", 1);
     ConversionRun run = failing.run({{a, 1}});
-    run.services.runCompanionWriter = [](const std::string& record, const std::string&, std::int64_t) {
-        std::remove(record.c_str());
-        return 3;
+    run.services.runCompanionWriter = [](const std::string&, const std::string& rtf, std::int64_t,
+                                         const ManualResetEvent&) {
+        std::ofstream(rtf + ".Ab12Cd") << "{\\rtf1 half";
+        return CompanionWriterRun{1, false, "cannot write the RTF file: No space left on device"};
     };
     conversionWorker(run);
     EXPECT_TRUE(run.producedFiles.empty());
     EXPECT_TRUE(failing.officeCalls.empty());
     ASSERT_EQ(failing.reports.size(), 1u);
     EXPECT_EQ(failing.reports[0].result, FileResult::WriterFailed);
+    EXPECT_NE(failing.reports[0].reason.find("No space left on device"), std::string::npos);
+    EXPECT_EQ(test::namesIn(failing.dir.path()), std::vector<std::string>{"a.pdf"});
 
-    // Ctrl+C reaches the writer too: it ends early with a partial RTF file, which must not stay.
+    // A stop while the writer runs ends it: its partial output must not stay, the next file
+    // never starts.
     Harness interrupted;
     std::string b = writePdf(interrupted.dir, "b.pdf", 1);
     std::string c = writePdf(interrupted.dir, "c.pdf", 1);
     ConversionRun second = interrupted.run({{b, 1}, {c, 2}});
-    second.services.runCompanionWriter = [&](const std::string& record, const std::string& rtf, std::int64_t) {
-        std::remove(record.c_str());
-        std::ofstream(rtf) << "{\\rtf1 half";
+    second.services.runCompanionWriter = [&](const std::string&, const std::string& rtf, std::int64_t,
+                                             const ManualResetEvent& stop) {
+        std::ofstream(rtf + ".Ab12Cd") << "{\\rtf1 half";
         interrupted.stopEvent.set();
-        return 130;
+        EXPECT_TRUE(stop.isSet());
+        return CompanionWriterRun{-1, true, {}};
     };
     conversionWorker(second);
-    EXPECT_FALSE(fileExists(interrupted.dir.file("b.rtf")));
-    EXPECT_FALSE(fileExists(interrupted.dir.file("b.tmp")));
-    EXPECT_FALSE(fileExists(interrupted.dir.file("c.rtf")));
+    EXPECT_EQ(test::namesIn(interrupted.dir.path()), (std::vector<std::string>{"b.pdf", "c.pdf"}));
     EXPECT_TRUE(second.producedFiles.empty());
-    ASSERT_EQ(interrupted.reports.size(), 1u);
+    ASSERT_EQ(interrupted.reports.size(), 2u);
     EXPECT_EQ(interrupted.reports[0].result, FileResult::Stopped);
+    EXPECT_EQ(interrupted.reports[1].result, FileResult::Stopped);
 
-    // An RTF file of an earlier run is replaced, never taken for this run's result.
+    // A user's RTF file of the source's name is never taken for this run's result.
     Harness stale;
     std::string d = writePdf(stale.dir, "d.pdf", 1);
     stale.dir.write("d.rtf", "old");
     ConversionRun third = stale.run({{d, 1}});
-    third.services.runCompanionWriter = [](const std::string& record, const std::string&, std::int64_t) {
-        std::remove(record.c_str());
-        return -1;  // the writer could not be started
-    };
+    third.services.runCompanionWriter = [](const std::string&, const std::string&, std::int64_t,
+                                           const ManualResetEvent&) { return CompanionWriterRun{-1, false, {}}; };
     conversionWorker(third);
     EXPECT_TRUE(third.producedFiles.empty());
-    EXPECT_FALSE(fileExists(stale.dir.file("d.rtf")));
+    EXPECT_EQ(test::readFile(stale.dir.file("d.rtf")), "old");
+    ASSERT_EQ(stale.reports.size(), 1u);
+    EXPECT_NE(stale.reports[0].reason.find("could not be started"), std::string::npos);
 }
 
 TEST(ConversionWorker, EmptyRunOnlyReturnsToIdle) {

@@ -35,14 +35,15 @@ int main(int argc, char** argv) {
     ManualResetEvent stopEvent;
     std::uintmax_t recordBytes = 0;
     int pages = 0;
-    ConversionRun run{host, settings, {{argv[1], 1}}, stopEvent, {}, {}};
-    run.services.runCompanionWriter = [&](const std::string& record, const std::string&, std::int64_t) {
+    ConversionRun run{host, settings, {{argv[1], 1}}, stopEvent, {}, {}, {}};
+    run.services.runCompanionWriter = [&](const std::string& record, const std::string&, std::int64_t,
+                                          const ManualResetEvent&) {
         recordBytes = std::filesystem::file_size(record);
-        std::filesystem::remove(record);
-        return 1;  // no RTF file: nothing for the office phase
+        return CompanionWriterRun{1, false, {}};  // no RTF file: nothing for the office phase
     };
     run.services.fileFinished = [&](const FileReport& report) { pages = report.pagesConverted; };
-    run.services.finishInWord = [](const std::vector<std::string>&) { return false; };
+    run.services.finishInWord = [](const std::vector<OfficeJob>&, std::vector<OfficeFileResult>&,
+                                   const ManualResetEvent&, std::string&) { return false; };
     run.services.shellOpen = [](const std::string&) {};
     run.services.shellExplore = [](const std::string&) {};
     conversionWorker(run);

@@ -144,7 +144,7 @@ TEST(ConvertCommand, InterruptMidFileLeavesNoPartialFiles) {
     EXPECT_FALSE(fileExists(dir.file("long.tmp")));
     EXPECT_FALSE(fileExists(dir.file("long.rtf")));
     EXPECT_TRUE(fileExists(dir.file("first.rtf")));
-    EXPECT_NE(result.err.find("skipped: " + longFile + ": stopped"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("stopped: " + longFile + ": stopped"), std::string::npos) << result.err;
 }
 
 }  // namespace
