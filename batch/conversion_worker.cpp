@@ -214,12 +214,16 @@ FileEnd Worker::convertFile(std::size_t index, int fileNumber, int fileCount) {
     const float zoomScale = zoomScaleFromPageZoom(run_.settings.pageZoom);
     RowPasswords passwords = run_.host.rowPasswords(entry.row);
 
+    EngineOpenFailure failure = EngineOpenFailure::None;
+    std::string unreadable;
     OpenedDocument document{engineOpenDocument(entry.path.c_str(), passwords.owner.c_str(), passwords.user.c_str(),
-                                               kResolution)};
+                                               kResolution, failure, &unreadable)};
     if (!document) {
         report.outputPath.clear();
         finish(report, FileResult::NotOpened,
-               "cannot be opened (a wrong or missing password, a damaged file, or not a PDF)");
+               failure == EngineOpenFailure::WrongPassword ? "cannot be opened: a wrong or missing password"
+               : failure == EngineOpenFailure::Unreadable  ? "cannot be read: " + unreadable
+                                                           : "cannot be opened: a damaged file or not a PDF");
         return FileEnd::Next;
     }
     const int pages = engineGetPageCount(document.get());

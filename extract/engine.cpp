@@ -2,6 +2,10 @@
 // are validated by their magic word; failures are reported by null or -1 only.
 #include "extract/engine.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <set>
 
 #include "extract/current_page.h"
@@ -34,8 +38,22 @@ constexpr const char* kDumpPrefix = "tmp";
 
 EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, const char* userPassword,
                                    int resolution) {
+    EngineOpenFailure failure = EngineOpenFailure::None;
+    return engineOpenDocument(path, ownerPassword, userPassword, resolution, failure);
+}
+
+EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, const char* userPassword,
+                                   int resolution, EngineOpenFailure& failure, std::string* unreadableReason) {
+    failure = EngineOpenFailure::Unreadable;
     refreshExeDirectory();
     if (!path || !*path) return nullptr;
+    // Poppler tells an unreadable file apart, but not why: the system does.
+    if (FILE* probe = std::fopen(path, "rb")) {
+        std::fclose(probe);
+    } else {
+        if (unreadableReason) *unreadableReason = std::strerror(errno);
+        return nullptr;
+    }
     auto handle = std::make_unique<EngineDocument>();
     handle->resolution = resolution;
     setCurrentPage(nullptr);
@@ -43,7 +61,19 @@ EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, 
     handle->ownerPassword = corePassword(ownerPassword);
     handle->userPassword = corePassword(userPassword);
     handle->document = openCoreDocument(path, ownerPassword, userPassword);
-    if (!handle->document->isOk()) return nullptr;
+    if (!handle->document->isOk()) {
+        switch (handle->document->getErrorCode()) {
+            case errEncrypted: failure = EngineOpenFailure::WrongPassword; break;
+            case errOpenFile:
+            case errFileIO:
+                failure = EngineOpenFailure::Unreadable;
+                if (unreadableReason) *unreadableReason = "the file cannot be read";
+                break;
+            default: failure = EngineOpenFailure::Damaged; break;
+        }
+        return nullptr;
+    }
+    failure = EngineOpenFailure::None;
     handle->pdfVersion = static_cast<float>(pdfHeaderVersion(path));
     handle->device = std::make_unique<CaptureDevice>(nullptr, kDumpPrefix);
     handle->device->startDoc(handle->document->getXRef());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "extract/page_content.h"
 
@@ -15,6 +16,12 @@ struct EngineDocument;  // validated by its magic 0x3FA66666
 // Opens a PDF file; passwords are texts in the process code page (null or empty: none).
 EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, const char* userPassword,
                                    int resolution);
+// Why a document could not be opened.
+enum class EngineOpenFailure { None, Unreadable, WrongPassword, Damaged };
+// The same, telling why when it returns null; unreadableReason receives the system's words for an
+// unreadable file ("Permission denied", ...) when given.
+EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, const char* userPassword,
+                                   int resolution, EngineOpenFailure& failure, std::string* unreadableReason = nullptr);
 // Number of pages, or -1 for a null or invalid handle.
 int engineGetPageCount(EngineDocument* document);
 // The page's content (1-based page number), or null. Free it with engineFreePage before the next

@@ -4,7 +4,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-dependencies.sh"
-"$root/scripts/build.sh" "$root/build" -DQUILLMARK_BUILD_TESTS=OFF -DQUILLMARK_BUILD_BENCH=OFF
+# Only what the main job runs is built; the configuration keeps its defaults (tests on), so the
+# test command that may follow finds build/ ready for the whole suite.
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$root/build" --parallel "$jobs" --target quillmark-cli rtf quillmark_program_files quillmark_core_data
 
 out="$root/build/sample-output"
 mkdir -p "$out"

@@ -79,7 +79,7 @@ TEST(DesktopConversion, TickedRowsBecomeRtfFilesBesideTheirPdfsUsingTheirOwnPass
     EXPECT_TRUE(grid.cellHasBadge(2, 0));
     EXPECT_TRUE(grid.cellHasBadge(3, 0));
     EXPECT_EQ(grid.cellToolTip(3, 0).toStdString(),
-              "Skipped: cannot be opened (a wrong or missing password, a damaged file, or not a PDF)");
+              "Skipped: cannot be opened: a wrong or missing password");
     EXPECT_FALSE(form.converting());
     EXPECT_FALSE(form.workerRunning());
     EXPECT_TRUE(recorded.messages.isEmpty());

@@ -262,7 +262,15 @@ TEST(ConversionWorker, EachRowOpensWithItsOwnPasswordsAndAWrongOneIsSkippedSilen
     EXPECT_TRUE(wrong.opened.empty() && wrong.explored.empty());
     ASSERT_EQ(wrong.reports.size(), 1u);
     EXPECT_EQ(wrong.reports[0].result, FileResult::NotOpened);
-    EXPECT_NE(wrong.reports[0].reason.find("password"), std::string::npos) << wrong.reports[0].reason;
+    EXPECT_EQ(wrong.reports[0].reason, "cannot be opened: a wrong or missing password");
+
+    // A file that is no PDF at all is told apart from a locked one.
+    Harness damaged;
+    std::string text = damaged.dir.write("notes.pdf", "plain text, not a PDF\n");
+    damaged.convert({{text, 1}});
+    ASSERT_EQ(damaged.reports.size(), 1u);
+    EXPECT_EQ(damaged.reports[0].result, FileResult::NotOpened);
+    EXPECT_EQ(damaged.reports[0].reason, "cannot be opened: a damaged file or not a PDF");
 }
 
 TEST(ConversionWorker, StopRequests) {

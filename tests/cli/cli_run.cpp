@@ -16,7 +16,8 @@ namespace {
 std::atomic<int> counter{0};
 }
 
-CliProcess::CliProcess(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input) {
+CliProcess::CliProcess(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input,
+                       const std::vector<std::string>& environment) {
     std::string tag = std::to_string(counter++);
     outFile_ = dir.file(".cli-out-" + tag);
     errFile_ = dir.file(".cli-err-" + tag);
@@ -38,7 +39,19 @@ CliProcess::CliProcess(const TempDir& dir, const std::vector<std::string>& argum
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    int error = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
+    std::vector<std::string> variables = environment;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        bool replaced = false;
+        for (const std::string& extra : environment) {
+            replaced = replaced || text.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+        }
+        if (!replaced) variables.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    int error = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) throw std::runtime_error("cannot start " + program);
@@ -64,8 +77,9 @@ CliResult CliProcess::wait() {
     return result;
 }
 
-CliResult runCli(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input) {
-    return CliProcess(dir, arguments, input).wait();
+CliResult runCli(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input,
+                 const std::vector<std::string>& environment) {
+    return CliProcess(dir, arguments, input, environment).wait();
 }
 
 }  // namespace quillmark::test

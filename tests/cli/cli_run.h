@@ -19,8 +19,10 @@ struct CliResult {
 
 class CliProcess {
 public:
-    // Starts quillmark-cli with the arguments; its output goes to files in dir.
-    CliProcess(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "");
+    // Starts quillmark-cli with the arguments, in a process group of its own; its output goes to
+    // files in dir. environment holds "NAME=value" entries added to the test's environment.
+    CliProcess(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "",
+               const std::vector<std::string>& environment = {});
     ~CliProcess();
     pid_t pid() const { return pid_; }
     std::string errorSoFar() const;
@@ -31,6 +33,7 @@ private:
     std::string outFile_, errFile_, inFile_;
 };
 
-CliResult runCli(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "");
+CliResult runCli(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input = "",
+                 const std::vector<std::string>& environment = {});
 
 }  // namespace quillmark::test

@@ -9,9 +9,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/file_info.h"
+#include "platform/process_runner.h"
+#include "platform/process_table.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/temp_dir.h"
@@ -145,6 +148,112 @@ TEST(ConvertCommand, InterruptMidFileLeavesNoPartialFiles) {
     EXPECT_FALSE(fileExists(dir.file("long.rtf")));
     EXPECT_TRUE(fileExists(dir.file("first.rtf")));
     EXPECT_NE(result.err.find("stopped: " + longFile + ": stopped"), std::string::npos) << result.err;
+}
+
+// A text-heavy page: many lines of words, so that the companion writer has work to do.
+std::string wordyPage(int lines) {
+    std::string content = "BT /F1 9 Tf 36 780 Td 11 TL";
+    for (int line = 0; line < lines; ++line) content += " (Line " + std::to_string(line) + " of some ordinary words) '";
+    return content + " ET";
+}
+
+// The processes of a process group that have not exited.
+std::vector<pid_t> groupMembers(pid_t group) { return livingProcessesInGroup(group); }
+
+// Ctrl+C while the companion writer runs: the writer is ended by the program itself (the signal goes
+// to the program only), no partial RTF or working file stays, the exit status is 130 within
+// seconds, and no process of the run's group is left.
+TEST(ConvertCommand, InterruptDuringTheCompanionWriterLeavesNothing) {
+    test::TempDir dir;
+    test::PdfBuilder pdf;
+    int font = pdf.addStandardFont("Helvetica");
+    for (int p = 0; p < 600; ++p) {
+        test::PdfPage page;
+        page.fonts = {{"F1", font}};
+        page.content = wordyPage(60);
+        pdf.addPage(page);
+    }
+    std::filesystem::create_directory(dir.file("docs"));
+    std::string source = dir.file("docs/wordy.pdf");
+    pdf.write(source);
+    dir.write("docs/wordy.rtf", "the user's own letter");
+
+    test::CliProcess cli(dir, convertArguments(dir, {source}));
+    // The writer is the program's child named "rtf".
+    auto writerRunning = [&] {
+        for (pid_t pid : groupMembers(cli.pid())) {
+            std::string arguments = test::readFile("/proc/" + std::to_string(pid) + "/cmdline");
+            std::string program = arguments.substr(0, arguments.find('\0'));
+            if (program.size() >= 4 && program.compare(program.size() - 4, 4, "/rtf") == 0) return true;
+        }
+        return false;
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!writerRunning() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(writerRunning()) << cli.errorSoFar();
+    const pid_t group = cli.pid();
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(cli.pid(), SIGINT), 0);
+    test::CliResult result = cli.wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+    EXPECT_EQ(result.status, 130) << result.err;
+    EXPECT_TRUE(groupMembers(group).empty()) << "the companion writer outlived the run";
+    EXPECT_EQ(test::namesIn(dir.file("docs")), (std::vector<std::string>{"wordy.pdf", "wordy.rtf"}));
+    EXPECT_EQ(test::readFile(dir.file("docs/wordy.rtf")), "the user's own letter");
+    EXPECT_NE(result.err.find("stopped: " + source), std::string::npos) << result.err;
+}
+
+// Outcomes the run must name: two sources of one document, a name at the file system's limit, a
+// full disk.
+TEST(ConvertCommand, TwoSourcesOfOneDocumentAreReportedAndTheRunFails) {
+    test::TempDir dir;
+    std::string lower = writePdf(dir, "docs/a.pdf", 1, "Lower");
+    std::string upper = writePdf(dir, "docs/a.PDF", 1, "Upper");
+    test::CliResult result = runCli(dir, convertArguments(dir, {lower, upper}));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, dir.file("docs/a.rtf") + "\n");
+    EXPECT_NE(result.err.find("Converted 1 of 2 files; 0 failed, 1 skipped."), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("skipped: " + upper + ": " + lower + " is converted to the same document"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(test::namesIn(dir.file("docs")), (std::vector<std::string>{"a.PDF", "a.pdf", "a.rtf"}));
+}
+
+TEST(ConvertCommand, AFileNameOfTwoHundredAndFiftyTwoBytesConverts) {
+    test::TempDir dir;
+    const std::string name = std::string(248, 'n') + ".pdf";
+    std::string source = writePdf(dir, "docs/" + name, 2);
+    test::CliResult result = runCli(dir, convertArguments(dir, {source}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string rtf = std::string(248, 'n') + ".rtf";
+    EXPECT_EQ(test::namesIn(dir.file("docs")), (std::vector<std::string>{name, rtf}));
+}
+
+TEST(ConvertCommand, AFullDiskIsNamedAndLeavesNothing) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.file("small"));
+    if (runProcess({"mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", dir.file("small")}) != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs mount permission)";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { runProcess({"umount", "-l", path}); }
+    } unmount{dir.file("small")};
+    std::string source = writePdf(dir, "small/report.pdf", 40);
+    {
+        // Fill what is left of the disk.
+        std::ofstream filler(dir.file("small/filler"), std::ios::binary);
+        std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    test::CliResult result = runCli(dir, convertArguments(dir, {source}));
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("failed:  " + source), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_EQ(test::namesIn(dir.file("small")), (std::vector<std::string>{"filler", "report.pdf"}));
 }
 
 }  // namespace
