@@ -10,7 +10,6 @@
 #include "output/libreoffice_backend.h"
 #include "output/office_finishing.h"
 #include "platform/process_runner.h"
-#include "platform/user_directories.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillmark {
@@ -46,7 +45,8 @@ std::string elementText(const std::string& xml, const std::string& name) {
 // the flat OpenDocument copy.
 std::vector<ReadBack> readBack(const std::vector<std::string>& docs) {
     TempDir out;
-    std::string profile = userCacheDirectory().value_or(out.path()) + "/test-read-back-profile";
+    // A profile of its own: a read-back running beside it in another test must not share it.
+    std::string profile = out.path() + "/profile";
     std::vector<std::string> command = {"soffice", "-env:UserInstallation=" + fileUrlForPath(profile),
                                         "--headless", "--norestore", "--convert-to", "fodt", "--outdir", out.path()};
     command.insert(command.end(), docs.begin(), docs.end());

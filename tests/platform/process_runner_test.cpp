@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/process_table.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillmark {
@@ -113,6 +114,70 @@ TEST(ChildProcess, PassesEnvironmentAndWorkingDirectory) {
 TEST(FormatCommandLine, QuotesEveryArgument) {
     EXPECT_EQ(formatCommandLine({"/opt/q/rtf", "/a b/r.tmp", "/a b/r.rtf", "1234"}),
               "\"/opt/q/rtf\" \"/a b/r.tmp\" \"/a b/r.rtf\" \"1234\"");
+}
+
+}  // namespace
+}  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// A launcher that leaves its work to a process of its own group and exits, as an office suite's
+// launcher may: the group counts as running until that process has gone too.
+TEST(ChildProcessGroup, SettlesOnlyWhenTheWholeGroupHasExited) {
+    struct Case {
+        const char* script;
+        std::chrono::milliseconds grace;
+        bool leftOnItsOwn;  // settleGroup's answer: the rest exited without being ended
+    };
+    const Case cases[] = {
+        {"sleep 0.3 & exit 0", std::chrono::seconds(10), true},
+        {"sleep 60 & exit 0", std::chrono::milliseconds(300), false},
+        {"trap '' TERM; (trap '' TERM; sleep 60) & exit 0", std::chrono::milliseconds(300), false},
+    };
+    for (const Case& c : cases) {
+        ChildProcess child;
+        ProcessOptions options;
+        options.newProcessGroup = true;
+        ASSERT_TRUE(child.start({"/bin/sh", "-c", c.script}, options));
+        const pid_t group = child.group();
+        ASSERT_EQ(child.wait(std::chrono::seconds(10)).value_or(-1), 0) << c.script;
+        EXPECT_FALSE(livingProcessesInGroup(group).empty()) << c.script << ": the rest of the group runs on";
+        EXPECT_EQ(child.settleGroup(c.grace), c.leftOnItsOwn) << c.script;
+        EXPECT_TRUE(livingProcessesInGroup(group).empty()) << c.script;
+    }
+}
+
+TEST(ChildProcessGroup, EndingTheChildEndsItsWholeGroup) {
+    ChildProcess child;
+    ProcessOptions options;
+    options.newProcessGroup = true;
+    ASSERT_TRUE(child.start({"/bin/sh", "-c", "sleep 60 & sleep 60 & wait"}, options));
+    const pid_t group = child.group();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (livingProcessesInGroup(group).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(livingProcessesInGroup(group).size(), 3u);
+    child.end(std::chrono::milliseconds(500));
+    EXPECT_TRUE(livingProcessesInGroup(group).empty());
+    EXPECT_FALSE(child.running());
+}
+
+TEST(ProcessTable, FindsProcessesByAWholeArgument) {
+    ChildProcess child;
+    ASSERT_TRUE(child.start({"/bin/sh", "-c", "sleep 60; true", "marker-argument-17"}));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (livingProcessesWithArgument("marker-argument-17").empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(livingProcessesWithArgument("marker-argument-17"), std::vector<pid_t>{child.pid()});
+    EXPECT_TRUE(livingProcessesWithArgument("marker-argument-1").empty()) << "a prefix is not the argument";
+    EXPECT_TRUE(processIsAlive(child.pid()));
+    const pid_t pid = child.pid();
+    child.end();
+    EXPECT_FALSE(processIsAlive(pid));
+    EXPECT_TRUE(livingProcessesWithArgument("marker-argument-17").empty());
 }
 
 }  // namespace
