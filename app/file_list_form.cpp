@@ -33,6 +33,7 @@
 #include "app/folder_dialog.h"
 #include "app/pdf_import.h"
 #include "app/queued_conversion_host.h"
+#include "app/settings/settings_page.h"
 #include "app/shortcuts.h"
 #include "app/window_colors.h"
 #include "platform/code_page.h"
@@ -450,7 +451,9 @@ void FileListForm::onStartConvert() {
         return;
     }
 
-    const SettingsPage* page = settingsPage_;
+    // The run starts with what the settings page shows, open editors included; edits committed
+    // during the run reach the worker from its next file or page, through currentSettings().
+    if (settingsPage_) refreshFromSettingsPage(settings_, *settingsPage_);
     setRunButtonsEnabled(false);
     converting_ = true;
 
@@ -464,9 +467,9 @@ void FileListForm::onStartConvert() {
 
     auto active = std::make_unique<ActiveRun>();
     active->id = ++nextRunId_;
-    active->host = std::make_unique<QueuedConversionHost>(*this, *this, page, stopEvent_);
-    active->run.reset(new ConversionRun{*active->host, settings_, std::move(conversionList), *stopEvent_, {},
-                                        services_.conversionServices});
+    active->host = std::make_unique<QueuedConversionHost>(*this, *this, stopEvent_);
+    active->run.reset(
+        new ConversionRun{*active->host, std::move(conversionList), *stopEvent_, {}, services_.conversionServices});
     ActiveRun* raw = active.get();
     try {
         active->thread = std::thread([this, raw, conversion = services_.conversion] {

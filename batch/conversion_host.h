@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace quillmark {
+#include "app/settings/convert_settings.h"
 
-class SettingsPage;
+namespace quillmark {
 
 // One file of a run: its full path and the file list row it came from.
 struct ConversionEntry {
@@ -34,9 +34,11 @@ public:
     virtual void endOfRun() = 0;
     // The window handle handed to the companion writer; 0 where there is no window.
     virtual std::int64_t writerWindow() = 0;
-    // The page whose editors the run's settings are refreshed from; null where there is none
-    // (the console), and the settings are then used as loaded.
-    virtual const SettingsPage* settingsPage() { return nullptr; }
+    // The settings as the shell has them now, as a copy the worker keeps: asked for when a file
+    // starts (its page range and zoom) and again before each page is laid out, so a change the user
+    // makes during the run applies from the next file or page. The worker never holds a reference
+    // to settings the shell may be changing.
+    virtual ConvertSettings currentSettings() = 0;
 };
 
 }  // namespace quillmark

@@ -56,7 +56,6 @@ private:
 };
 
 int Worker::operator()() {
-    if (const SettingsPage* page = run_.host.settingsPage()) refreshFromSettingsPage(run_.settings, *page);
     run_.producedFiles.clear();
 
     const int fileCount = static_cast<int>(run_.conversionList.size());
@@ -107,7 +106,9 @@ FileEnd Worker::convertFile(const ConversionEntry& entry, int fileNumber, int fi
     FileReport report;
     report.path = entry.path;
     report.rtfPath = replaceExtension(entry.path, ".rtf");
-    const float zoomScale = zoomScaleFromPageZoom(run_.settings.pageZoom);
+    // The page range and the zoom hold for the whole file.
+    const ConvertSettings settings = run_.host.currentSettings();
+    const float zoomScale = zoomScaleFromPageZoom(settings.pageZoom);
     RowPasswords passwords = run_.host.rowPasswords(entry.row);
 
     OpenedDocument document{engineOpenDocument(entry.path.c_str(), passwords.owner.c_str(), passwords.user.c_str(),
@@ -119,7 +120,6 @@ FileEnd Worker::convertFile(const ConversionEntry& entry, int fileNumber, int fi
     const int pages = engineGetPageCount(document.get());
     report.pageCount = pages;
 
-    const ConvertSettings& settings = run_.settings;
     int first = 1;
     int last = pages;
     if (settings.pageRange != 0) {
@@ -163,8 +163,9 @@ FileEnd Worker::convertFile(const ConversionEntry& entry, int fileNumber, int fi
         WriterPage page;
         {
             ExtractedPage extracted{engineExtractPage(document.get(), p)};
-            // The content is given back right after the layout: its pixels move into the page.
-            if (extracted) layoutPage(page, std::move(*extracted), zoomScale, run_.settings);
+            // The content is given back right after the layout: its pixels move into the page. The
+            // character and graphics options are taken afresh for every page.
+            if (extracted) layoutPage(page, std::move(*extracted), zoomScale, run_.host.currentSettings());
         }
         if (!recordFile.writePage(page, p == last)) {
             abandonRecordFile();

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/convert_settings.h"
 #include "batch/conversion_host.h"
 #include "platform/manual_reset_event.h"
 
@@ -53,8 +52,7 @@ struct ConversionServices {
 };
 
 struct ConversionRun {
-    ConversionHost& host;
-    ConvertSettings& settings;                   // read afresh at each file and page
+    ConversionHost& host;                        // also the source of the settings
     std::vector<ConversionEntry> conversionList; // not changed during the run
     ManualResetEvent& stopEvent;
     std::vector<std::string> producedFiles;      // RTF paths of this run, in conversion order

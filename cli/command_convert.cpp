@@ -211,13 +211,13 @@ int runConvert(const std::vector<std::string>& arguments) {
     ConsoleHost::Display display = options.quiet           ? ConsoleHost::Display::Quiet
                                    : isTerminal(stderr)    ? ConsoleHost::Display::Live
                                                            : ConsoleHost::Display::Lines;
-    ConsoleHost host(stderr, display, std::move(rowPasswords), terminalColumns(stderr));
+    ConsoleHost host(stderr, display, settings, std::move(rowPasswords), terminalColumns(stderr));
     ManualResetEvent stopEvent;
     std::map<std::string, FileReport> reports;
     bool officeStarted = false;
     std::map<std::string, OfficeFileResult> officeResults;  // by RTF path
 
-    ConversionRun run{host, settings, entries, stopEvent, {}, {}};
+    ConversionRun run{host, entries, stopEvent, {}, {}};
     run.services.fileStarted = [&](const std::string& path, int pages) { host.fileStarted(path, pages); };
     run.services.fileFinished = [&](const FileReport& report) { reports[report.path] = report; };
     run.services.finishInWord = [&](const std::vector<std::string>& produced) {

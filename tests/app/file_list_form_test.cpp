@@ -16,10 +16,12 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "app/commands.h"
 #include "app/file_list_form.h"
+#include "app/settings/settings_page.h"
 #include "tests/app/desktop_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "ui/grid.h"
@@ -253,6 +255,44 @@ TEST_F(FileListFormTest, TickedRowsConvertInOrderWithThePasswordsOfTheirOwnRows)
     }
     EXPECT_EQ(form->fileProgress().text(), "File 2 of 2, 100%");
     EXPECT_EQ(form->fileProgress().value(), 100);
+}
+
+// A settings page whose editors show fixed texts, as open editors do before they commit.
+class FixedSettingsPage : public SettingsPage {
+public:
+    std::map<int, std::string> values;
+    std::string editorValue(int row) const override {
+        auto found = values.find(row);
+        return found == values.end() ? "" : found->second;
+    }
+};
+
+TEST_F(FileListFormTest, RunStartsWithTheEditorsAndTakesLaterChangesFromTheNextFile) {
+    addFiles(2);
+    FixedSettingsPage page;
+    page.values = {{kRowPageRange, "1"},         {kRowBeginPage, "2"},        {kRowEndPage, "9"},
+                   {kRowPageZoom, "150"},        {kRowOpenResults, "0"},      {kRowCharacterSpace, "100"},
+                   {kRowUseTextBox, "0"},        {kRowAutoMerge, "0"},        {kRowDeleteLineBreaks, "1"},
+                   {kRowAutoProcessSpaces, "0"}, {kRowDeleteGraphics, "1"},   {kRowDeletePictures, "0"}};
+    form->setSettingsPage(&page);
+    worker.holdAfterFirstFile = true;
+    test::duringNextRun(worker, [&] {
+        ASSERT_TRUE(test::waitUntil([&] { return worker.settingsSeen().size() == 1; }));
+        // A commit on the settings page while the run goes on, made on this thread as the page does.
+        settings.pageZoom = 175;
+        settings.delPictures = 0;
+    });
+    form->runCommand(kCmdStartConvert);
+
+    const std::vector<ConvertSettings> seen = worker.settingsSeen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].pageRange, 1);
+    EXPECT_EQ(seen[0].startPage, 2);
+    EXPECT_EQ(seen[0].pageZoom, 150);  // what the editors showed at the start, committed or not
+    EXPECT_EQ(seen[0].delPictures, 1);  // "True"
+    EXPECT_EQ(seen[1].pageZoom, 175);
+    EXPECT_EQ(seen[1].delPictures, 0);
+    EXPECT_EQ(seen[1].startPage, 2);
 }
 
 TEST_F(FileListFormTest, ListCommandsTickAndOpenTheLowestHighlightedRow) {

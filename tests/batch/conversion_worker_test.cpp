@@ -16,9 +16,11 @@
 namespace quillmark {
 namespace {
 
-// Every call of the worker, in order, as one line each.
+// Every call of the worker, in order, as one line each. The settings it answers with may be
+// changed between calls, as a shell's user may change them during a run.
 class RecordingHost : public ConversionHost {
 public:
+    ConvertSettings settings;
     std::map<int, RowPasswords> passwords;
     std::vector<std::string> events;
     std::vector<int> passwordRows;
@@ -39,6 +41,7 @@ public:
     void showRunMessage(const std::string& text) override { events.push_back("message " + text); }
     void endOfRun() override { events.push_back("endOfRun"); }
     std::int64_t writerWindow() override { return 4711; }
+    ConvertSettings currentSettings() override { return settings; }
 
     std::vector<std::string> only(const std::string& prefix) const {
         std::vector<std::string> out;
@@ -70,17 +73,19 @@ std::string writePdf(const test::TempDir& dir, const std::string& name, int page
 struct Harness {
     test::TempDir dir;
     RecordingHost host;
-    ConvertSettings settings;
     ManualResetEvent stopEvent;
     bool officeStarts = true;
     std::vector<std::vector<std::string>> officeCalls;
     std::vector<std::string> opened, explored;
     std::map<std::string, int> recordPages;  // RTF path -> pages the record file held
+    std::map<std::string, std::vector<std::int32_t>> pageWidths;  // RTF path -> width of each page
+    // RTF path -> for each page "boxed" (text in text boxes), "flowing" or "no text".
+    std::map<std::string, std::vector<std::string>> pageText;
     std::map<std::string, std::int64_t> windows;
     std::vector<FileReport> reports;
 
     ConversionRun run(std::vector<ConversionEntry> entries) {
-        ConversionRun r{host, settings, std::move(entries), stopEvent, {}, {}};
+        ConversionRun r{host, std::move(entries), stopEvent, {}, {}};
         r.services.finishInWord = [this](const std::vector<std::string>& files) {
             officeCalls.push_back(files);
             return officeStarts;
@@ -92,7 +97,17 @@ struct Harness {
             std::unique_ptr<WriterPage> chain = readRecordFile(record, &error);
             EXPECT_EQ(error, "") << record;
             int pages = 0;
-            for (const WriterPage* p = chain.get(); p; p = p->next.get()) ++pages;
+            for (const WriterPage* p = chain.get(); p; p = p->next.get()) {
+                ++pages;
+                pageWidths[rtf].push_back(p->width);
+                std::string text = "no text";
+                for (const WriterRecord& record : p->records) {
+                    if (const WriterTextBlock* block = record.textBlock()) {
+                        text = block->flags & kTextInTextBox ? "boxed" : "flowing";
+                    }
+                }
+                pageText[rtf].push_back(text);
+            }
             recordPages[rtf] = pages;
             windows[rtf] = window;
             std::remove(record.c_str());
@@ -156,9 +171,9 @@ TEST(ConversionWorker, PageRangeRule) {
     };
     for (const auto& c : cases) {
         Harness h;
-        h.settings.pageRange = c.pageRange;
-        h.settings.startPage = c.startPage;
-        h.settings.endPage = c.endPage;
+        h.host.settings.pageRange = c.pageRange;
+        h.host.settings.startPage = c.startPage;
+        h.host.settings.endPage = c.endPage;
         std::string pdf = writePdf(h.dir, "doc.pdf", c.documentPages);
         h.convert({{pdf, 1}});
         std::vector<std::string> texts;
@@ -169,14 +184,40 @@ TEST(ConversionWorker, PageRangeRule) {
     }
 }
 
+TEST(ConversionWorker, SettingsChangedDuringTheRunApplyFromTheNextFileOrPage) {
+    Harness h;
+    const std::string first = writePdf(h.dir, "first.pdf", 3);
+    const std::string second = writePdf(h.dir, "second.pdf", 3);
+    // A page's progress is shown before it is laid out: the change reaches that very page.
+    h.host.onPage = [&](const std::string& text) {
+        if (text == "Page 3 of 3, 100%") h.host.settings.useTextBox = 0;
+    };
+    ConversionRun run = h.run({{first, 1}, {second, 2}});
+    run.services.fileFinished = [&](const FileReport&) {
+        h.host.settings.pageRange = 1;
+        h.host.settings.startPage = 2;
+        h.host.settings.endPage = 2;
+        h.host.settings.pageZoom = 200;
+    };
+    conversionWorker(run);
+
+    const std::string firstRtf = h.dir.file("first.rtf"), secondRtf = h.dir.file("second.rtf");
+    EXPECT_EQ(h.pageText[firstRtf], (std::vector<std::string>{"boxed", "boxed", "flowing"}));
+    EXPECT_EQ(h.pageText[secondRtf], std::vector<std::string>{"flowing"});
+    EXPECT_EQ(h.host.only("page ").at(3), "100 Page 2 of 1, 100%");  // the second file's range
+    ASSERT_EQ(h.pageWidths[firstRtf].size(), 3u);
+    ASSERT_EQ(h.pageWidths[secondRtf].size(), 1u);
+    EXPECT_NEAR(h.pageWidths[secondRtf][0], 2 * h.pageWidths[firstRtf][0], 2);  // twice the zoom
+}
+
 TEST(ConversionWorker, RangeStartingPastTheEndEndsTheRunWithTheMessage) {
     Harness h;
     std::string before = writePdf(h.dir, "before.pdf", 9);
     std::string five = writePdf(h.dir, "five.pdf", 5);
     std::string after = writePdf(h.dir, "after.pdf", 9);
-    h.settings.pageRange = 1;
-    h.settings.startPage = 8;
-    h.settings.endPage = 9;
+    h.host.settings.pageRange = 1;
+    h.host.settings.startPage = 8;
+    h.host.settings.endPage = 9;
     h.convert({{before, 1}, {five, 2}, {after, 3}});
 
     EXPECT_EQ(h.host.only("message "),

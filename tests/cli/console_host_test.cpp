@@ -45,7 +45,7 @@ void convertTenPages(ConsoleHost& host) {
 
 TEST(ConsoleHost, PlainLinesNameTheFileAndEveryTenthOfIt) {
     Captured out;
-    ConsoleHost host(out.file(), ConsoleHost::Display::Lines, {});
+    ConsoleHost host(out.file(), ConsoleHost::Display::Lines, {}, {});
     convertTenPages(host);
     EXPECT_EQ(out.text(),
               "Converting /docs/report.pdf (10 pages)\n"
@@ -57,7 +57,7 @@ TEST(ConsoleHost, PlainLinesNameTheFileAndEveryTenthOfIt) {
 
 TEST(ConsoleHost, LiveBarRedrawsOneLineThatNeverWraps) {
     Captured out;
-    ConsoleHost host(out.file(), ConsoleHost::Display::Live, {}, 72);
+    ConsoleHost host(out.file(), ConsoleHost::Display::Live, {}, {}, 72);
     convertTenPages(host);
     std::string text = out.text();
     EXPECT_EQ(text.find('\n'), text.find("a message of the run") + std::string("a message of the run").size());
@@ -75,7 +75,7 @@ TEST(ConsoleHost, LiveBarRedrawsOneLineThatNeverWraps) {
 
 TEST(ConsoleHost, QuietShowsOnlyMessagesAndRowsHaveTheirOwnPasswords) {
     Captured out;
-    ConsoleHost host(out.file(), ConsoleHost::Display::Quiet, {{"o1", "u1"}, {"", ""}, {"o3", "u3"}});
+    ConsoleHost host(out.file(), ConsoleHost::Display::Quiet, {}, {{"o1", "u1"}, {"", ""}, {"o3", "u3"}});
     convertTenPages(host);
     EXPECT_EQ(out.text(), "a message of the run\n");
     EXPECT_EQ(host.rowPasswords(1).owner, "o1");
