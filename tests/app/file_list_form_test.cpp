@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 
 #include "app/commands.h"
 #include "app/file_list_form.h"
@@ -186,8 +185,7 @@ TEST_F(FileListFormTest, OpenDirectoryAndOpenFileTakeOnlyPdfExtensions) {
 
     recorded.folderToChoose = temp.file("tree/");
     form->runCommand(kCmdOpenDirectory);
-    const std::set<std::string> imported(form->importedPaths().begin(), form->importedPaths().end());
-    EXPECT_EQ(imported, (std::set<std::string>{dotted, deep}));
+    EXPECT_EQ(form->importedPaths(), (std::vector<std::string>{dotted, deep}));  // the folder's files first
     EXPECT_EQ(form->pageProgress().text(), kWaitingText);
     EXPECT_EQ(form->fileProgress().text(), kWaitingText);
 

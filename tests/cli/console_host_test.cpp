@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -96,12 +95,10 @@ TEST(FolderImport, FilesFoldersDuplicatesAndMissing) {
 
     ImportedFiles imported = importInputs({named, notPdf, dir.file("tree"), dir.file("tree/./sub/b.pdf"),
                                            dir.file("tree/sub/"), named, dir.file("gone.pdf")});
-    ASSERT_EQ(imported.files.size(), 4u);
-    EXPECT_EQ(imported.files[0], named);
-    EXPECT_EQ(imported.files[1], notPdf);  // named on the command line: taken as it is
-    std::vector<std::string> fromTree(imported.files.begin() + 2, imported.files.end());
-    std::sort(fromTree.begin(), fromTree.end());
-    EXPECT_EQ(fromTree, (std::vector<std::string>{dir.file("tree/a.pdf"), dir.file("tree/sub/b.pdf")}));
+    // notes.txt is named on the command line: taken as it is. A folder gives its own files, then
+    // those of its subfolders.
+    EXPECT_EQ(imported.files,
+              (std::vector<std::string>{named, notPdf, dir.file("tree/a.pdf"), dir.file("tree/sub/b.pdf")}));
     // b.pdf came three times and named.PDF twice: each is reported once.
     EXPECT_EQ(imported.duplicates, (std::vector<std::string>{dir.file("tree/sub/b.pdf"), named}));
     EXPECT_EQ(imported.missing, std::vector<std::string>{dir.file("gone.pdf")});
