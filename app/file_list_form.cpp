@@ -275,6 +275,8 @@ bool FileListForm::addFile(const std::string& path) {
     const int row = grid_->appendRow();
     grid_->setChecked(row, kTickColumn, true);
     grid_->setCellText(row, kNameColumn, fromNative(fileNameOf(path)));
+    // Files of one name from different folders differ only here.
+    grid_->setCellToolTip(row, kNameColumn, fromNative(path));
     // A file whose facts cannot be read keeps these two cells empty.
     if (const std::optional<std::uint64_t> size = fileSize(path)) {
         grid_->setCellText(row, kSizeColumn, QString::fromStdString(formatSizeInKb(*size)));

@@ -108,6 +108,10 @@ void Grid::setCellText(int row, int column, const QString& text) {
     if (QTableWidgetItem* cell = item(row, column)) cell->setText(text);
 }
 
+void Grid::setCellToolTip(int row, int column, const QString& text) {
+    if (QTableWidgetItem* cell = item(row, column)) cell->setToolTip(text);
+}
+
 QString Grid::cellText(int row, int column) const {
     const QTableWidgetItem* cell = item(row, column);
     return cell ? cell->text() : QString();

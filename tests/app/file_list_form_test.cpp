@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +198,25 @@ TEST_F(FileListFormTest, OpenDirectoryAndOpenFileTakeOnlyPdfExtensions) {
     EXPECT_EQ(form->fileCount(), 3);
     EXPECT_EQ(form->importedPaths().back(), chosen);
     EXPECT_EQ(recorded.messages.size(), 1);  // a.b.pdf was already in the list
+}
+
+TEST_F(FileListFormTest, ANameShowsItsFolderWhenThePointerRestsOnIt) {
+    const std::string older = makeFile("2023/report.pdf");
+    const std::string newer = makeFile("2024/report.pdf");
+    recorded.folderToChoose = temp.file("");
+    form->runCommand(kCmdOpenDirectory);
+    ASSERT_EQ(form->importedPaths(), (std::vector<std::string>{older, newer}));
+
+    ui::Grid& grid = form->grid();
+    const std::string paths[] = {older, newer};
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(grid.cellText(row, 1), "report.pdf");
+        const QPoint at = grid.visualRect(grid.model()->index(row, 1)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &rest);
+        EXPECT_TRUE(QToolTip::isVisible()) << row;
+        EXPECT_EQ(QToolTip::text(), QString::fromStdString(paths[row]));
+    }
 }
 
 TEST_F(FileListFormTest, RemovingThreeHighlightedRowsLeavesTheRowsBelowWithTheirOwnFiles) {
