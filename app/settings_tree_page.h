@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <string>
 
-#include "app/settings/convert_settings.h"
+#include "app/settings/settings_page.h"
 
 namespace quillmark {
 
