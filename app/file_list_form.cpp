@@ -29,7 +29,6 @@
 
 #include "app/commands.h"
 #include "app/converter_app.h"
-#include "app/file_fact_format.h"
 #include "app/folder_dialog.h"
 #include "app/pdf_import.h"
 #include "app/queued_conversion_host.h"
@@ -40,6 +39,7 @@
 #include "platform/file_info.h"
 #include "platform/program_directory.h"
 #include "platform/shell_open.h"
+#include "summary/file_fact_format.h"
 #include "ui/flat_button.h"
 #include "ui/grid.h"
 #include "ui/text_progress_bar.h"
