@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/settings/convert_settings.h"
+#include "settings/convert_settings.h"
 
 namespace quillmark {
 

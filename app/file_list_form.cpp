@@ -29,16 +29,17 @@
 
 #include "app/commands.h"
 #include "app/converter_app.h"
-#include "app/file_fact_format.h"
 #include "app/folder_dialog.h"
 #include "app/pdf_import.h"
 #include "app/queued_conversion_host.h"
+#include "app/settings/settings_page.h"
 #include "app/shortcuts.h"
 #include "app/window_colors.h"
 #include "platform/code_page.h"
 #include "platform/file_info.h"
 #include "platform/program_directory.h"
 #include "platform/shell_open.h"
+#include "summary/file_fact_format.h"
 #include "ui/flat_button.h"
 #include "ui/grid.h"
 #include "ui/text_progress_bar.h"
@@ -274,6 +275,8 @@ bool FileListForm::addFile(const std::string& path) {
     const int row = grid_->appendRow();
     grid_->setChecked(row, kTickColumn, true);
     grid_->setCellText(row, kNameColumn, fromNative(fileNameOf(path)));
+    // Files of one name from different folders differ only here.
+    grid_->setCellToolTip(row, kNameColumn, fromNative(path));
     // A file whose facts cannot be read keeps these two cells empty.
     if (const std::optional<std::uint64_t> size = fileSize(path)) {
         grid_->setCellText(row, kSizeColumn, QString::fromStdString(formatSizeInKb(*size)));
@@ -450,7 +453,9 @@ void FileListForm::onStartConvert() {
         return;
     }
 
-    const SettingsPage* page = settingsPage_;
+    // The run starts with what the settings page shows, open editors included; edits committed
+    // during the run reach the worker from its next file or page, through currentSettings().
+    if (settingsPage_) refreshFromSettingsPage(settings_, *settingsPage_);
     setRunButtonsEnabled(false);
     converting_ = true;
 
@@ -465,8 +470,8 @@ void FileListForm::onStartConvert() {
 
     auto active = std::make_unique<ActiveRun>();
     active->id = ++nextRunId_;
-    active->host = std::make_unique<QueuedConversionHost>(*this, *this, page, stopEvent_);
-    active->run.reset(new ConversionRun{*active->host, settings_, std::move(conversionList), *stopEvent_, {},
+    active->host = std::make_unique<QueuedConversionHost>(*this, *this, stopEvent_);
+    active->run.reset(new ConversionRun{*active->host, std::move(conversionList), *stopEvent_, {},
                                         services_.conversionServices, {}});
     ActiveRun* raw = active.get();
     try {

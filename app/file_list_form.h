@@ -59,7 +59,8 @@ public:
     explicit FileListForm(ConvertSettings& settings, Services services = {}, QWidget* parent = nullptr);
     ~FileListForm() override;
 
-    // The editors a run's settings are refreshed from (the settings page of the right pane).
+    // The editors the settings are refreshed from when a run starts, uncommitted edits included
+    // (the settings page of the right pane).
     void setSettingsPage(const SettingsPage* page) { settingsPage_ = page; }
 
     // Commands.
@@ -117,7 +118,8 @@ public:
     void endOfRun() override;
     void showFileOutcome(const FileReport& report) override;
     std::int64_t writerWindow() override;
-    const SettingsPage* settingsPage() override { return settingsPage_; }
+    // A copy of the settings as the settings page has left them so far.
+    ConvertSettings currentSettings() override { return settings_; }
 
 signals:
     // A click on a file row inside the highlighted rows: the file of the last highlighted row.

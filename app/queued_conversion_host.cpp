@@ -8,7 +8,6 @@ namespace quillmark {
 struct QueuedConversionHost::Channel {
     QPointer<QObject> context;
     ConversionHost* uiHost = nullptr;
-    const SettingsPage* page = nullptr;
     std::shared_ptr<const ManualResetEvent> stopEvent;
     std::atomic<bool> fileLoopEnded{false};
 
@@ -46,40 +45,14 @@ struct QueuedConversionHost::Channel {
     }
 };
 
-// The settings page as the worker sees it: each editor value is read on the user-interface
-// thread; the values of the start of the run stand in once the window is gone.
-class QueuedConversionHost::QueuedSettingsPage final : public SettingsPage {
-public:
-    QueuedSettingsPage(std::shared_ptr<Channel> channel) : channel_(std::move(channel)) {
-        for (int row = 1; row < static_cast<int>(snapshot_.size()); ++row) {
-            snapshot_[static_cast<std::size_t>(row)] = channel_->page->editorValue(row);
-        }
-    }
-
-    std::string editorValue(int row) const override {
-        std::string fallback;
-        if (row >= 1 && row < static_cast<int>(snapshot_.size())) {
-            fallback = snapshot_[static_cast<std::size_t>(row)];
-        }
-        return channel_->call<std::string>(
-            [row](Channel& channel) { return channel.page->editorValue(row); }, fallback, channel_);
-    }
-
-private:
-    std::shared_ptr<Channel> channel_;
-    std::array<std::string, 16> snapshot_;
-};
-
 QueuedConversionHost::QueuedConversionHost(QObject& context, ConversionHost& uiHost,
-                                           const SettingsPage* page,
                                            std::shared_ptr<const ManualResetEvent> stopEvent)
     : channel_(std::make_shared<Channel>()) {
     channel_->context = &context;
     channel_->uiHost = &uiHost;
-    channel_->page = page;
     channel_->stopEvent = std::move(stopEvent);
-    if (page) page_ = std::make_unique<QueuedSettingsPage>(channel_);
     writerWindow_ = uiHost.writerWindow();
+    lastSettings_ = uiHost.currentSettings();
 }
 
 QueuedConversionHost::~QueuedConversionHost() = default;
@@ -138,6 +111,10 @@ void QueuedConversionHost::showFileOutcome(const FileReport& report) {
 
 std::int64_t QueuedConversionHost::writerWindow() { return writerWindow_; }
 
-const SettingsPage* QueuedConversionHost::settingsPage() { return page_.get(); }
+ConvertSettings QueuedConversionHost::currentSettings() {
+    lastSettings_ = channel_->call<ConvertSettings>(
+        [](Channel& channel) { return channel.uiHost->currentSettings(); }, lastSettings_, channel_);
+    return lastSettings_;
+}
 
 }  // namespace quillmark

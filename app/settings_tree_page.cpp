@@ -1,7 +1,5 @@
 #include "app/settings_tree_page.h"
 
-#include <QMetaObject>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "ui/option_tree.h"
@@ -63,14 +61,6 @@ SettingsTreePage::SettingsTreePage(ConvertSettings& settings, QWidget* parent)
 }
 
 std::string SettingsTreePage::editorValue(int row) const {
-    if (QThread::currentThread() == thread()) return valueOnThisThread(row);
-    std::string value;
-    QMetaObject::invokeMethod(
-        const_cast<SettingsTreePage*>(this), [&] { value = valueOnThisThread(row); }, Qt::BlockingQueuedConnection);
-    return value;
-}
-
-std::string SettingsTreePage::valueOnThisThread(int row) const {
     switch (tree_->kind(row)) {
     case ui::OptionKind::Choice: return std::to_string(tree_->choiceIndex(row));
     case ui::OptionKind::Number: return tree_->numberText(row).toStdString();

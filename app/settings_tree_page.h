@@ -2,13 +2,14 @@
 // The settings page of the main window's right pane: every conversion option as a row of the
 // option tree, grouped under "Output General Options", "Character Position Options" and
 // "Graphics Options". A committed edit sets its field at once (applyRowValue) and updates which
-// rows are read-only; a conversion re-reads every row through the SettingsPage interface, open
-// editors included.
+// rows are read-only; the start of a conversion re-reads every row through the SettingsPage
+// interface, open editors included. Everything here runs on the user-interface thread: a running
+// conversion receives copies of the settings, never this page or the settings it edits.
 
 #include <QWidget>
 #include <string>
 
-#include "app/settings/convert_settings.h"
+#include "app/settings/settings_page.h"
 
 namespace quillmark {
 
@@ -23,8 +24,7 @@ public:
     explicit SettingsTreePage(ConvertSettings& settings, QWidget* parent = nullptr);
 
     // The current state of a row's editor, committed or not ("0"/"1" for a choice, the typed text
-    // for a number). Callable from the conversion worker's thread too: the value is then read on
-    // the user-interface thread, which keeps dispatching events during a conversion.
+    // for a number).
     std::string editorValue(int row) const override;
 
     // Whether the Page Range row currently shows "All Pages".
@@ -35,7 +35,6 @@ public:
     ui::OptionTree* optionTree() const { return tree_; }
 
 private:
-    std::string valueOnThisThread(int row) const;
     void onValueCommitted(int row);
     void onSelectionChanged(int row);
     void updatePageRowsReadOnly();

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "app/settings/file_summary.h"
+#include "summary/file_summary.h"
 
 class QTextEdit;
 class QWidget;

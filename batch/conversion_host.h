@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "batch/file_report.h"
+#include "settings/convert_settings.h"
 
 namespace quillmark {
-
-class SettingsPage;
 
 // One file of a run: its full path and the file list row it came from.
 struct ConversionEntry {
@@ -39,9 +38,11 @@ public:
     virtual void showFileOutcome(const FileReport& report) { (void)report; }
     // The window handle handed to the companion writer; 0 where there is no window.
     virtual std::int64_t writerWindow() = 0;
-    // The page whose editors the run's settings are refreshed from; null where there is none
-    // (the console), and the settings are then used as loaded.
-    virtual const SettingsPage* settingsPage() { return nullptr; }
+    // The settings as the shell has them now, as a copy the worker keeps: asked for when a file
+    // starts (its page range and zoom) and again before each page is laid out, so a change the user
+    // makes during the run applies from the next file or page. The worker never holds a reference
+    // to settings the shell may be changing.
+    virtual ConvertSettings currentSettings() = 0;
 };
 
 }  // namespace quillmark

@@ -98,7 +98,6 @@ private:
 };
 
 int Worker::operator()() {
-    if (const SettingsPage* page = run_.host.settingsPage()) refreshFromSettingsPage(run_.settings, *page);
     run_.producedFiles.clear();
     run_.reports.clear();
     for (const ConversionEntry& entry : run_.conversionList) {
@@ -211,7 +210,9 @@ FileEnd Worker::convertFile(std::size_t index, int fileNumber, int fileCount) {
         return FileEnd::Next;
     }
     removeStaleFilesOnce(entry.path);
-    const float zoomScale = zoomScaleFromPageZoom(run_.settings.pageZoom);
+    // The page range and the zoom hold for the whole file.
+    const ConvertSettings settings = run_.host.currentSettings();
+    const float zoomScale = zoomScaleFromPageZoom(settings.pageZoom);
     RowPasswords passwords = run_.host.rowPasswords(entry.row);
 
     EngineOpenFailure failure = EngineOpenFailure::None;
@@ -229,7 +230,6 @@ FileEnd Worker::convertFile(std::size_t index, int fileNumber, int fileCount) {
     const int pages = engineGetPageCount(document.get());
     report.pageCount = pages;
 
-    const ConvertSettings& settings = run_.settings;
     int first = 1;
     int last = pages;
     if (settings.pageRange != 0) {
@@ -282,8 +282,9 @@ FileEnd Worker::convertFile(std::size_t index, int fileNumber, int fileCount) {
         WriterPage page;
         {
             ExtractedPage extracted{engineExtractPage(document.get(), p)};
-            // The content is given back right after the layout: its pixels move into the page.
-            if (extracted) layoutPage(page, std::move(*extracted), zoomScale, run_.settings);
+            // The content is given back right after the layout: its pixels move into the page. The
+            // character and graphics options are taken afresh for every page.
+            if (extracted) layoutPage(page, std::move(*extracted), zoomScale, run_.host.currentSettings());
         }
         if (!recordFile.writePage(page, p == last)) {
             int error = recordFile.errorNumber();

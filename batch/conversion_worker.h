@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/convert_settings.h"
 #include "batch/conversion_host.h"
 #include "batch/file_report.h"
 #include "output/office_finishing.h"
@@ -45,8 +44,7 @@ struct ConversionServices {
 };
 
 struct ConversionRun {
-    ConversionHost& host;
-    ConvertSettings& settings;                   // read afresh at each file and page
+    ConversionHost& host;                        // also the source of the settings
     std::vector<ConversionEntry> conversionList; // not changed during the run
     ManualResetEvent& stopEvent;
     std::vector<std::string> producedFiles;      // documents put in place by this run, in order

@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <utility>
 
+#include "batch/natural_name_order.h"
 #include "platform/program_directory.h"
 
 namespace quillmark {
@@ -21,19 +23,25 @@ void scanInto(const std::string& folder, std::set<FolderIdentity>& visited, std:
 
     DIR* directory = opendir(folder.c_str());
     if (!directory) return;
+    std::vector<std::string> files;
+    std::vector<std::string> subfolders;
     while (const dirent* entry = readdir(directory)) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        std::string path = joinPath(folder, name);
         struct stat entryInfo {};
-        if (stat(path.c_str(), &entryInfo) != 0) continue;  // dangling link, vanished entry
+        if (stat(joinPath(folder, name).c_str(), &entryInfo) != 0) continue;  // dangling link, vanished entry
         if (S_ISDIR(entryInfo.st_mode)) {
-            scanInto(path, visited, found);
+            subfolders.push_back(std::move(name));
         } else if (hasPdfExtension(name)) {
-            found.push_back(std::move(path));
+            files.push_back(std::move(name));
         }
     }
     closedir(directory);
+
+    std::sort(files.begin(), files.end(), naturalNameLess);
+    std::sort(subfolders.begin(), subfolders.end(), naturalNameLess);
+    for (const std::string& name : files) found.push_back(joinPath(folder, name));
+    for (const std::string& name : subfolders) scanInto(joinPath(folder, name), visited, found);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/convert_settings.h"
+#include "settings/convert_settings.h"
 #include "extract/engine.h"
 #include "output/page_layout.h"
 #include "output/record_file.h"

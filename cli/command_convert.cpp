@@ -191,10 +191,10 @@ int runConvert(const std::vector<std::string>& arguments) {
     ConsoleHost::Display display = options.quiet           ? ConsoleHost::Display::Quiet
                                    : isTerminal(stderr)    ? ConsoleHost::Display::Live
                                                            : ConsoleHost::Display::Lines;
-    ConsoleHost host(stderr, display, std::move(rowPasswords), terminalColumns(stderr));
+    ConsoleHost host(stderr, display, settings, std::move(rowPasswords), terminalColumns(stderr));
     ManualResetEvent stopEvent;
 
-    ConversionRun run{host, settings, entries, stopEvent, {}, {}, {}};
+    ConversionRun run{host, entries, stopEvent, {}, {}, {}};
     run.services.fileStarted = [&](const std::string& path, int pages) { host.fileStarted(path, pages); };
     run.services.rtfIsOutput = options.rtfOnly;
     run.services.finishInWord = [&](const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>& results,

@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "app/settings/convert_settings.h"
+#include "settings/convert_settings.h"
 #include "cli/cli_command.h"
 #include "cli/document_options.h"
 #include "cli/json_line.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 
-#include "app/settings/file_summary.h"
+#include "summary/file_summary.h"
 
 namespace quillmark::cli {
 

@@ -17,8 +17,13 @@ constexpr int kBarWidth = 24;
 
 }  // namespace
 
-ConsoleHost::ConsoleHost(std::FILE* out, Display display, std::vector<RowPasswords> passwords, int terminalColumns)
-    : out_(out), display_(display), passwords_(std::move(passwords)), columns_(std::max(terminalColumns, 20)) {}
+ConsoleHost::ConsoleHost(std::FILE* out, Display display, ConvertSettings settings, std::vector<RowPasswords> passwords,
+                         int terminalColumns)
+    : out_(out),
+      display_(display),
+      settings_(std::move(settings)),
+      passwords_(std::move(passwords)),
+      columns_(std::max(terminalColumns, 20)) {}
 
 RowPasswords ConsoleHost::rowPasswords(int row) {
     if (row < 1 || row > static_cast<int>(passwords_.size())) return {};

@@ -1,6 +1,7 @@
 #pragma once
 // The console as the shell of a conversion run: progress and messages on standard error (a live
-// bar redrawn in place on a terminal, plain lines otherwise), passwords from the password sources.
+// bar redrawn in place on a terminal, plain lines otherwise), passwords from the password sources,
+// and the settings loaded for the run, which nothing changes while it goes on.
 
 #include <cstdint>
 #include <cstdio>
@@ -15,8 +16,10 @@ class ConsoleHost : public ConversionHost {
 public:
     enum class Display { Live, Lines, Quiet };
 
-    // rowPasswords(r) answers passwords[r - 1]; rows without an entry have none.
-    ConsoleHost(std::FILE* out, Display display, std::vector<RowPasswords> passwords, int terminalColumns = 80);
+    // rowPasswords(r) answers passwords[r - 1]; rows without an entry have none. currentSettings()
+    // answers settings.
+    ConsoleHost(std::FILE* out, Display display, ConvertSettings settings, std::vector<RowPasswords> passwords,
+                int terminalColumns = 80);
 
     RowPasswords rowPasswords(int row) override;
     void showFileProgress(int position, const std::string& text) override;
@@ -24,6 +27,7 @@ public:
     void showRunMessage(const std::string& text) override;
     void endOfRun() override;
     std::int64_t writerWindow() override { return 0; }
+    ConvertSettings currentSettings() override { return settings_; }
 
     // A file has been opened: its name shows beside the progress from now on.
     void fileStarted(const std::string& path, int pageCount);
@@ -38,6 +42,7 @@ private:
 
     std::FILE* out_;
     Display display_;
+    ConvertSettings settings_;
     std::vector<RowPasswords> passwords_;
     int columns_;
     std::string fileText_;

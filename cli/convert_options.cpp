@@ -252,8 +252,9 @@ std::string convertHelpText() {
             "last extension is replaced: a.b.pdf gives a.b.doc): every page is laid out into positioned text,\n"
             "pictures and lines, written as RTF by the companion writer and saved as \".doc\" by LibreOffice\n"
             "running headless. A FOLDER is searched with every folder below it for files whose name ends in\n"
-            "\".pdf\" in any case; a file named twice is converted once. Files that cannot be opened (a wrong\n"
-            "password, a damaged file, not a PDF) are skipped.\n"
+            "\".pdf\" in any case, taken folder by folder (a folder's own files, then each subfolder) in the\n"
+            "order a file manager shows names (f2 before f10); a file named twice is converted once. Files\n"
+            "that cannot be opened (a wrong password, a damaged file, not a PDF) are skipped.\n"
             "\n"
             "The options default to the values in Settings.ini in the program directory, the file the desktop\n"
             "program keeps (its \"Open Results\" value does not apply here: see --open).\n";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/convert_settings.h"
+#include "settings/convert_settings.h"
 
 namespace quillmark::cli {
 

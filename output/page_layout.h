@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/settings/convert_settings.h"
+#include "settings/convert_settings.h"
 #include "extract/page_content.h"
 #include "output/writer_model.h"
 

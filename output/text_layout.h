@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/settings/convert_settings.h"
+#include "settings/convert_settings.h"
 #include "extract/page_content.h"
 #include "output/run_text_encoder.h"
 #include "output/writer_model.h"

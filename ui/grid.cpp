@@ -125,6 +125,10 @@ bool Grid::cellHasBadge(int row, int column) const {
     return cell && !cell->icon().isNull();
 }
 
+void Grid::setCellToolTip(int row, int column, const QString& text) {
+    if (QTableWidgetItem* cell = item(row, column)) cell->setToolTip(text);
+}
+
 QString Grid::cellText(int row, int column) const {
     const QTableWidgetItem* cell = item(row, column);
     return cell ? cell->text() : QString();

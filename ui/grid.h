@@ -37,6 +37,8 @@ public:
     int appendRow();
 
     void setCellText(int row, int column, const QString& text);
+    // The text shown while the pointer rests on the cell.
+    void setCellToolTip(int row, int column, const QString& text);
     // The cell's value; for a password cell the real text, not its mask.
     QString cellText(int row, int column) const;
     // What the cell shows: the mask for a password cell.

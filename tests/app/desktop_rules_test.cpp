@@ -1,10 +1,8 @@
-// The desktop program's rules that need no window: the folder dialog's Select checks, the file
-// list's number and time formats, the drop rule, the command line, and saving at exit.
+// The desktop program's rules that need no window: the folder dialog's Select checks, the drop
+// rule, the command line, and saving at exit.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,7 +10,6 @@
 
 #include "app/command_line.h"
 #include "app/converter_app.h"
-#include "app/file_fact_format.h"
 #include "app/folder_selection.h"
 #include "app/pdf_import.h"
 #include "platform/profile_file.h"
@@ -90,39 +87,6 @@ TEST(FolderSelection, SelectChecksThePathBeforeReturningIt) {
     }
     EXPECT_TRUE(fs::is_directory(temp.file("new/deeper/leaf")));
     EXPECT_FALSE(fs::exists(temp.file("declined")));
-}
-
-TEST(FileFactFormat, GroupsDigitsAndCountsWholeKilobytes) {
-    const struct {
-        std::uint64_t bytes;
-        const char* grouped;
-        const char* kb;
-    } cases[] = {
-        {0, "0", "0 KB"},
-        {999, "999", "0 KB"},
-        {1023, "1,023", "0 KB"},
-        {1024, "1,024", "1 KB"},
-        {1000000, "1,000,000", "976 KB"},
-        {1234567890, "1,234,567,890", "1,205,632 KB"},
-        {1024ull * 1024 * 1024 * 1024 * 5, "5,497,558,138,880", "5,368,709,120 KB"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(formatByteCount(c.bytes), c.grouped);
-        EXPECT_EQ(formatSizeInKb(c.bytes), c.kb);
-    }
-}
-
-TEST(FileFactFormat, CreationTimeIsHoursMinutesSecondsThenMonthDayYear) {
-    const char* saved = std::getenv("TZ");
-    const std::string previous = saved ? saved : "";
-    setenv("TZ", "UTC", 1);
-    tzset();
-    // 2009-02-13 23:31:30 UTC and 2001-09-09 01:46:40 UTC.
-    EXPECT_EQ(formatCreationTime(1234567890), "23:31:30 02/13/2009");
-    EXPECT_EQ(formatCreationTime(1000000000), "01:46:40 09/09/2001");
-    if (saved) setenv("TZ", previous.c_str(), 1); else unsetenv("TZ");
-    tzset();
 }
 
 TEST(DroppedFiles, LastThreeCharactersDecide) {

@@ -24,6 +24,11 @@ std::vector<ConvertedFile> FakeWorker::converted() const {
     return converted_;
 }
 
+std::vector<ConvertSettings> FakeWorker::settingsSeen() const {
+    std::lock_guard lock(mutex_);
+    return settingsSeen_;
+}
+
 int FakeWorker::run(ConversionRun& run) {
     ++runs_;
     const auto stopped = [&] {
@@ -33,28 +38,33 @@ int FakeWorker::run(ConversionRun& run) {
         returnedAt_ = tick();
         return true;
     };
+    // Waits at the gate polling the stop event; false when stopped.
+    const auto hold = [&] {
+        const auto until = std::chrono::steady_clock::now() + kGateLimit;
+        while (true) {
+            if (stopped()) return false;
+            if (gate_.waitFor(std::chrono::milliseconds(5)) || std::chrono::steady_clock::now() > until) break;
+        }
+        return !stopped();  // the next poll point
+    };
     const int n = static_cast<int>(run.conversionList.size());
     for (int i = 0; i < n; ++i) {
         if (stopped()) return 0;
         const ConversionEntry& entry = run.conversionList[static_cast<std::size_t>(i)];
+        const ConvertSettings settings = run.host.currentSettings();
         const RowPasswords passwords = run.host.rowPasswords(entry.row);
         {
             std::lock_guard lock(mutex_);
+            settingsSeen_.push_back(settings);
             converted_.push_back({entry.path, entry.row, passwords.owner, passwords.user});
         }
         const int f = i + 1, p = f * 100 / n;
         run.host.showFileProgress(p, "File " + std::to_string(f) + " of " + std::to_string(n) + ", " +
                                          std::to_string(p) + "%");
         run.host.showPageProgress(100, "Page 1 of 1, 100%");
+        if (holdAfterFirstFile && i == 0 && !hold()) return 0;
     }
-    if (holdInFileLoop) {
-        const auto until = std::chrono::steady_clock::now() + kGateLimit;
-        while (true) {
-            if (stopped()) return 0;
-            if (gate_.waitFor(std::chrono::milliseconds(5)) || std::chrono::steady_clock::now() > until) break;
-        }
-        if (stopped()) return 0;  // the next poll point
-    }
+    if (holdInFileLoop && !hold()) return 0;
     if (!runMessage.empty()) {
         run.host.showRunMessage(runMessage);
         messageReturned_ = true;

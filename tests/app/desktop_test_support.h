@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the desktop program's widget tests: a conversion worker that behaves like the real
-// one towards its host (stop polls, row passwords, progress, end of run) and can be held at a gate
-// so a test acts while the run goes on.
+// one towards its host (stop polls, settings and row passwords at each file, progress, end of run)
+// and can be held at a gate so a test acts while the run goes on.
 
 #include <QStringList>
 #include <ostream>
@@ -33,6 +33,8 @@ class FakeWorker {
 public:
     // Hold before the end of the file loop, polling the stop event, until released or stopped.
     bool holdInFileLoop = false;
+    // The same after the first file, before the second asks for its settings.
+    bool holdAfterFirstFile = false;
     // Hold after reporting the end of the run (the office phase, which polls nothing) until released.
     bool holdAfterFileLoop = false;
     // Report page progress once more after seeing the stop request, before returning.
@@ -46,6 +48,8 @@ public:
     void closeGate() { gate_.reset(); }
     void release() { gate_.set(); }
     std::vector<ConvertedFile> converted() const;
+    // The settings the host answered at the start of each file.
+    std::vector<ConvertSettings> settingsSeen() const;
     int runs() const { return runs_.load(); }
     bool sawStop() const { return sawStop_.load(); }
     bool messageReturned() const { return messageReturned_.load(); }
@@ -57,6 +61,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<ConvertedFile> converted_;
+    std::vector<ConvertSettings> settingsSeen_;
     ManualResetEvent gate_;
     std::atomic<int> runs_{0};
     std::atomic<bool> sawStop_{false};

@@ -7,19 +7,22 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <map>
 
 #include "app/commands.h"
 #include "app/file_list_form.h"
+#include "app/settings/settings_page.h"
 #include "tests/app/desktop_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "ui/grid.h"
@@ -184,8 +187,7 @@ TEST_F(FileListFormTest, OpenDirectoryAndOpenFileTakeOnlyPdfExtensions) {
 
     recorded.folderToChoose = temp.file("tree/");
     form->runCommand(kCmdOpenDirectory);
-    const std::set<std::string> imported(form->importedPaths().begin(), form->importedPaths().end());
-    EXPECT_EQ(imported, (std::set<std::string>{dotted, deep}));
+    EXPECT_EQ(form->importedPaths(), (std::vector<std::string>{dotted, deep}));  // the folder's files first
     EXPECT_EQ(form->pageProgress().text(), kWaitingText);
     EXPECT_EQ(form->fileProgress().text(), kWaitingText);
 
@@ -196,6 +198,25 @@ TEST_F(FileListFormTest, OpenDirectoryAndOpenFileTakeOnlyPdfExtensions) {
     EXPECT_EQ(form->fileCount(), 3);
     EXPECT_EQ(form->importedPaths().back(), chosen);
     EXPECT_EQ(recorded.messages.size(), 1);  // a.b.pdf was already in the list
+}
+
+TEST_F(FileListFormTest, ANameShowsItsFolderWhenThePointerRestsOnIt) {
+    const std::string older = makeFile("2023/report.pdf");
+    const std::string newer = makeFile("2024/report.pdf");
+    recorded.folderToChoose = temp.file("");
+    form->runCommand(kCmdOpenDirectory);
+    ASSERT_EQ(form->importedPaths(), (std::vector<std::string>{older, newer}));
+
+    ui::Grid& grid = form->grid();
+    const std::string paths[] = {older, newer};
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(grid.cellText(row, 1), "report.pdf");
+        const QPoint at = grid.visualRect(grid.model()->index(row, 1)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &rest);
+        EXPECT_TRUE(QToolTip::isVisible()) << row;
+        EXPECT_EQ(QToolTip::text(), QString::fromStdString(paths[row]));
+    }
 }
 
 TEST_F(FileListFormTest, RemovingThreeHighlightedRowsLeavesTheRowsBelowWithTheirOwnFiles) {
@@ -253,6 +274,44 @@ TEST_F(FileListFormTest, TickedRowsConvertInOrderWithThePasswordsOfTheirOwnRows)
     }
     EXPECT_EQ(form->fileProgress().text(), "File 2 of 2, 100%");
     EXPECT_EQ(form->fileProgress().value(), 100);
+}
+
+// A settings page whose editors show fixed texts, as open editors do before they commit.
+class FixedSettingsPage : public SettingsPage {
+public:
+    std::map<int, std::string> values;
+    std::string editorValue(int row) const override {
+        auto found = values.find(row);
+        return found == values.end() ? "" : found->second;
+    }
+};
+
+TEST_F(FileListFormTest, RunStartsWithTheEditorsAndTakesLaterChangesFromTheNextFile) {
+    addFiles(2);
+    FixedSettingsPage page;
+    page.values = {{kRowPageRange, "1"},         {kRowBeginPage, "2"},        {kRowEndPage, "9"},
+                   {kRowPageZoom, "150"},        {kRowOpenResults, "0"},      {kRowCharacterSpace, "100"},
+                   {kRowUseTextBox, "0"},        {kRowAutoMerge, "0"},        {kRowDeleteLineBreaks, "1"},
+                   {kRowAutoProcessSpaces, "0"}, {kRowDeleteGraphics, "1"},   {kRowDeletePictures, "0"}};
+    form->setSettingsPage(&page);
+    worker.holdAfterFirstFile = true;
+    test::duringNextRun(worker, [&] {
+        ASSERT_TRUE(test::waitUntil([&] { return worker.settingsSeen().size() == 1; }));
+        // A commit on the settings page while the run goes on, made on this thread as the page does.
+        settings.pageZoom = 175;
+        settings.delPictures = 0;
+    });
+    form->runCommand(kCmdStartConvert);
+
+    const std::vector<ConvertSettings> seen = worker.settingsSeen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].pageRange, 1);
+    EXPECT_EQ(seen[0].startPage, 2);
+    EXPECT_EQ(seen[0].pageZoom, 150);  // what the editors showed at the start, committed or not
+    EXPECT_EQ(seen[0].delPictures, 1);  // "True"
+    EXPECT_EQ(seen[1].pageZoom, 175);
+    EXPECT_EQ(seen[1].delPictures, 0);
+    EXPECT_EQ(seen[1].startPage, 2);
 }
 
 TEST_F(FileListFormTest, ListCommandsTickAndOpenTheLowestHighlightedRow) {

@@ -10,8 +10,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <atomic>
-#include <thread>
 
 #include "ui/edit_context_menu.h"
 #include "ui/keyboard_repeat.h"
@@ -215,21 +213,11 @@ TEST_F(SettingsTreePageTest, UncommittedEditIsWhatTheNextConversionUses) {
     EXPECT_EQ(settings_.pageZoom, 100);  // not committed
     EXPECT_EQ(page().editorValue(kRowPageZoom), "999");
 
-    // The worker refreshes from its own thread while this thread keeps dispatching events.
-    ConvertSettings workerCopy = settings_;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        refreshFromSettingsPage(workerCopy, page());
-        done = true;
-    });
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    worker.join();
-    EXPECT_EQ(workerCopy.pageZoom, 999);
-    EXPECT_EQ(workerCopy.pageRange, 0);
-    EXPECT_EQ(workerCopy.useTextBox, 1);
-
+    // The start of a run refreshes the settings from every editor, the open one included.
     refreshFromSettingsPage(settings_, page());
     EXPECT_EQ(settings_.pageZoom, 999);
+    EXPECT_EQ(settings_.pageRange, 0);
+    EXPECT_EQ(settings_.useTextBox, 1);
 }
 
 TEST_F(SettingsTreePageTest, TabAndFocusLossCommitEscapeCancels) {

@@ -19,9 +19,11 @@
 namespace quillmark {
 namespace {
 
-// Every call of the worker, in order, as one line each.
+// Every call of the worker, in order, as one line each. The settings it answers with may be
+// changed between calls, as a shell's user may change them during a run.
 class RecordingHost : public ConversionHost {
 public:
+    ConvertSettings settings;
     std::map<int, RowPasswords> passwords;
     std::vector<std::string> events;
     std::vector<int> passwordRows;
@@ -42,6 +44,7 @@ public:
     void showRunMessage(const std::string& text) override { events.push_back("message " + text); }
     void endOfRun() override { events.push_back("endOfRun"); }
     std::int64_t writerWindow() override { return 4711; }
+    ConvertSettings currentSettings() override { return settings; }
 
     std::vector<std::string> only(const std::string& prefix) const {
         std::vector<std::string> out;
@@ -74,19 +77,21 @@ std::string writePdf(const test::TempDir& dir, const std::string& name, int page
 struct Harness {
     test::TempDir dir;
     RecordingHost host;
-    ConvertSettings settings;
     ManualResetEvent stopEvent;
     bool officeStarts = true;
     std::vector<std::vector<std::string>> officeCalls;  // the documents asked for, per call
     std::vector<std::string> opened, explored;
     std::vector<int> recordPages;  // pages each record file held, in writer order
     std::vector<std::string> writerTargets;
+    std::vector<std::vector<std::int32_t>> pageWidths;  // per writer run: the width of each page
+    // Per writer run: for each page "boxed" (text in text boxes), "flowing" or "no text".
+    std::vector<std::vector<std::string>> pageText;
     std::map<std::string, std::int64_t> windows;
     std::vector<FileReport> reports;
     std::function<void()> afterWriter;
 
     ConversionRun run(std::vector<ConversionEntry> entries) {
-        ConversionRun r{host, settings, std::move(entries), stopEvent, {}, {}, {}};
+        ConversionRun r{host, std::move(entries), stopEvent, {}, {}, {}};
         r.services.finishInWord = [this](const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>& results,
                                           const ManualResetEvent&, std::string& startError) {
             std::vector<std::string> docs;
@@ -115,9 +120,23 @@ struct Harness {
             std::unique_ptr<WriterPage> chain = readRecordFile(record, &error);
             EXPECT_EQ(error, "") << record;
             int pages = 0;
-            for (const WriterPage* p = chain.get(); p; p = p->next.get()) ++pages;
+            std::vector<std::int32_t> widths;
+            std::vector<std::string> texts;
+            for (const WriterPage* p = chain.get(); p; p = p->next.get()) {
+                ++pages;
+                widths.push_back(p->width);
+                std::string text = "no text";
+                for (const WriterRecord& record : p->records) {
+                    if (const WriterTextBlock* block = record.textBlock()) {
+                        text = block->flags & kTextInTextBox ? "boxed" : "flowing";
+                    }
+                }
+                texts.push_back(text);
+            }
             recordPages.push_back(pages);
             writerTargets.push_back(rtf);
+            pageWidths.push_back(widths);
+            pageText.push_back(texts);
             windows[rtf] = window;
             std::ofstream(rtf) << "{\\rtf1 }";
             if (afterWriter) afterWriter();
@@ -193,9 +212,9 @@ TEST(ConversionWorker, PageRangeRule) {
     };
     for (const auto& c : cases) {
         Harness h;
-        h.settings.pageRange = c.pageRange;
-        h.settings.startPage = c.startPage;
-        h.settings.endPage = c.endPage;
+        h.host.settings.pageRange = c.pageRange;
+        h.host.settings.startPage = c.startPage;
+        h.host.settings.endPage = c.endPage;
         std::string pdf = writePdf(h.dir, "doc.pdf", c.documentPages);
         h.convert({{pdf, 1}});
         std::vector<std::string> texts;
@@ -206,14 +225,40 @@ TEST(ConversionWorker, PageRangeRule) {
     }
 }
 
+TEST(ConversionWorker, SettingsChangedDuringTheRunApplyFromTheNextFileOrPage) {
+    Harness h;
+    const std::string first = writePdf(h.dir, "first.pdf", 3);
+    const std::string second = writePdf(h.dir, "second.pdf", 3);
+    // A page's progress is shown before it is laid out: the change reaches that very page.
+    h.host.onPage = [&](const std::string& text) {
+        if (text == "Page 3 of 3, 100%") h.host.settings.useTextBox = 0;
+    };
+    // Once the first file is written, the next file's range and zoom change.
+    h.afterWriter = [&] {
+        h.host.settings.pageRange = 1;
+        h.host.settings.startPage = 2;
+        h.host.settings.endPage = 2;
+        h.host.settings.pageZoom = 200;
+    };
+    h.convert({{first, 1}, {second, 2}});
+
+    ASSERT_EQ(h.pageText.size(), 2u);
+    EXPECT_EQ(h.pageText[0], (std::vector<std::string>{"boxed", "boxed", "flowing"}));
+    EXPECT_EQ(h.pageText[1], std::vector<std::string>{"flowing"});
+    EXPECT_EQ(h.host.only("page ").at(3), "100 Page 2 of 1, 100%");  // the second file's range
+    ASSERT_EQ(h.pageWidths[0].size(), 3u);
+    ASSERT_EQ(h.pageWidths[1].size(), 1u);
+    EXPECT_NEAR(h.pageWidths[1][0], 2 * h.pageWidths[0][0], 2);  // twice the zoom
+}
+
 TEST(ConversionWorker, RangeStartingPastTheEndEndsTheRunWithTheMessage) {
     Harness h;
     std::string before = writePdf(h.dir, "before.pdf", 9);
     std::string five = writePdf(h.dir, "five.pdf", 5);
     std::string after = writePdf(h.dir, "after.pdf", 9);
-    h.settings.pageRange = 1;
-    h.settings.startPage = 8;
-    h.settings.endPage = 9;
+    h.host.settings.pageRange = 1;
+    h.host.settings.startPage = 8;
+    h.host.settings.endPage = 9;
     h.convert({{before, 1}, {five, 2}, {after, 3}});
 
     EXPECT_EQ(h.host.only("message "),

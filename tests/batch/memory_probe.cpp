@@ -20,6 +20,7 @@ public:
     void showRunMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     void endOfRun() override {}
     std::int64_t writerWindow() override { return 0; }
+    quillmark::ConvertSettings currentSettings() override { return {}; }
 };
 
 }  // namespace
@@ -31,11 +32,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     SilentHost host;
-    ConvertSettings settings;
     ManualResetEvent stopEvent;
     std::uintmax_t recordBytes = 0;
     int pages = 0;
-    ConversionRun run{host, settings, {{argv[1], 1}}, stopEvent, {}, {}, {}};
+    ConversionRun run{host, {{argv[1], 1}}, stopEvent, {}, {}, {}};
     run.services.runCompanionWriter = [&](const std::string& record, const std::string&, std::int64_t,
                                           const ManualResetEvent&) {
         recordBytes = std::filesystem::file_size(record);

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <random>
 
 #include "tests/support/temp_dir.h"
 
@@ -35,19 +35,36 @@ TEST(PdfFileScan, FindsPdfFilesInEveryFolderBelowAndNothingElse) {
     dir.write("sub/deeper/still/last.pdf", "x");
     dir.write("folder.pdf/inside.pdf", "x");  // a folder whose name looks like a PDF is searched, not added
 
-    std::vector<std::string> found = scanPdfFolder(dir.path());
-    std::vector<std::string> expected = {dir.file("top.pdf"), dir.file("sub/a.b.pdf"), dir.file("sub/UPPER.PDF"),
-                                         dir.file("sub/deeper/still/last.pdf"), dir.file("folder.pdf/inside.pdf")};
-    std::vector<std::string> sortedFound = found;
-    std::sort(sortedFound.begin(), sortedFound.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(sortedFound, expected);
+    EXPECT_EQ(scanPdfFolder(dir.path()),
+              (std::vector<std::string>{dir.file("top.pdf"), dir.file("folder.pdf/inside.pdf"), dir.file("sub/a.b.pdf"),
+                                        dir.file("sub/UPPER.PDF"), dir.file("sub/deeper/still/last.pdf")}));
+}
 
-    // Depth first: every file of a folder comes together, right where its folder was met.
-    auto position = [&](const std::string& name) { return std::find(found.begin(), found.end(), dir.file(name)) - found.begin(); };
-    auto subFirst = std::min(position("sub/a.b.pdf"), position("sub/UPPER.PDF"));
-    auto subLast = std::max({position("sub/a.b.pdf"), position("sub/UPPER.PDF"), position("sub/deeper/still/last.pdf")});
-    EXPECT_EQ(subLast - subFirst, 2);
+TEST(PdfFileScan, FolderByFolderInNaturalNameOrder) {
+    std::vector<std::string> names = {
+        "F1.pdf",          "f01.pdf",        "Sub1/only.pdf",  "sub2/z.pdf", "sub2/a10.pdf", "sub2/A2.pdf",
+        "sub2/inner/x.pdf", "sub10/b.pdf",   "sub10/a.pdf",    "notes.txt",  "empty/readme",
+    };
+    for (int n = 1; n <= 12; ++n) names.push_back("f" + std::to_string(n) + ".pdf");
+    // The folder's own files, then its subfolders one after the other with everything below them.
+    std::vector<std::string> expected = {"F1.pdf", "f01.pdf", "f1.pdf"};
+    for (int n = 2; n <= 12; ++n) expected.push_back("f" + std::to_string(n) + ".pdf");
+    for (const char* name : {"Sub1/only.pdf", "sub2/A2.pdf", "sub2/a10.pdf", "sub2/z.pdf", "sub2/inner/x.pdf",
+                             "sub10/a.pdf", "sub10/b.pdf"}) {
+        expected.push_back(name);
+    }
+
+    // Every round writes the tree in another order, so the order the file system lists the entries
+    // in cannot pass for the sorted one.
+    std::mt19937 shuffler(11);
+    for (int round = 0; round < 3; ++round) {
+        test::TempDir dir;
+        std::shuffle(names.begin(), names.end(), shuffler);
+        for (const std::string& name : names) dir.write(name, "x");
+        std::vector<std::string> found = scanPdfFolder(dir.path());
+        for (std::string& path : found) path = path.substr(dir.path().size() + 1);
+        EXPECT_EQ(found, expected) << "round " << round;
+    }
 }
 
 TEST(PdfFileScan, LinkCyclesEndAndMissingFoldersGiveNothing) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -45,7 +44,7 @@ void convertTenPages(ConsoleHost& host) {
 
 TEST(ConsoleHost, PlainLinesNameTheFileAndEveryTenthOfIt) {
     Captured out;
-    ConsoleHost host(out.file(), ConsoleHost::Display::Lines, {});
+    ConsoleHost host(out.file(), ConsoleHost::Display::Lines, {}, {});
     convertTenPages(host);
     EXPECT_EQ(out.text(),
               "Converting /docs/report.pdf (10 pages)\n"
@@ -57,7 +56,7 @@ TEST(ConsoleHost, PlainLinesNameTheFileAndEveryTenthOfIt) {
 
 TEST(ConsoleHost, LiveBarRedrawsOneLineThatNeverWraps) {
     Captured out;
-    ConsoleHost host(out.file(), ConsoleHost::Display::Live, {}, 72);
+    ConsoleHost host(out.file(), ConsoleHost::Display::Live, {}, {}, 72);
     convertTenPages(host);
     std::string text = out.text();
     EXPECT_EQ(text.find('\n'), text.find("a message of the run") + std::string("a message of the run").size());
@@ -75,7 +74,7 @@ TEST(ConsoleHost, LiveBarRedrawsOneLineThatNeverWraps) {
 
 TEST(ConsoleHost, QuietShowsOnlyMessagesAndRowsHaveTheirOwnPasswords) {
     Captured out;
-    ConsoleHost host(out.file(), ConsoleHost::Display::Quiet, {{"o1", "u1"}, {"", ""}, {"o3", "u3"}});
+    ConsoleHost host(out.file(), ConsoleHost::Display::Quiet, {}, {{"o1", "u1"}, {"", ""}, {"o3", "u3"}});
     convertTenPages(host);
     EXPECT_EQ(out.text(), "a message of the run\n");
     EXPECT_EQ(host.rowPasswords(1).owner, "o1");
@@ -96,12 +95,10 @@ TEST(FolderImport, FilesFoldersDuplicatesAndMissing) {
 
     ImportedFiles imported = importInputs({named, notPdf, dir.file("tree"), dir.file("tree/./sub/b.pdf"),
                                            dir.file("tree/sub/"), named, dir.file("gone.pdf")});
-    ASSERT_EQ(imported.files.size(), 4u);
-    EXPECT_EQ(imported.files[0], named);
-    EXPECT_EQ(imported.files[1], notPdf);  // named on the command line: taken as it is
-    std::vector<std::string> fromTree(imported.files.begin() + 2, imported.files.end());
-    std::sort(fromTree.begin(), fromTree.end());
-    EXPECT_EQ(fromTree, (std::vector<std::string>{dir.file("tree/a.pdf"), dir.file("tree/sub/b.pdf")}));
+    // notes.txt is named on the command line: taken as it is. A folder gives its own files, then
+    // those of its subfolders.
+    EXPECT_EQ(imported.files,
+              (std::vector<std::string>{named, notPdf, dir.file("tree/a.pdf"), dir.file("tree/sub/b.pdf")}));
     // b.pdf came three times and named.PDF twice: each is reported once.
     EXPECT_EQ(imported.duplicates, (std::vector<std::string>{dir.file("tree/sub/b.pdf"), named}));
     EXPECT_EQ(imported.missing, std::vector<std::string>{dir.file("gone.pdf")});

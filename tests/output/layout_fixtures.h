@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings/convert_settings.h"
+#include "settings/convert_settings.h"
 #include "extract/page_content.h"
 #include "output/page_layout.h"
 #include "output/writer_model.h"

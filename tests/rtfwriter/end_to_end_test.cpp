@@ -1,7 +1,7 @@
 // A generated PDF through the whole chain: extraction, layout, record file, companion writer, and
 // LibreOffice reading the RTF back. Words, styles, a picture and a dashed line must come back where
 // the PDF drew them.
-#include "app/settings/convert_settings.h"
+#include "settings/convert_settings.h"
 #include "extract/engine.h"
 #include "output/page_layout.h"
 #include "output/writer_units.h"

@@ -1,11 +1,10 @@
 #pragma once
 // The conversion options: which pages, the page zoom, how text is placed, and whether pictures and
-// vector graphics are dropped. Loaded from "Settings.ini" in the program directory at start-up,
-// edited on the settings page, refreshed from that page when a conversion starts, saved at exit.
+// vector graphics are dropped. A plain value: loaded from "Settings.ini" in the program directory
+// at start-up and saved at exit by the programs; a conversion run receives copies of it from its
+// host and never shares the object a shell edits.
 
 #include <string>
-
-#include "app/settings/settings_page.h"
 
 namespace quillmark {
 
@@ -26,25 +25,6 @@ struct ConvertSettings {
     std::string defaultUserPassword;
 };
 
-// Identifiers of the settings page rows: the contract between the page and these settings.
-enum SettingsRow : int {
-    kRowOutputGeneral = 1,
-    kRowPageRange = 2,
-    kRowBeginPage = 3,
-    kRowEndPage = 4,
-    kRowPageZoom = 5,
-    kRowOpenResults = 6,
-    kRowCharacterPosition = 7,
-    kRowCharacterSpace = 8,
-    kRowUseTextBox = 9,
-    kRowAutoMerge = 10,
-    kRowDeleteLineBreaks = 11,
-    kRowAutoProcessSpaces = 12,
-    kRowGraphicsOptions = 13,
-    kRowDeleteGraphics = 14,
-    kRowDeletePictures = 15,
-};
-
 // "Settings.ini" beside the running program.
 std::string settingsFilePath();
 
@@ -55,11 +35,5 @@ ConvertSettings loadSettings(const std::string& file);
 // stored in protected form; a password that cannot be protected is not written at all.
 // Returns false when the file cannot be written (callers ignore it, as the shell does).
 bool saveSettings(const std::string& file, const ConvertSettings& settings);
-
-// Sets the field of one row from that row's current editor value (rows without a field: nothing).
-void applyRowValue(ConvertSettings& settings, const SettingsPage& page, int row);
-
-// Reads every editor row (2 to 6, 8 to 12, 14 and 15) and sets its field.
-void refreshFromSettingsPage(ConvertSettings& settings, const SettingsPage& page);
 
 }  // namespace quillmark

@@ -1,9 +1,9 @@
-#include "app/settings/file_summary.h"
+#include "summary/file_summary.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "app/file_fact_format.h"
+#include "summary/file_fact_format.h"
 #include "platform/file_info.h"
 
 namespace quillmark {

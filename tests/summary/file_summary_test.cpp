@@ -1,8 +1,8 @@
-#include "app/settings/file_summary.h"
+#include "summary/file_summary.h"
 
 #include <gtest/gtest.h>
 
-#include "app/file_fact_format.h"
+#include "summary/file_fact_format.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/temp_dir.h"
 

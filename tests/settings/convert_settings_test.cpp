@@ -1,9 +1,8 @@
-#include "app/settings/convert_settings.h"
+#include "settings/convert_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 
 #include "platform/profile_file.h"
 #include "tests/support/temp_dir.h"
@@ -12,16 +11,6 @@ namespace quillmark {
 namespace {
 
 using test::TempDir;
-
-// A settings page whose editors hold fixed values.
-class FakeSettingsPage : public SettingsPage {
-public:
-    std::map<int, std::string> values;
-    std::string editorValue(int row) const override {
-        auto found = values.find(row);
-        return found == values.end() ? "" : found->second;
-    }
-};
 
 class ConvertSettingsTest : public ::testing::Test {
 protected:
@@ -114,50 +103,6 @@ TEST_F(ConvertSettingsTest, ReadsValuesAsTheFileHasThem) {
     std::string longPassword(2000, 'p');
     std::string longIni = dir_.write("l.ini", "[PDF Security]\nUser Password=" + longPassword + "\n");
     EXPECT_EQ(loadSettings(longIni).defaultUserPassword.size(), 1023u);
-}
-
-TEST_F(ConvertSettingsTest, RowValuesSetTheirFieldsOnly) {
-    ConvertSettings s;
-    FakeSettingsPage page;
-    page.values[kRowDeleteGraphics] = "0";  // "True"
-    applyRowValue(s, page, kRowDeleteGraphics);
-    EXPECT_EQ(s.delGraphics, 1);
-
-    page.values[kRowDeletePictures] = "1";  // "False"
-    s.delPictures = 1;
-    applyRowValue(s, page, kRowDeletePictures);
-    EXPECT_EQ(s.delPictures, 0);
-    EXPECT_EQ(s.delGraphics, 1) << "a row sets only its own field";
-
-    page.values[kRowPageRange] = "1";
-    page.values[kRowOpenResults] = "1";
-    applyRowValue(s, page, kRowPageRange);
-    applyRowValue(s, page, kRowOpenResults);
-    EXPECT_EQ(s.pageRange, 1);
-    EXPECT_EQ(s.openResult, 1);
-
-    applyRowValue(s, page, kRowCharacterPosition);  // a group row has no field
-    applyRowValue(s, page, 99);
-}
-
-TEST_F(ConvertSettingsTest, RefreshReadsEveryEditorEvenUncommitted) {
-    ConvertSettings s;
-    FakeSettingsPage page;
-    page.values = {{kRowPageRange, "0"},        {kRowBeginPage, "3"},       {kRowEndPage, "7"},
-                   {kRowPageZoom, "999"},       {kRowOpenResults, "0"},     {kRowCharacterSpace, ""},
-                   {kRowUseTextBox, "1"},       {kRowAutoMerge, "1"},       {kRowDeleteLineBreaks, "0"},
-                   {kRowAutoProcessSpaces, "1"}, {kRowDeleteGraphics, "0"}, {kRowDeletePictures, "1"}};
-    refreshFromSettingsPage(s, page);
-    EXPECT_EQ(s.startPage, 3);
-    EXPECT_EQ(s.endPage, 7);
-    EXPECT_EQ(s.pageZoom, 999);
-    EXPECT_EQ(s.characterSpace, 0) << "empty text gives 0";
-    EXPECT_EQ(s.useTextBox, 0);
-    EXPECT_EQ(s.autoMerge, 0);
-    EXPECT_EQ(s.delLineBreaks, 1);
-    EXPECT_EQ(s.autoProcessSpaces, 0);
-    EXPECT_EQ(s.delGraphics, 1);
-    EXPECT_EQ(s.delPictures, 0);
 }
 
 }  // namespace

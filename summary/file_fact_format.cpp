@@ -1,4 +1,4 @@
-#include "app/file_fact_format.h"
+#include "summary/file_fact_format.h"
 
 namespace quillmark {
 
