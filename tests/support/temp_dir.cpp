@@ -42,10 +42,15 @@ std::string TempDir::write(const std::string& name, const std::string& content) 
 }
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // A file of /proc whose process ends while it is read fails the read; that reads as empty.
+    try {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 }  // namespace quillmark::test
