@@ -44,7 +44,7 @@ Scratch& scratch() {
     return instance;
 }
 
-// Dumped masks would pile up over millions of inputs and slow down every later dump.
+// Dumped masks of earlier inputs would pile up and slow down every later dump.
 void clearDumps() {
     std::error_code error;
     for (fs::directory_iterator it(scratch().dumpDirectory, error), end; !error && it != end; it.increment(error)) {
@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quillmark;
+    clearDumps();
     OpenedDocument document{engineOpenDocumentFromMemory(data, size, nullptr, nullptr, kResolution)};
     if (!document) return 0;
     const int pages = engineGetPageCount(document.get());
@@ -91,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!recordFile.close()) return 0;
     document.reset();
-    clearDumps();
 
     RecordFileReader firstPass;
     RecordFileReader secondPass;
