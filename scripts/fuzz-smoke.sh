@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # The fuzz smoke run: builds the two libFuzzer targets of fuzz/ with clang (AddressSanitizer,
 # UndefinedBehaviorSanitizer and coverage instrumentation) and runs each for a short while on its
-# seeds. Any finding (crash, failed check, leak, timeout, memory limit) fails the script; the input
+# seeds. A crash, failed check, sanitizer report, leak or memory limit fails the script; the input
 # that caused it is kept in BUILD_DIR/fuzz-run/findings.
+#
+# The page path fuzzer runs its inputs in child processes and reports a timeout without failing:
+# the PDF core is not instrumented but allocates through AddressSanitizer, whose realloc always
+# copies, so some of the core's growing buffers turn an input of seconds into one of many minutes.
+# The slow input is kept in the findings and named in the output all the same.
 #
 # Usage: scripts/fuzz-smoke.sh [BUILD_DIR]   (default build-fuzz beside the sources)
 #   QUILLMARK_FUZZ_SECONDS  seconds per fuzzer (default 60)
@@ -50,10 +55,17 @@ fuzz() {
     echo "fuzz-smoke: $name found a fault; the input is in $run/findings, the whole output in $log" >&2
     return 1
   fi
-  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+  # The last line of the statistics: a single process's own, or the parent's in fork mode.
+  grep -E '^(Done [0-9]+ runs|stat::(number_of_executed_units|peak_rss_mb)|#[0-9]+: cov)' "$log" | tail -n 3 || true
+  local slow
+  for slow in "$run/findings/$name-"timeout-*; do
+    [ -e "$slow" ] && echo "fuzz-smoke: warning: $name: an input ran longer than 30 seconds: $slow"
+  done
+  return 0
 }
 
 status=0
 fuzz record_file_fuzzer "$run/record-new" "$run/record-seeds" || status=1
-fuzz page_path_fuzzer "$run/pdf-new" "$run/pdf-seeds" "$run/pdf-corpus" -max_len="$max_pdf_bytes" || status=1
+fuzz page_path_fuzzer "$run/pdf-new" "$run/pdf-seeds" "$run/pdf-corpus" -max_len="$max_pdf_bytes" \
+  -fork=1 -ignore_timeouts=1 -ignore_ooms=0 || status=1
 exit "$status"
