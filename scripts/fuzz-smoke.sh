@@ -31,7 +31,11 @@ cmake --build "$build" --parallel "$jobs" --target record_file_fuzzer page_path_
 
 run="$build/fuzz-run"
 rm -rf "$run"
-mkdir -p "$run/findings" "$run/record-new" "$run/record-seeds" "$run/pdf-new" "$run/pdf-seeds" "$run/pdf-corpus"
+mkdir -p "$run/findings" "$run/record-new" "$run/record-seeds" "$run/pdf-new" "$run/pdf-seeds" "$run/pdf-corpus" \
+  "$run/tmp"
+# Temporary files of the fuzzers, of libFuzzer's child processes and of the engine stay in the run
+# folder, also when an input ends a process before it can clean up.
+export TMPDIR="$run/tmp"
 python3 "$root/fuzz/make_seeds.py" "$run/record-seeds"
 python3 "$root/fuzz/make_pdf_seeds.py" "$run/pdf-seeds"
 if [ -d "$corpus" ]; then
