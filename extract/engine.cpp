@@ -2,11 +2,12 @@
 // are validated by their magic word; failures are reported by null or -1 only.
 #include "extract/engine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
 #include <set>
+#include <string>
 
 #include "extract/current_page.h"
 #include "extract/engine_document.h"
@@ -34,6 +35,28 @@ bool isValid(const EngineDocument* document) {
 // The prefix of dump files of encoded stencil masks.
 constexpr const char* kDumpPrefix = "tmp";
 
+// The handle of a document the core has just opened (or failed to open): null when it is not OK.
+// The configuration must already be installed.
+EngineDocument* finishOpening(std::unique_ptr<EngineDocument> handle, float pdfVersion) {
+    if (!handle->document->isOk()) return nullptr;
+    handle->pdfVersion = pdfVersion;
+    handle->device = std::make_unique<CaptureDevice>(nullptr, kDumpPrefix);
+    handle->device->startDoc(handle->document->getXRef());
+    openHandles().insert(handle.get());
+    return handle.release();
+}
+
+// A handle with the passwords and resolution, the configuration installed for the open to come.
+std::unique_ptr<EngineDocument> prepareOpening(const char* ownerPassword, const char* userPassword, int resolution) {
+    auto handle = std::make_unique<EngineDocument>();
+    handle->resolution = resolution;
+    setCurrentPage(nullptr);
+    createCoreConfiguration();
+    handle->ownerPassword = corePassword(ownerPassword);
+    handle->userPassword = corePassword(userPassword);
+    return handle;
+}
+
 }  // namespace
 
 EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, const char* userPassword,
@@ -54,12 +77,7 @@ EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, 
         if (unreadableReason) *unreadableReason = std::strerror(errno);
         return nullptr;
     }
-    auto handle = std::make_unique<EngineDocument>();
-    handle->resolution = resolution;
-    setCurrentPage(nullptr);
-    createCoreConfiguration();
-    handle->ownerPassword = corePassword(ownerPassword);
-    handle->userPassword = corePassword(userPassword);
+    std::unique_ptr<EngineDocument> handle = prepareOpening(ownerPassword, userPassword, resolution);
     handle->document = openCoreDocument(path, ownerPassword, userPassword);
     if (!handle->document->isOk()) {
         switch (handle->document->getErrorCode()) {
@@ -74,11 +92,17 @@ EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, 
         return nullptr;
     }
     failure = EngineOpenFailure::None;
-    handle->pdfVersion = static_cast<float>(pdfHeaderVersion(path));
-    handle->device = std::make_unique<CaptureDevice>(nullptr, kDumpPrefix);
-    handle->device->startDoc(handle->document->getXRef());
-    openHandles().insert(handle.get());
-    return handle.release();
+    return finishOpening(std::move(handle), static_cast<float>(pdfHeaderVersion(path)));
+}
+
+EngineDocument* engineOpenDocumentFromMemory(const void* bytes, std::size_t size, const char* ownerPassword,
+                                             const char* userPassword, int resolution) {
+    refreshExeDirectory();
+    if (!bytes || size == 0) return nullptr;
+    std::unique_ptr<EngineDocument> handle = prepareOpening(ownerPassword, userPassword, resolution);
+    handle->document = openCoreDocumentFromMemory(bytes, size, ownerPassword, userPassword);
+    std::string leading(static_cast<const char*>(bytes), std::min<std::size_t>(size, kPdfHeaderLeadingBytes));
+    return finishOpening(std::move(handle), static_cast<float>(pdfHeaderVersionOf(leading)));
 }
 
 int engineGetPageCount(EngineDocument* document) {

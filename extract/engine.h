@@ -1,8 +1,9 @@
 #pragma once
-// The extraction engine: five plain entry points over handles. They never show messages and
+// The extraction engine: a few plain entry points over handles. They never show messages and
 // report every failure by null or -1. The engine is process-wide and single-document: at most
 // one document is open at a time, and all calls come from one thread at a time.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,10 @@ enum class EngineOpenFailure { None, Unreadable, WrongPassword, Damaged };
 // unreadable file ("Permission denied", ...) when given.
 EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, const char* userPassword,
                                    int resolution, EngineOpenFailure& failure, std::string* unreadableReason = nullptr);
+// The same over a PDF file already in memory (null for null or empty bytes). The bytes are not
+// copied: they must stay valid and unchanged until the document is closed.
+EngineDocument* engineOpenDocumentFromMemory(const void* bytes, std::size_t size, const char* ownerPassword,
+                                             const char* userPassword, int resolution);
 // Number of pages, or -1 for a null or invalid handle.
 int engineGetPageCount(EngineDocument* document);
 // The page's content (1-based page number), or null. Free it with engineFreePage before the next

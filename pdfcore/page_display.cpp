@@ -1,9 +1,11 @@
 #include "pdfcore/page_display.h"
 
-#include <memory>
 #include <cstring>
+#include <memory>
 
 #include <Annot.h>
+#include <Catalog.h>
+#include <Form.h>
 #include <Gfx.h>
 #include <OutputDev.h>
 #include <Page.h>
@@ -64,6 +66,13 @@ bool annotationAppearanceIsDrawn(Annot* annot) {
     bool listed = false;
     for (const char* name : kDrawnSubtypes) listed = listed || std::strcmp(subtype.getName(), name) == 0;
     if (!listed) return false;
+    // A form that still asks for appearances (built before keepStoredFieldAppearances) would have
+    // the core make a field's appearance instead of drawing the stored one: no field is drawn then.
+    if (annot->getType() == Annot::typeWidget && annot->getDoc()) {
+        Catalog* catalog = annot->getDoc()->getCatalog();
+        Form* form = catalog && catalog->isOk() ? catalog->getForm() : nullptr;
+        if (form && form->getNeedAppearances()) return false;
+    }
 
     Object appearance = dict.dictLookup("AP");
     if (!appearance.isDict()) return false;
@@ -79,7 +88,17 @@ namespace {
 void drawPage(PDFDoc& document, Page* page, OutputDev& device, double resolution);
 }
 
+void keepStoredFieldAppearances(PDFDoc& document) {
+    Catalog* catalog = document.getCatalog();
+    if (!catalog || !catalog->isOk()) return;
+    Object* form = catalog->getAcroForm();
+    if (!form || !form->isDict()) return;
+    Object asked = form->dictLookup("NeedAppearances");
+    if (asked.isBool() && asked.getBool()) form->dictSet("NeedAppearances", Object(false));
+}
+
 void displayPageForCapture(PDFDoc& document, int pageNumber, OutputDev& device, double resolution) {
+    keepStoredFieldAppearances(document);
     Page* page = document.getPage(pageNumber);
     if (!page) return;
     // The marked-content operators the core does not report, should the page need them. The

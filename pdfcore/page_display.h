@@ -2,7 +2,8 @@
 // How the program has the PDF core draw a page: the drawing box (the media box, or the crop box
 // when the page's margins outside its crop box are large), a clip to the crop box whenever the
 // page has one, links reported after the content, and only stored normal appearances of a fixed
-// set of annotation subtypes drawn after the links. The core never generates an appearance.
+// set of annotation subtypes drawn after the links. The core never generates an appearance, not
+// even for the fields of a form that asks for their appearances to be made (NeedAppearances).
 
 #include <PDFDoc.h>
 
@@ -22,8 +23,15 @@ PDFRectangle drawingBox(Page* page);
 // True for an annotation whose stored normal appearance is drawn: one of the subtypes Widget,
 // Ink, Line, Square, Circle, Highlight, StrikeOut, Underline, FreeText, Text, Sound, Stamp or
 // FileAttachment, with "AP" a dictionary and either (with "AS") "N" a dictionary whose entry named
-// by "AS" is a reference, or (without "AS") "N" itself a reference.
+// by "AS" is a reference, or (without "AS") "N" itself a reference. A Widget is refused while the
+// document's form, as the core has built it, asks for appearances to be made.
 bool annotationAppearanceIsDrawn(Annot* annot);
+
+// Withdraws a form's request that readers make its fields' appearances ("NeedAppearances" true
+// in the form dictionary) from the core's copy of that dictionary, so that the form the core
+// builds afterwards leaves the stored appearances alone. The file is not touched. Idempotent;
+// displayPageForCapture does it before it draws.
+void keepStoredFieldAppearances(PDFDoc& document);
 
 // Draws a page (1-based) on the device at the resolution, rotation 0 plus the page's own.
 void displayPageForCapture(PDFDoc& document, int pageNumber, OutputDev& device, double resolution);

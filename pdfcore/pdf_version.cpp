@@ -37,7 +37,7 @@ double pdfHeaderVersionOf(const std::string& leadingBytes) {
 double pdfHeaderVersion(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return 0.0;
-    std::string bytes(kHeaderWindow + 16, '\0');
+    std::string bytes(kPdfHeaderLeadingBytes, '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(file.gcount()));
     return pdfHeaderVersionOf(bytes);

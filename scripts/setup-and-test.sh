@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite on a fresh Debian 12 machine: install the packages, build, run every test;
 # then build the conversion core with AddressSanitizer and UndefinedBehaviorSanitizer and run its
-# tests again there, so memory faults fail the run.
+# tests again there, so memory faults fail the run; last, a minute of fuzzing for each fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -18,3 +18,5 @@ jobs="$(nproc 2>/dev/null || echo 2)"
   -DQUILLMARK_BUILD_DESKTOP=OFF -DQUILLMARK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 1800 -LE 'gui|office')
+
+"$root/scripts/fuzz-smoke.sh" "$root/build-fuzz"

@@ -1,5 +1,5 @@
 // The engine's entry points over generated PDF files: handle validation, page range, passwords,
-// header version and repeatability.
+// header version, repeatability and opening from memory.
 #include "extract/engine.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +170,81 @@ TEST(Engine, ReopeningGivesEqualContent) {
     }
     EXPECT_FALSE(runs[0].empty());
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+// Everything the engine gives for a document: page count, header version and every page's content.
+std::string documentContent(EngineDocument* document) {
+    std::string text = "pages " + std::to_string(engineGetPageCount(document)) + "\n";
+    for (int page = 1; page <= engineGetPageCount(document); ++page) {
+        PageHandle content(engineExtractPage(document, page));
+        if (!content) return text + "page " + std::to_string(page) + " not extracted\n";
+        text += "version " + std::to_string(content->pdfVersion) + "\n" + pageContentJsonLines(*content);
+    }
+    return text;
+}
+
+TEST(Engine, FileInMemoryGivesWhatTheFileGives) {
+    TempDir dir;
+    std::string plain = test::readFile(threePagePdf(dir, "plain.pdf"));
+    ASSERT_TRUE(test::encryptPdf(dir.file("plain.pdf"), dir.file("user.pdf"), "user", "owner"));
+
+    PdfBuilder pictures;
+    pictures.setHeader("%PDF-1.4");
+    test::PdfImageSpec image;
+    image.width = 2;
+    image.height = 2;
+    image.data = std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    PdfPage page;
+    page.xObjects = {{"Im1", pictures.addImage(image)}};
+    page.content = "q 100 0 0 80 50 600 cm /Im1 Do Q q 10 10 200 200 re W n 0 1 0 rg 0 0 300 300 re f Q";
+    pictures.addPage(page);
+
+    // The last cross-reference offset pointing nowhere: the core rebuilds the table by scanning.
+    std::string damaged = plain;
+    std::size_t offset = damaged.rfind("startxref\n");
+    ASSERT_NE(offset, std::string::npos);
+    damaged.replace(offset + 10, damaged.find('\n', offset + 10) - offset - 10, "7");
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* user;
+    } cases[] = {
+        {"plain", plain, nullptr},
+        {"pictures-and-clip", pictures.build(), nullptr},
+        {"encrypted", test::readFile(dir.file("user.pdf")), "user"},
+        {"damaged-xref", damaged, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.write(std::string(c.name) + ".pdf", c.bytes);
+        EngineDocument* fromFile = engineOpenDocument(path.c_str(), nullptr, c.user, 72);
+        ASSERT_NE(fromFile, nullptr) << c.name;
+        std::string expected = documentContent(fromFile);
+        engineCloseDocument(fromFile);
+
+        EngineDocument* fromMemory = engineOpenDocumentFromMemory(c.bytes.data(), c.bytes.size(), nullptr, c.user, 72);
+        ASSERT_NE(fromMemory, nullptr) << c.name;
+        EXPECT_EQ(documentContent(fromMemory), expected) << c.name;
+        engineCloseDocument(fromMemory);
+    }
+}
+
+TEST(Engine, MemoryOpenFailuresGiveNull) {
+    TempDir dir;
+    std::string plain = test::readFile(threePagePdf(dir, "plain.pdf"));
+    ASSERT_TRUE(test::encryptPdf(dir.file("plain.pdf"), dir.file("user.pdf"), "user", "owner"));
+    std::string encrypted = test::readFile(dir.file("user.pdf"));
+    const std::string notPdf = "this is not a PDF file at all";
+
+    EXPECT_EQ(engineOpenDocumentFromMemory(nullptr, 100, nullptr, nullptr, 72), nullptr);
+    EXPECT_EQ(engineOpenDocumentFromMemory(plain.data(), 0, nullptr, nullptr, 72), nullptr);
+    EXPECT_EQ(engineOpenDocumentFromMemory(notPdf.data(), notPdf.size(), nullptr, nullptr, 72), nullptr);
+    EXPECT_EQ(engineOpenDocumentFromMemory(encrypted.data(), encrypted.size(), nullptr, "wrong", 72), nullptr);
+    // A failed open leaves nothing behind: the next one works.
+    EngineDocument* document = engineOpenDocumentFromMemory(plain.data(), plain.size(), nullptr, nullptr, 72);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(engineGetPageCount(document), 3);
+    engineCloseDocument(document);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <GfxState.h>
 #include <OutputDev.h>
+#include <Catalog.h>
+#include <Form.h>
 #include <PDFDoc.h>
 
 #include "pdfcore/core_configuration.h"
@@ -169,6 +171,98 @@ TEST(PageDisplay, OnlyStoredAppearancesOfListedSubtypesAreDrawnAfterLinks) {
     // core itself skips annotations flagged hidden.
     EXPECT_EQ(drawFirstPage(dir.file("annots.pdf")).events,
               "T[link]clip(100,592,200,692)Sclip(100,592,200,692)C");
+}
+
+// A form whose dictionary asks readers to make the fields' appearances (NeedAppearances) must not
+// have the core make them either: a field shows its stored appearance or nothing, as any
+// annotation does. The fields' values differ from what their stored appearances show.
+TEST(PageDisplay, FormFieldsShowTheirStoredAppearancesWhateverTheFormAsks) {
+    test::TempDir dir;
+    struct Case {
+        const char* label;
+        const char* formEntries;  // besides /Fields and /DR
+        bool storedAppearance;
+        const char* fieldEntries;
+        std::string drawn;  // after the page's own "T"
+    } cases[] = {
+        {"text field, appearances asked for", "/NeedAppearances true", true, "/FT /Tx /V (typed)", "clip(100,592,200,692)W"},
+        {"text field, appearances not asked for", "/NeedAppearances false", true, "/FT /Tx /V (typed)",
+         "clip(100,592,200,692)W"},
+        {"text field without one, appearances asked for", "/NeedAppearances true", false, "/FT /Tx /V (typed)", ""},
+        {"check box, appearances asked for", "/NeedAppearances true", false, "/FT /Btn /V /On /AS /On @states",
+         "clip(100,592,200,692)C"},
+        {"choice field, appearances asked for", "/NeedAppearances true", true,
+         "/FT /Ch /Ff 131072 /Opt [(one) (two)] /V (two)", "clip(100,592,200,692)W"},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf;
+        int font = pdf.addStandardFont("Helvetica");
+        std::string fontResource = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+        auto letter = [](char l) { return std::string("BT /F1 10 Tf 2 2 Td (") + l + ") Tj ET"; };
+        int on = pdf.addForm(letter('C'), {0, 0, 100, 100}, fontResource);
+        int off = pdf.addForm(letter('c'), {0, 0, 100, 100}, fontResource);
+        std::string fieldEntries = c.fieldEntries;
+        std::string::size_type states = fieldEntries.find("@states");
+        if (states != std::string::npos) {
+            fieldEntries.replace(states, 7, "/AP << /N << /On " + std::to_string(on) + " 0 R /Off " +
+                                                std::to_string(off) + " 0 R >> >>");
+        }
+        test::PdfAnnotationSpec field;
+        field.subtype = "Widget";
+        if (c.storedAppearance) field.appearance = letter('W');
+        field.appearanceResources = fontResource;
+        field.extraEntries = fieldEntries + " /T (field) /DA (/F1 10 Tf 0 g)";
+        int widget = pdf.addAnnotation(field);
+        pdf.setCatalogEntries("/AcroForm << /Fields [" + std::to_string(widget) + " 0 R] " + c.formEntries +
+                              " /DA (/F1 10 Tf 0 g) /DR << " + fontResource + " >> >>");
+        PdfPage page;
+        page.fonts = {{"F1", font}};
+        page.content = letter('T');
+        page.annotations = {widget};
+        pdf.addPage(page);
+        pdf.write(dir.file("form.pdf"));
+        EXPECT_EQ(drawFirstPage(dir.file("form.pdf")).events, "T" + c.drawn) << c.label;
+    }
+}
+
+// Should the core have built the form while it still asked for appearances, its fields are not
+// drawn at all rather than drawn with appearances the core made.
+TEST(PageDisplay, FieldsOfAFormBuiltAskingForAppearancesAreNotDrawn) {
+    test::TempDir dir;
+    PdfBuilder pdf;
+    int font = pdf.addStandardFont("Helvetica");
+    std::string fontResource = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+    test::PdfAnnotationSpec field;
+    field.subtype = "Widget";
+    field.appearance = "BT /F1 10 Tf 2 2 Td (W) Tj ET";
+    field.appearanceResources = fontResource;
+    field.extraEntries = "/FT /Tx /V (typed) /T (field) /DA (/F1 10 Tf 0 g)";
+    int widget = pdf.addAnnotation(field);
+    test::PdfAnnotationSpec square;
+    square.appearance = "BT /F1 10 Tf 2 2 Td (S) Tj ET";
+    square.appearanceResources = fontResource;
+    square.rect = {300, 300, 400, 400};
+    int other = pdf.addAnnotation(square);
+    pdf.setCatalogEntries("/AcroForm << /Fields [" + std::to_string(widget) +
+                          " 0 R] /NeedAppearances true /DR << " + fontResource + " >> >>");
+    PdfPage page;
+    page.fonts = {{"F1", font}};
+    page.content = "BT /F1 10 Tf 2 2 Td (T) Tj ET";
+    page.annotations = {widget, other};
+    pdf.addPage(page);
+    pdf.write(dir.file("form.pdf"));
+
+    createCoreConfiguration();
+    ProbeDevice device;
+    {
+        PDFDoc document(std::make_unique<GooString>(dir.file("form.pdf")));
+        ASSERT_TRUE(document.isOk());
+        ASSERT_NE(document.getCatalog()->getForm(), nullptr);
+        ASSERT_TRUE(document.getCatalog()->getForm()->getNeedAppearances());
+        displayPageForCapture(document, 1, device, 72);
+    }
+    destroyCoreConfiguration();
+    EXPECT_EQ(device.events, "Tclip(300,392,400,492)S");
 }
 
 TEST(PageDisplay, PageWithoutAnnotationsHasNoLinks) {
