@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/settings/convert_settings.h"
+#include "settings/convert_settings.h"
 #include "extract/engine.h"
 #include "output/page_layout.h"
 #include "output/record_file.h"
