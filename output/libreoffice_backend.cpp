@@ -16,6 +16,7 @@
 #include "platform/process_runner.h"
 #include "platform/program_directory.h"
 #include "platform/user_directories.h"
+#include "platform/whole_file.h"
 
 namespace quillmark {
 namespace fs = std::filesystem;
@@ -28,20 +29,6 @@ namespace {
 // "status.txt": "ready" once running, then "<name> ok" or "<name> error <text>", and "end". The run
 // watches that file to follow the conversion and to notice a hung instance.
 constexpr const char* kJobVariable = "QUILLMARK_OFFICE_JOB";
-
-bool writeWholeFile(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    return static_cast<bool>(out);
-}
-
-std::string readWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool isExecutableFile(const fs::path& path) {
     std::error_code error;
@@ -219,7 +206,7 @@ OfficeRun::InstanceEnd OfficeRun::runInstance(std::vector<std::size_t>& pending,
     fs::path statusFile = work / "status.txt";
     std::error_code error;
     fs::remove(statusFile, error);
-    if (!writeWholeFile(work / "list.txt", list)) return InstanceEnd::NotReady;
+    if (!writeWholeFile((work / "list.txt").string(), list)) return InstanceEnd::NotReady;
 
     ChildProcess child;
     if (!child.start(officeArguments({kOfficeMacroUrl}), processOptions())) return InstanceEnd::NotReady;
@@ -233,7 +220,7 @@ OfficeRun::InstanceEnd OfficeRun::runInstance(std::vector<std::size_t>& pending,
     for (;;) {
         std::optional<int> exitCode = child.wait(std::chrono::milliseconds(100));
 
-        std::string status = readWholeFile(statusFile);
+        std::string status = readWholeFile(statusFile.string()).value_or("");
         for (size_t newline; (newline = status.find('\n', consumed)) != std::string::npos; consumed = newline + 1) {
             std::string line = status.substr(consumed, newline - consumed);
             if (!line.empty() && line.back() == '\r') line.pop_back();

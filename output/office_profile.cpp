@@ -3,13 +3,12 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
 #include "output/libreoffice_backend.h"
 #include "platform/process_table.h"
+#include "platform/whole_file.h"
 
 namespace quillmark {
 namespace fs = std::filesystem;
@@ -20,22 +19,6 @@ const char* const kOfficeMacroUrl = "macro:///QuillmarkOffice.Finish.Run";
 namespace {
 
 constexpr int kProfileSlots = 16;
-
-bool readWholeFile(const fs::path& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    content = text.str();
-    return static_cast<bool>(in) || in.eof();
-}
-
-bool writeWholeFile(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    return static_cast<bool>(out);
-}
 
 fs::path librariesList(const fs::path& profile) { return profile / "user" / "basic" / "script.xlc"; }
 
@@ -88,22 +71,23 @@ bool OfficeProfile::installLibrary(const fs::path& resourceFolder, std::string& 
     const fs::path target = profile_ / "user" / "basic" / kOfficeLibraryName;
     fs::create_directories(target, error);
     for (const char* file : {"script.xlb", "Finish.xba"}) {
-        std::string content;
-        if (!readWholeFile(source / file, content) || content.empty()) {
+        std::string content = readWholeFile((source / file).string()).value_or("");
+        if (content.empty()) {
             reason = "cannot read " + (source / file).string();
             return false;
         }
-        if (!writeWholeFile(target / file, content)) {
+        if (!writeWholeFile((target / file).string(), content)) {
             reason = "cannot write " + (target / file).string();
             return false;
         }
     }
 
-    std::string list;
-    if (!readWholeFile(librariesList(profile_), list)) {
+    std::optional<std::string> listed = readWholeFile(librariesList(profile_).string());
+    if (!listed) {
         reason = "cannot read " + librariesList(profile_).string();
         return false;
     }
+    std::string list = *listed;
     std::string entry = std::string("library:name=\"") + kOfficeLibraryName + "\"";
     if (list.find(entry) == std::string::npos) {
         size_t end = list.find("</library:libraries>");
@@ -112,7 +96,7 @@ bool OfficeProfile::installLibrary(const fs::path& resourceFolder, std::string& 
             return false;
         }
         list.insert(end, std::string(" <library:library ") + entry + " library:link=\"false\"/>\n");
-        if (!writeWholeFile(librariesList(profile_), list)) {
+        if (!writeWholeFile(librariesList(profile_).string(), list)) {
             reason = "cannot write " + librariesList(profile_).string();
             return false;
         }

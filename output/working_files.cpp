@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 #include "platform/process_table.h"
 #include "platform/program_directory.h"
@@ -73,41 +75,6 @@ std::vector<std::string> namesIn(const std::string& folder) {
     return names;
 }
 
-int copyFile(const std::string& from, const std::string& to) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0) {
-        int error = errno;
-        ::close(in);
-        return error;
-    }
-    char buffer[1 << 16];
-    int error = 0;
-    for (;;) {
-        ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = errno;
-            break;
-        }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put < 0) {
-                error = errno;
-                break;
-            }
-            done += put;
-        }
-        if (error) break;
-    }
-    if (::close(out) != 0 && !error) error = errno;
-    ::close(in);
-    return error;
-}
-
 }  // namespace
 
 WorkingStem reserveWorkingStem(const std::string& besideFile, int& errorNumber) {
@@ -164,7 +131,10 @@ int moveIntoPlace(const std::string& finished, const std::string& target) {
     WorkingStem stem = reserveWorkingStem(target, error);
     if (stem.stem.empty()) return error;
     const std::string part = stem.path(".part");
-    error = copyFile(finished, part);
+    // The part name is reserved by its stem: copy_file without options never replaces a file.
+    std::error_code copyError;
+    std::filesystem::copy_file(finished, part, copyError);
+    error = copyError.value();
     if (!error && std::rename(part.c_str(), target.c_str()) != 0) error = errno;
     if (!error) ::unlink(finished.c_str());
     removeWorkingFiles(stem);
