@@ -20,6 +20,15 @@ enum WriterRecordKind : std::int32_t {
     kWriterLine = 4,
 };
 
+// The kind of face a text run asks for: what stands in for its family where that is not installed.
+enum class FaceClass : std::uint8_t {
+    Unknown = 0,
+    Serif = 1,
+    Sans = 2,
+    Monospace = 3,
+    Symbol = 4,
+};
+
 // Text block flags.
 constexpr std::uint32_t kTextBold = 0x80;
 constexpr std::uint32_t kTextItalic = 0x100;
