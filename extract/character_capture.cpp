@@ -4,6 +4,7 @@
 
 #include "extract/device_rounding.h"
 #include "extract/font_creation_check.h"
+#include "extract/font_naming.h"
 
 namespace quillmark {
 
@@ -44,6 +45,7 @@ FontMatrixFacts analyseFontMatrix(double m11, double m12, double m21, double m22
     double length = 1000.0 * std::sqrt(m21 * m21 + m22 * m22);
     if (std::fabs(1000.0 * m21) < 1e-6 && std::fabs(1000.0 * m22) < 1e-6) length = 1.0;
     if (length < 1.0) length = 1.0;
+    facts.preciseFontSize = std::sqrt(m21 * m21 + m22 * m22);
     facts.fontSize = truncated(length * 0.001);
     facts.slanted = facts.angle == 0.0 && slantedMatrix(m11, m12, m21, m22);
     return facts;
@@ -113,6 +115,7 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
     std::int32_t px = input.fontAvailable ? rounded(deviceX) : truncated(deviceX);
     std::int32_t py = input.fontAvailable ? rounded(deviceY) : truncated(deviceY);
     const std::int32_t advance = truncated(input.dx * m.a + input.dy * m.c);
+    const double preciseAdvance = std::hypot(input.dx * m.a + input.dy * m.c, input.dx * m.b + input.dy * m.d);
 
     TextRun run;
     run.colour = packColour(input.fillRed, input.fillGreen, input.fillBlue);
@@ -123,6 +126,7 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
         if (input.font->name) pdfName = *input.font->name;
         run.bold = input.font->flags & kForceBoldFlag;
         run.italic = input.font->flags & kItalicFlag;
+        run.fontFlags = input.font->flags;
         vertical = input.font->writingMode == 1;
         characterSet = input.font->windowsCharset;
     }
@@ -130,14 +134,16 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
     bool italicMarker = false;
     std::string name;
     rules.normalise(pdfName.substr(0, kMaxNameLength), name, boldMarker, italicMarker);
-    if (italicMarker) run.italic = 1;
-    if (boldMarker) run.bold = 1;
+    const FontNameMarkers weightWords = styleWordsOfFontName(pdfName);
+    if (italicMarker || weightWords.italic) run.italic = 1;
+    if (boldMarker || weightWords.bold) run.bold = 1;
 
     if (!vertical && input.verticalPointText) vertical = true;
 
     const FontMatrixFacts facts =
         analyseFontMatrix(input.fontMatrix[0], input.fontMatrix[1], input.fontMatrix[2], input.fontMatrix[3]);
     run.fontSize = facts.fontSize;
+    run.preciseFontSize = facts.preciseFontSize;
     if (facts.slanted) run.italic = 1;
 
     if (input.text.empty()) return std::nullopt;
@@ -176,6 +182,9 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
     run.length = static_cast<std::int32_t>(run.text.size());
     run.faceName = std::move(name);
     run.advance = advance;
+    run.preciseX = deviceX;
+    run.preciseY = deviceY;
+    run.preciseAdvance = preciseAdvance;
     return run;
 }
 

@@ -51,6 +51,7 @@ struct CharacterInput {
 struct FontMatrixFacts {
     double angle = 0;           // degrees counter-clockwise
     std::int32_t fontSize = 0;  // device units, 0 below one unit
+    double preciseFontSize = 0; // the same before truncation (0 for a degenerate matrix)
     bool slanted = false;
 };
 

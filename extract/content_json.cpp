@@ -31,7 +31,12 @@ std::string textLine(const TextRun& run) {
            std::to_string(run.length) + ",\"faceName\":" + jsonString(codePageToUtf8(run.faceName)) +
            ",\"advance\":" + std::to_string(run.advance) + ",\"fontSize\":" + std::to_string(run.fontSize) +
            ",\"bold\":" + std::to_string(run.bold) + ",\"italic\":" + std::to_string(run.italic) +
-           ",\"orientation\":" + std::to_string(run.orientation) + ",\"colour\":" + std::to_string(run.colour) + "}";
+           ",\"orientation\":" + std::to_string(run.orientation) + ",\"colour\":" + std::to_string(run.colour) +
+           ",\"preciseX\":" + floatText(static_cast<float>(run.preciseX)) + ",\"preciseY\":" +
+           floatText(static_cast<float>(run.preciseY)) + ",\"preciseAdvance\":" +
+           floatText(static_cast<float>(run.preciseAdvance)) + ",\"preciseFontSize\":" +
+           floatText(static_cast<float>(run.preciseFontSize)) + ",\"fontFlags\":" + std::to_string(run.fontFlags) +
+           "}";
 }
 
 std::string pictureLine(const Picture& picture) {

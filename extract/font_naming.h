@@ -4,6 +4,7 @@
 // (section "FontNameMapping") then maps normalised names to installed faces.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -12,6 +13,11 @@ struct FontNameMarkers {
     bool bold = false;
     bool italic = false;
 };
+
+// Weight and slant words of a PDF font name that the markers above do not cut: "Semibold",
+// "Black", "Heavy", "Demi", URW's "Medi", "Oblique", "Slanted", a "-It" ending, and the TeX
+// naming (CMBX10 bold, CMTI10 and CMSL10 italic). The subset prefix may still be on the name.
+FontNameMarkers styleWordsOfFontName(std::string_view name);
 
 // Normalises the working name in place (at most 199 characters are kept).
 FontNameMarkers normaliseFontName(std::string& name);

@@ -42,6 +42,13 @@ struct TextRun {
     std::uint8_t reserved0 = 0;
     std::int32_t reserved1 = 0;
     std::int32_t reserved2 = 0;
+    // The same character at full precision: the integer fields above are these rounded or
+    // truncated. Device units; the advance is the length of the advance vector, along the baseline.
+    double preciseX = 0;
+    double preciseY = 0;
+    double preciseAdvance = 0;
+    double preciseFontSize = 0;
+    std::int32_t fontFlags = 0;    // the font descriptor's flags (fixed pitch 1, serif 2, symbolic 4, ...)
 };
 
 // The Windows BITMAPINFOHEADER, 40 bytes in this order.

@@ -37,6 +37,7 @@ void layOut(WriterPage& page, Content& content, float zoomScale, const ConvertSe
     }
     if (settings.delGraphics == 0) cursor = addLines(page.records, cursor, content, zoomScale);
     addTextBlocks(page.records, cursor, content, zoomScale, options, encoder, page.height);
+    page.recordCount = static_cast<std::int32_t>(page.records.size());
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "output/record_extensions.h"
 
 namespace quillmark {
 namespace {
@@ -117,7 +120,20 @@ bool RecordFileWriter::writePage(const WriterPage& page, bool isLastPage) {
         // Kinds no builder produces are stored as empty records, so every file this writes is one
         // the reader accepts.
         std::int32_t kind = record.kind;
-        if (kind < kWriterEmpty || kind > kWriterLine) kind = kWriterEmpty;
+        if (kind < kWriterEmpty || kind > kWriterTextDetail) kind = kWriterEmpty;
+        if (kind == kWriterTextDetail && !record.textDetail()) kind = kWriterEmpty;
+        if (kind == kWriterTextDetail) {
+            // The encoder only reads the detail; the description is shared with the decoder.
+            std::string body;
+            FieldEncoder fields(body);
+            fields.u32(kTextDetailVersion);
+            describe(fields, *const_cast<WriterTextDetail*>(record.textDetail()));
+            Block<kRecordHeadSize> recordHead;
+            recordHead.word(kind).word(static_cast<std::uint32_t>(body.size()));
+            put(recordHead.data(), recordHead.size());
+            put(body.data(), body.size());
+            continue;
+        }
         Block<kRecordHeadSize> recordHead;
         recordHead.word(kind).word(0u);
         put(recordHead.data(), recordHead.size());
@@ -315,6 +331,33 @@ bool RecordFileReader::readRecord(WriterRecord& record, int index) {
         line->colour = wordAt(body, 20);
         line->style = intAt(body, 24);
         record.payload = std::move(line);
+        return true;
+    }
+    case kWriterTextDetail: {
+        const std::uint32_t length = wordAt(head, 4);
+        const std::string where =
+            "record " + std::to_string(index) + " (text detail) at offset " + std::to_string(at);
+        if (length > remaining()) {
+            return fail("bad record file: " + where + " claims " + std::to_string(length) +
+                        " bytes, the file holds " + std::to_string(remaining()) + " more");
+        }
+        std::vector<std::uint8_t> body(length);
+        if (!take(body.data(), body.size(), "text detail")) return false;
+        FieldDecoder fields(body.data(), body.size());
+        std::uint32_t version = 0;
+        fields.u32(version);
+        if (!fields.failed() && version != kTextDetailVersion) {
+            return fail("bad record file: " + where + " has version " + std::to_string(version) +
+                        ", this writer reads version " + std::to_string(kTextDetailVersion));
+        }
+        auto detail = std::make_unique<WriterTextDetail>();
+        describe(fields, *detail);
+        if (fields.failed()) return fail("bad record file: " + where + " is damaged: " + fields.error());
+        if (fields.left() != 0) {
+            return fail("bad record file: " + where + " has " + std::to_string(fields.left()) +
+                        " bytes beyond its fields");
+        }
+        record.payload = std::move(detail);
         return true;
     }
     default:

@@ -10,8 +10,12 @@
 //     kind 2: the 28-byte picture, then dataLength data bytes
 //     kind 4: the 28-byte line
 //     kind 0 and 3: nothing more
+//     kind 5 and later kinds (extension records): the payload word is the length of the body that
+//       follows; the body starts with a 4-byte version and holds the fields that
+//       record_extensions.h describes for that kind and version, nothing less and nothing more
 // The pointer words (records, payload, text block offset 44, text, data) are written as 0; only
-// `next` carries meaning: non-zero on every page but the last.
+// `next` carries meaning: non-zero on every page but the last. A file without extension records
+// is exactly what the first version of this format wrote, and is read as before.
 
 #include <cstdint>
 #include <cerrno>

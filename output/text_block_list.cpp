@@ -5,6 +5,30 @@
 #include <memory>
 
 namespace quillmark {
+namespace {
+
+// Appends the spans of every line of `from` to the last line of `to`, after a space.
+void joinDetail(WriterTextDetail& to, const WriterTextDetail& from) {
+    if (to.lines.empty() || from.lines.empty()) return;
+    WriterTextLine& last = to.lines.back();
+    if (!last.spans.empty()) last.spans.back().text += ' ';
+    for (const WriterTextLine& line : from.lines) {
+        for (const WriterTextSpan& span : line.spans) {
+            WriterTextSpan moved = span;
+            const WriterFace& face = from.faces[span.face];
+            auto found = std::find_if(to.faces.begin(), to.faces.end(), [&face](const WriterFace& f) {
+                return f.family == face.family && f.faceClass == face.faceClass;
+            });
+            if (found == to.faces.end()) found = to.faces.insert(to.faces.end(), face);
+            moved.face = static_cast<std::uint16_t>(found - to.faces.begin());
+            last.spans.push_back(std::move(moved));
+        }
+    }
+    const WriterTextLine& end = from.lines.back();
+    last.width = std::max(last.width, end.x + end.width - last.x);
+}
+
+}  // namespace
 
 void TextBlockList::add(TextBlock block) {
     if (flowText_) {
@@ -13,6 +37,7 @@ void TextBlockList::add(TextBlock block) {
         if (sameY != blocks_.end()) {
             sameY->text += ' ';
             sameY->text += block.text;
+            joinDetail(sameY->detail, block.detail);
             return;
         }
     }
@@ -24,7 +49,7 @@ void TextBlockList::add(TextBlock block) {
 std::size_t TextBlockList::emit(std::vector<WriterRecord>& records, std::size_t cursor, std::int64_t maxLead) const {
     std::int64_t bottom = 0;
     for (const TextBlock& block : blocks_) {
-        if (cursor >= records.size()) break;
+        if (cursor + 2 > records.size()) records.resize(cursor + 2);
         auto payload = std::make_unique<WriterTextBlock>();
         payload->x = block.x;
         payload->y = block.y;
@@ -49,6 +74,9 @@ std::size_t TextBlockList::emit(std::vector<WriterRecord>& records, std::size_t 
 
         records[cursor].kind = kWriterTextBlock;
         records[cursor].payload = std::move(payload);
+        ++cursor;
+        records[cursor].kind = kWriterTextDetail;
+        records[cursor].payload = std::make_unique<WriterTextDetail>(block.detail);
         ++cursor;
     }
     return cursor;

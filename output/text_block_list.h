@@ -21,9 +21,10 @@ public:
     // behind every block whose y is not greater.
     void add(TextBlock block);
 
-    // Fills one text record per block, top to bottom, from `cursor` on; returns the cursor after
-    // the last record filled. Never writes past the end of the array. maxLead bounds the line feeds
-    // before one block (text placed far below the page in a damaged file must not cost gigabytes).
+    // Fills two records per block, top to bottom, from `cursor` on: the text block and its detail.
+    // The array grows when the blocks need more records than it has left. Returns the cursor after
+    // the last record filled. maxLead bounds the line feeds before one block (text placed far
+    // below the page in a damaged file must not cost gigabytes).
     std::size_t emit(std::vector<WriterRecord>& records, std::size_t cursor, std::int64_t maxLead) const;
 
     const std::vector<TextBlock>& blocks() const { return blocks_; }

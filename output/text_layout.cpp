@@ -1,6 +1,7 @@
 #include "output/text_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "output/text_block.h"
@@ -26,8 +27,28 @@ bool sameStyle(const TextRun& a, const TextRun& b) {
            a.fontSize == b.fontSize;
 }
 
-// Top of a character's line box, from its baseline and size.
-std::int64_t lineTop(const TextRun& run) { return static_cast<std::int64_t>(run.y) - run.fontSize + 2; }
+// In text boxes a gap wider than this many ems between two characters of a line ends the block:
+// it separates table cells and columns, which keep their own place, rather than words.
+constexpr double kColumnGapEms = 1.5;
+
+// Coordinates along a block's baseline (u) and across it (v, growing toward the following lines),
+// for text at an orientation in tenths of a degree counter-clockwise. Upright text: u = x, v = y.
+class TextFrame {
+public:
+    explicit TextFrame(std::int32_t orientation) {
+        if (orientation != 0) {
+            const double angle = orientation * 3.14159265358979323846 / 1800.0;
+            cos_ = std::cos(angle);
+            sin_ = std::sin(angle);
+        }
+    }
+    double u(const RunGeometry& g) const { return g.x * cos_ - g.y * sin_; }
+    double v(const RunGeometry& g) const { return g.x * sin_ + g.y * cos_; }
+
+private:
+    double cos_ = 1;
+    double sin_ = 0;
+};
 
 // The sweep state that outlives a block: the last character appended on this page.
 class CharacterAppender {
@@ -36,12 +57,17 @@ public:
         : options_(options), encoder_(encoder) {}
 
     // Appends the run to the block unless it repeats the last character at the same place (text
-    // drawn twice for a bold effect counts once).
+    // drawn twice for a bold effect counts once). A space goes before it when the gap from the
+    // end of the last character is wider than 0.15 em, measured at full precision: the rounded
+    // positions of small text alone can differ by that much.
     void append(TextBlockBuilder& block, const TextRun& run) {
         const TextRun& last = *last_;
         if (run.x == last.x && run.y == last.y && run.text == last.text) return;
-        const std::int64_t gap = static_cast<std::int64_t>(run.x) - last.x - last.advance;
-        const bool wide = last.fontSize != 0 && static_cast<double>(gap) > last.fontSize * 0.15;
+        const RunGeometry now = geometryOf(run);
+        const RunGeometry before = geometryOf(last);
+        const TextFrame frame(run.orientation);
+        const double gap = frame.u(now) - frame.u(before) - before.advance;
+        const bool wide = before.size > 0 && last.fontSize != 0 && gap > before.size * 0.15;
         last_ = &run;
         block.appendCharacter(run, encoder_.encode(run), options_.autoProcessSpaces && wide);
     }
@@ -78,10 +104,13 @@ std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor
     std::size_t i = 0;
     while (i < items.size()) {
         const TextRun* start = textRunAt(items, i);
-        if (start == nullptr || start->orientation != 0) {  // rotated and vertical text is left out
+        if (start == nullptr) {
             ++i;
             continue;
         }
+        // Text at any angle is gathered the same way, in the frame of its baseline.
+        const TextFrame frame(start->orientation);
+        const double firstU = frame.u(geometryOf(*start));
         TextBlockBuilder block(*start);
         std::size_t r = i;
         for (;;) {
@@ -95,24 +124,29 @@ std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor
             i = q;  // where the sweep resumes if the block ends here
             if (q == items.size()) break;
             const TextRun& next = *textRunAt(items, q);
-            if (next.orientation != 0) break;
+            if (next.orientation != start->orientation) break;
 
-            const std::int64_t dx = static_cast<std::int64_t>(next.x) - run.x;
-            if (dx > options.characterSpace || (dx <= 0 && !options.autoMerge)) break;
+            const RunGeometry atRun = geometryOf(run);
+            const RunGeometry atNext = geometryOf(next);
+            const double du = frame.u(atNext) - frame.u(atRun);
+            if (du > options.characterSpace || (du <= 0 && !options.autoMerge)) break;
 
-            const std::int64_t topNext = lineTop(next);
-            const std::int64_t topRun = lineTop(run);
-            const std::int64_t largerSize = std::max(next.fontSize, run.fontSize);
-            // Same line: whatever its style, the character continues the block, which keeps the
-            // style of its first run.
-            if (std::llabs(topNext - topRun) < largerSize && next.x > run.x) {
+            // Top of each character's line box, from its baseline and size.
+            const double topNext = frame.v(atNext) - atNext.size;
+            const double topRun = frame.v(atRun) - atRun.size;
+            const double largerSize = std::max(atNext.size, atRun.size);
+            // Same line: whatever its style, the character continues the block, unless a gap as
+            // wide as a column's separates it from the block's text.
+            if (std::fabs(topNext - topRun) < largerSize && du > 0) {
+                const double gap = frame.u(atNext) - firstU - block.lineEnd();
+                if (options.inTextBoxes && gap > kColumnGapEms * largerSize) break;
                 r = q;
                 continue;
             }
             // Next line of a paragraph: same style, less than two lines lower, flush with the block.
-            if (options.autoMerge && sameStyle(next, run) && topNext - topRun < 2 * static_cast<std::int64_t>(run.fontSize) &&
-                next.x == block.firstX()) {
-                block.breakLine(options.deleteLineBreaks ? ' ' : '\n', run.fontSize);
+            if (options.autoMerge && sameStyle(next, run) && topNext - topRun < 2 * atRun.size &&
+                std::fabs(frame.u(atNext) - firstU) < 1.0) {
+                block.breakLine(options.deleteLineBreaks ? ' ' : '\n');
                 r = q;
                 continue;
             }

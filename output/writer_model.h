@@ -18,6 +18,7 @@ enum WriterRecordKind : std::int32_t {
     kWriterPicture = 2,
     kWriterReserved = 3,  // never produced; carries no payload in the record file
     kWriterLine = 4,
+    kWriterTextDetail = 5,  // the precise form of the text block record just before it
 };
 
 // The kind of face a text run asks for: what stands in for its family where that is not installed.
@@ -51,6 +52,42 @@ struct WriterTextBlock {
     std::string text;                  // process code page
 };
 
+// One run of a text line: consecutive characters of one face, size, style and colour.
+struct WriterTextSpan {
+    std::uint16_t face = 0;            // index into WriterTextDetail::faces
+    std::uint8_t bold = 0;
+    std::uint8_t italic = 0;
+    std::uint32_t colour = 0;          // 0x00BBGGRR
+    float size = 0;                    // font size, writer units
+    std::string text;                  // UTF-8
+};
+
+// One line of a text block: where its first character's origin lies and how long the line is in
+// the PDF, along its baseline.
+struct WriterTextLine {
+    float x = 0;                       // writer units, page coordinates
+    float baseline = 0;
+    float width = 0;                   // from the origin to the end of the last character's advance
+    std::vector<WriterTextSpan> spans;
+};
+
+struct WriterFace {
+    std::string family;                // the PDF's face name, normalised
+    FaceClass faceClass = FaceClass::Unknown;
+};
+
+// What the text block before it cannot hold: sub-unit positions, faces, style runs, the text as
+// UTF-8 and the direction of its lines. The writer sets the block from this record when it has one.
+// Text detail flags.
+constexpr std::uint32_t kDetailLinesJoined = 1;  // the lines run on as one paragraph (line breaks deleted)
+
+struct WriterTextDetail {
+    float angle = 0;                   // degrees counter-clockwise; 0 for upright text
+    std::uint32_t flags = 0;           // kDetailLinesJoined
+    std::vector<WriterFace> faces;
+    std::vector<WriterTextLine> lines;
+};
+
 struct WriterPicture {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -74,10 +111,11 @@ struct WriterLine {
 struct WriterRecord {
     std::int32_t kind = kWriterEmpty;
     std::variant<std::monostate, std::unique_ptr<WriterTextBlock>, std::unique_ptr<WriterPicture>,
-                 std::unique_ptr<WriterLine>>
+                 std::unique_ptr<WriterLine>, std::unique_ptr<WriterTextDetail>>
         payload;
 
     WriterTextBlock* textBlock() const { return get<WriterTextBlock>(); }
+    WriterTextDetail* textDetail() const { return get<WriterTextDetail>(); }
     WriterPicture* picture() const { return get<WriterPicture>(); }
     WriterLine* line() const { return get<WriterLine>(); }
 

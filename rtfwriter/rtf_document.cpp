@@ -51,6 +51,14 @@ bool inTextBox(const WriterTextBlock& block) { return (block.flags & kTextInText
 // The layout puts a gap space before a block's first character when that character lies right of
 // the previously appended one, which is the case for most blocks that start further right on the
 // page; the block's x is that of the character, so the space would only push the text right.
+// The detail of the text block at `index`: the record right after it, when that is one.
+const WriterTextDetail* detailOf(const WriterPage& page, int index) {
+    const std::size_t next = static_cast<std::size_t>(index) + 1;
+    if (next >= page.records.size() || page.records[next].kind != kWriterTextDetail) return nullptr;
+    const WriterTextDetail* detail = page.records[next].textDetail();
+    return detail && !detail->lines.empty() ? detail : nullptr;
+}
+
 std::string_view withoutGapSpace(std::string_view text) {
     if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     return text;
@@ -60,6 +68,13 @@ std::string_view withoutGapSpace(std::string_view text) {
 
 void RtfDocument::collectColours(const WriterPage& page) {
     for (const WriterRecord& record : page.records) {
+        if (const WriterTextDetail* detail = record.kind == kWriterTextDetail ? record.textDetail() : nullptr) {
+            for (const WriterFace& face : detail->faces) fonts_.emplace(installedFamily(face), FontEntry{0, face.faceClass});
+            for (const WriterTextLine& line : detail->lines) {
+                for (const WriterTextSpan& span : line.spans) colours_.emplace(span.colour & 0x00FFFFFF, 0);
+            }
+            continue;
+        }
         const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
         if (!block) continue;
         std::uint32_t colour = block->colour & 0x00FFFFFF;
@@ -71,7 +86,19 @@ void RtfDocument::writeHead(const WriterPage& firstPage) {
     int index = 1;
     for (auto& entry : colours_) entry.second = index++;
     std::string head = "{\\rtf1\\ansi\\ansicpg" + number(text_.documentCodePage()) +
-                       "\\deff0\\uc1\\deflang1033\n{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n{\\colortbl;";
+                       "\\deff0\\uc1\\deflang1033\n{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}";
+    int fontNumber = 1;
+    for (auto& [family, entry] : fonts_) {
+        entry.index = fontNumber++;
+        const char* kind = entry.faceClass == FaceClass::Serif       ? "\\froman"
+                           : entry.faceClass == FaceClass::Monospace ? "\\fmodern"
+                           : entry.faceClass == FaceClass::Symbol    ? "\\ftech"
+                                                                     : "\\fswiss";
+        head += "{\\f" + number(entry.index) + kind + "\\fcharset" + (entry.faceClass == FaceClass::Symbol ? "2 " : "0 ");
+        text_.appendUtf8(family, head);
+        head += ";}";
+    }
+    head += "}\n{\\colortbl;";
     for (const auto& entry : colours_) {
         std::uint32_t c = entry.first;
         head += "\\red" + number(c & 0xFF) + "\\green" + number((c >> 8) & 0xFF) + "\\blue" + number((c >> 16) & 0xFF) +
@@ -144,6 +171,177 @@ void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWi
     buffer_ += "{\\shptxt\\pard\\plain\\ql\\nowidctlpar" + characterFormat(block);
     text_.append(withoutGapSpace(block.text), buffer_);
     buffer_ += "\\par}}}\n";
+}
+
+std::string RtfDocument::installedFamily(const WriterFace& face) const {
+    std::string family;
+    for (char c : face.family) {
+        if (c != ';' && c != '{' && c != '}' && c != '\\') family += c;
+    }
+    if (family.empty()) family = "Arial";
+    return family;
+}
+
+int RtfDocument::fontIndex(const WriterFace& face) const {
+    auto found = fonts_.find(installedFamily(face));
+    return found == fonts_.end() ? 0 : found->second.index;
+}
+
+std::string RtfDocument::spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span) const {
+    const int font = span.face < detail.faces.size() ? fontIndex(detail.faces[span.face]) : 0;
+    const std::int64_t half = clampTo((unitsToTwips(span.size) + 5) / 10, 2, 3276);
+    std::string format = "\\f" + number(font) + "\\fs" + number(half);
+    auto colour = colours_.find((span.colour == 0x00FFFFFF ? 0 : span.colour) & 0x00FFFFFF);
+    if (colour == colours_.end()) colour = colours_.find(span.colour & 0x00FFFFFF);
+    if (colour != colours_.end()) format += "\\cf" + number(colour->second);
+    format += span.bold ? "\\b" : "\\b0";
+    format += span.italic ? "\\i" : "\\i0";
+    return format + " ";
+}
+
+void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line) {
+    for (const WriterTextSpan& span : line.spans) {
+        buffer_ += "{" + spanFormat(detail, span);
+        text_.appendUtf8(span.text, buffer_);
+        buffer_ += "}";
+    }
+}
+
+namespace {
+
+struct FaceMetrics {
+    double ascent;
+    double descent;
+};
+
+// Ascent and descent of the face a line is set in, in ems, as the word processor lays it out.
+FaceMetrics lineMetrics(const WriterTextDetail& detail, const WriterTextLine& line) {
+    FaceClass faceClass = FaceClass::Unknown;
+    if (!line.spans.empty() && line.spans.front().face < detail.faces.size()) {
+        faceClass = detail.faces[line.spans.front().face].faceClass;
+    }
+    switch (faceClass) {
+        case FaceClass::Serif: return {0.891, 0.216};
+        case FaceClass::Monospace: return {0.833, 0.300};
+        default: return {0.905, 0.212};
+    }
+}
+
+// The largest font size of a line, twips.
+std::int64_t lineSizeTwips(const WriterTextLine& line) {
+    double largest = 0;
+    for (const WriterTextSpan& span : line.spans) largest = std::max<double>(largest, span.size);
+    return std::max<std::int64_t>(unitsToTwips(largest), 20);
+}
+
+}  // namespace
+
+// A block with its detail: every line is a paragraph at its own baseline, indented to its own
+// origin, in the faces and sizes of its runs. The box reaches a little left of the text, with an
+// inner margin of the same width, so that glyphs overhanging their origin (serif and italic
+// capitals) are not cut at the box's edge.
+void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth,
+                                       std::int64_t pageHeight) {
+    const WriterTextLine& first = detail.lines.front();
+    const double radians = detail.angle * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    // Each line's origin in the frame of the text: u along the baseline, v across it, twips; and
+    // the height the word processor gives its line. The first line is single-spaced: its baseline
+    // lies one ascent below the top of the box. Every further line has an exact height, which the
+    // word processor splits between ascent and descent in the proportion of the face's own; the
+    // height is chosen so that the baseline lands at the PDF's distance from the one before.
+    struct Placed {
+        double u, v;
+        std::int64_t size;
+        std::int64_t exactHeight;  // 0 for the single-spaced first line
+        double descent;
+    };
+    std::vector<Placed> placed;
+    double minU = 0, maxEnd = 0;
+    for (const WriterTextLine& line : detail.lines) {
+        const double dx = (line.x - first.x) * kTwipsPerUnit;
+        const double dy = (line.baseline - first.baseline) * kTwipsPerUnit;
+        Placed p{dx * c - dy * s, dx * s + dy * c, lineSizeTwips(line), 0, 0};
+        const FaceMetrics metrics = lineMetrics(detail, line);
+        if (placed.empty()) {
+            p.descent = metrics.descent * p.size;
+        } else {
+            const double pitch = p.v - placed.back().v;
+            const double ratio = metrics.ascent / (metrics.ascent + metrics.descent);
+            p.exactHeight = std::max<std::int64_t>(std::llround((pitch - placed.back().descent) / ratio), 20);
+            p.descent = (1 - ratio) * p.exactHeight;
+        }
+        minU = placed.empty() ? p.u : std::min(minU, p.u);
+        maxEnd = std::max(maxEnd, p.u + line.width * kTwipsPerUnit);
+        placed.push_back(p);
+    }
+    const std::int64_t firstSize = placed.front().size;
+    const std::int64_t pad = std::max<std::int64_t>(firstSize / 4, kMinimumBoxTwips);
+    const double boxLeft = minU - pad;
+    const double boxTop = -std::llround(lineMetrics(detail, first).ascent * firstSize);
+    const double boxBottom = placed.back().v + placed.back().descent + kMinimumBoxTwips;
+    // Room to the right: the text's own length and a margin for a face wider than the PDF's.
+    const double boxRight = maxEnd + pad + std::max<double>(firstSize, (maxEnd - minU) * 0.15);
+
+    // The box on the page, unrotated about its centre.
+    const double originX = first.x * kTwipsPerUnit;
+    const double originY = first.baseline * kTwipsPerUnit;
+    const double centreU = (boxLeft + boxRight) / 2;
+    const double centreV = (boxTop + boxBottom) / 2;
+    const double centreX = originX + centreU * c + centreV * s;
+    const double centreY = originY - centreU * s + centreV * c;
+    const double halfWidth = (boxRight - boxLeft) / 2;
+    const double halfHeight = (boxBottom - boxTop) / 2;
+    std::int64_t left = std::llround(centreX - halfWidth);
+    std::int64_t top = std::llround(centreY - halfHeight);
+    std::int64_t right = std::llround(centreX + halfWidth);
+    std::int64_t bottom = std::llround(centreY + halfHeight);
+    const bool rotated = std::fabs(detail.angle) > 0.05 && std::fabs(detail.angle - 360) > 0.05;
+    if (!rotated) {
+        // Boxes reaching past the page are pushed back inside by the word processors, which would
+        // move the text; an upright box is cut at the page's edges instead.
+        right = std::min(right, pageWidth);
+        bottom = std::min(bottom, pageHeight);
+        left = clampTo(left, 0, std::max<std::int64_t>(right - kMinimumBoxTwips, 0));
+        top = clampTo(top, 0, std::max<std::int64_t>(bottom - kMinimumBoxTwips, 0));
+    }
+    // Whatever the box lost on the left or at the top comes off its inner margins.
+    const std::int64_t innerLeft = std::max<std::int64_t>(0, pad - (left - std::llround(centreX - halfWidth)));
+
+    shapeStart("shp", left, top, right, bottom, false);
+    property("shapeType", kShapeTextBox);
+    if (rotated) property("rotation", std::llround(std::fmod(360.0 - detail.angle, 360.0) * 65536.0));
+    property("fFilled", 0);
+    property("fLine", 0);
+    property("lineColor", 0xFFFFFF);
+    property("lineWidth", 0);
+    property("dxTextLeft", innerLeft * kEmuPerTwip);
+    property("dyTextTop", 0);
+    property("dxTextRight", 0);
+    property("dyTextBottom", 0);
+    property("fFitShapeToText", 0);
+    buffer_ += "{\\shptxt";
+    if (detail.flags & kDetailLinesJoined) {
+        // The lines run on as one paragraph, wrapped by the word processor.
+        buffer_ += "\\pard\\plain\\ql\\nowidctlpar";
+        for (std::size_t i = 0; i < detail.lines.size(); ++i) {
+            if (i > 0) buffer_ += " ";
+            appendLine(detail, detail.lines[i]);
+        }
+        buffer_ += "\\par}}}\n";
+        return;
+    }
+    for (std::size_t i = 0; i < detail.lines.size(); ++i) {
+        const Placed& p = placed[i];
+        buffer_ += "\\pard\\plain\\ql\\nowidctlpar";
+        const std::int64_t indent = std::llround(p.u - minU);
+        if (indent > 0) buffer_ += "\\li" + number(indent);
+        if (p.exactHeight > 0) buffer_ += "\\sl-" + number(p.exactHeight) + "\\slmult0";
+        appendLine(detail, detail.lines[i]);
+        buffer_ += "\\par";
+    }
+    buffer_ += "}}}\n";
 }
 
 void RtfDocument::writePicture(const WriterPicture& picture, int recordIndex) {
@@ -309,7 +507,7 @@ void RtfDocument::flushBufferIfLarge() {
     }
 }
 
-void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, bool firstOnPage) {
+void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail, bool firstOnPage) {
     std::size_t lead = 0;
     while (lead < block.text.size() && block.text[lead] == '\n') ++lead;
     std::int64_t fontTwips = halfPoints(block) * 10;
@@ -325,7 +523,15 @@ void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, bool firstOnPa
         if (top > 0) buffer_ += "\\sb" + number(top);
     }
     buffer_ += characterFormat(block);
-    text_.append(withoutGapSpace(std::string_view(block.text).substr(lead)), buffer_);
+    if (detail) {
+        // The lines of the block, each in the faces and sizes of its runs.
+        for (std::size_t i = 0; i < detail->lines.size(); ++i) {
+            if (i > 0) buffer_ += "\\line ";
+            appendLine(*detail, detail->lines[i]);
+        }
+    } else {
+        text_.append(withoutGapSpace(std::string_view(block.text).substr(lead)), buffer_);
+    }
     buffer_ += "\\par\n";
 }
 
@@ -358,12 +564,19 @@ void RtfDocument::writePage(const WriterPage& page) {
             // lines, pictures and text boxes stays that of the records.
             if (record.kind == kWriterLine && record.line()) {
                 writeLine(*record.line());
-            } else {
+            } else if (record.kind != kWriterTextDetail) {
                 finishLines();
             }
             if (record.kind == kWriterPicture && record.picture()) writePicture(*record.picture(), index);
             const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
-            if (block && inTextBox(*block) && !block->text.empty()) writeTextBox(*block, width, height);
+            if (block && inTextBox(*block) && !block->text.empty()) {
+                const WriterTextDetail* detail = detailOf(page, index);
+                if (detail) {
+                    writeDetailedTextBox(*detail, width, height);
+                } else {
+                    writeTextBox(*block, width, height);
+                }
+            }
             flushBufferIfLarge();
             ++index;
         }
@@ -371,10 +584,11 @@ void RtfDocument::writePage(const WriterPage& page) {
         buffer_ += "\\par\n";
     }
     bool first = true;
-    for (const WriterRecord& record : page.records) {
+    for (std::size_t index = 0; index < page.records.size(); ++index) {
+        const WriterRecord& record = page.records[index];
         const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
         if (!block || inTextBox(*block) || block->text.empty()) continue;
-        writeFlowingBlock(*block, first);
+        writeFlowingBlock(*block, detailOf(page, static_cast<int>(index)), first);
         first = false;
         flushBufferIfLarge();
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ class RtfDocument {
 public:
     RtfDocument(RtfOutput& out, RtfTextEncoder& text) : out_(out), text_(text) {}
 
-    // First pass: notes the text colours of a page.
+    // First pass: notes the text colours and faces of a page.
     void collectColours(const WriterPage& page);
 
     // Second pass: the document head comes with the first page; every page is one section with the
@@ -34,7 +35,12 @@ public:
 private:
     void writeHead(const WriterPage& firstPage);
     void writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight);
-    void writeFlowingBlock(const WriterTextBlock& block, bool firstOnPage);
+    void writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth, std::int64_t pageHeight);
+    void appendLine(const WriterTextDetail& detail, const WriterTextLine& line);
+    std::string spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span) const;
+    int fontIndex(const WriterFace& face) const;
+    std::string installedFamily(const WriterFace& face) const;
+    void writeFlowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail, bool firstOnPage);
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeLine(const WriterLine& line);
     void finishLines();
@@ -54,6 +60,11 @@ private:
     RtfOutput& out_;
     RtfTextEncoder& text_;
     std::map<std::uint32_t, int> colours_;  // colour -> index in the colour table (1-based)
+    struct FontEntry {
+        int index = 0;  // in the font table; 0 is the default face of text without detail
+        FaceClass faceClass = FaceClass::Unknown;
+    };
+    std::map<std::string, FontEntry> fonts_;  // installed family -> its font table entry
     bool started_ = false;
     int pageNumber_ = 0;
     std::string warnings_;

@@ -30,6 +30,9 @@ public:
     // The RTF form of one UTF-16 text (for tests and names).
     void appendUtf16(std::u16string_view text, std::string& rtf);
 
+    // The RTF form of UTF-8 text (the text of detail records); a malformed byte becomes U+FFFD.
+    void appendUtf8(std::string_view text, std::string& rtf);
+
 private:
     const std::string& fallback(char16_t unit);
 
