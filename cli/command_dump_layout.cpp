@@ -50,6 +50,34 @@ std::string recordLine(const WriterRecord& record) {
             json.number("lineWidth", line.lineWidth).number("colour", line.colour).number("style", line.style);
             break;
         }
+        case kWriterTextDetail: {
+            static const WriterTextDetail defaults;
+            const WriterTextDetail& detail = record.textDetail() ? *record.textDetail() : defaults;
+            json.real("angle", detail.angle).number("flags", detail.flags);
+            std::string faces;
+            for (const WriterFace& face : detail.faces) {
+                JsonLine entry;
+                entry.text("family", face.family).number("faceClass", static_cast<int>(face.faceClass));
+                faces += (faces.empty() ? "" : ",") + entry.object();
+            }
+            json.raw("faces", "[" + faces + "]");
+            std::string lines;
+            for (const WriterTextLine& line : detail.lines) {
+                std::string spans;
+                for (const WriterTextSpan& span : line.spans) {
+                    JsonLine entry;
+                    entry.number("face", span.face).number("bold", span.bold).number("italic", span.italic);
+                    entry.number("colour", span.colour).real("size", span.size).text("text", span.text);
+                    spans += (spans.empty() ? "" : ",") + entry.object();
+                }
+                JsonLine entry;
+                entry.real("x", line.x).real("baseline", line.baseline).real("width", line.width);
+                entry.raw("spans", "[" + spans + "]");
+                lines += (lines.empty() ? "" : ",") + entry.object();
+            }
+            json.raw("lines", "[" + lines + "]");
+            break;
+        }
         default:
             break;
     }

@@ -25,6 +25,12 @@ JsonLine& JsonLine::real(std::string_view name, double value) {
     return *this;
 }
 
+JsonLine& JsonLine::raw(std::string_view name, std::string_view json) {
+    key(name);
+    body_ += json;
+    return *this;
+}
+
 JsonLine& JsonLine::text(std::string_view name, std::string_view value) {
     key(name);
     body_ += '"';

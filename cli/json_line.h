@@ -18,6 +18,10 @@ public:
     JsonLine& real(std::string_view key, double value);
     // text must be UTF-8; it is escaped as JSON requires.
     JsonLine& text(std::string_view key, std::string_view value);
+    // A value that is already JSON (an array or object built by the caller).
+    JsonLine& raw(std::string_view key, std::string_view json);
+    // The finished object without the line feed, to nest in another.
+    std::string object() const { return "{" + body_ + "}"; }
     // The finished object followed by a line feed.
     std::string line() const { return "{" + body_ + "}\n"; }
 

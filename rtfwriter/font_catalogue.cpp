@@ -192,6 +192,9 @@ public:
     }
 
     double missingGlyphEm() const { return missingGlyphEm_; }
+    // The face's ascender and descender (positive below the baseline), in ems.
+    double ascentEm() const { return static_cast<double>(face_->ascender) / unitsPerEm_; }
+    double descentEm() const { return -static_cast<double>(face_->descender) / unitsPerEm_; }
 
 private:
     double advanceEm(FT_UInt index) const {
@@ -440,6 +443,16 @@ std::optional<double> FontCatalogue::measure(const FaceRequest& request, std::u1
         em += other != nullptr ? other->glyph(c).advanceEm : face->missingGlyphEm();
     });
     return em * sizePoints;
+}
+
+}  // namespace quillmark::rtf
+
+namespace quillmark::rtf {
+
+std::optional<FaceHeights> FontCatalogue::heights(const FaceRequest& request) {
+    MeasuredFace* face = state_->entry(request).face;
+    if (face == nullptr || face->ascentEm() <= 0 || face->descentEm() < 0) return std::nullopt;
+    return FaceHeights{face->ascentEm(), face->descentEm()};
 }
 
 }  // namespace quillmark::rtf

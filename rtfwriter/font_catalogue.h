@@ -46,6 +46,13 @@ struct InstalledFace {
     bool found = false;  // false only when no face can be matched at all; then family is the request's
 };
 
+// How far a face reaches above and below its baseline, in ems: the word processor's single line
+// is their sum, and an exactly spaced line shares its height between them in this proportion.
+struct FaceHeights {
+    double ascent = 0;
+    double descent = 0;
+};
+
 class FontCatalogue {
 public:
     // With the system's fontconfig configuration.
@@ -68,6 +75,9 @@ public:
     // is installed) at `sizePoints`. Nothing when the request is not found or its file cannot be
     // read.
     std::optional<double> measure(const FaceRequest& request, std::u16string_view text, double sizePoints);
+
+    // The ascender and descender of the matched face's file; nothing when it cannot be read.
+    std::optional<FaceHeights> heights(const FaceRequest& request);
 
 private:
     struct State;

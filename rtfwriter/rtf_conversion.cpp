@@ -16,7 +16,8 @@ ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader&
     ConversionResult result;
     try {
         RtfTextEncoder text = RtfTextEncoder::forProcessCodePage();
-        RtfDocument document(out, text);
+        FontCatalogue faces;
+        RtfDocument document(out, text, faces.problem().empty() ? &faces : nullptr);
         // The first pass checks the whole file and collects the text colours; pictures are only
         // needed in the second.
         firstPass.setSkipPictureData(true);
@@ -35,6 +36,9 @@ ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader&
         }
         document.finish();
         result.warnings = document.warnings();
+        if (!faces.problem().empty()) {
+            result.warnings += "the PDF's faces were not matched to installed ones: " + faces.problem() + "\n";
+        }
         result.ok = true;
     } catch (const std::bad_alloc&) {
         result.error = "out of memory while writing the RTF file";

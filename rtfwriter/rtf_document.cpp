@@ -69,7 +69,14 @@ std::string_view withoutGapSpace(std::string_view text) {
 void RtfDocument::collectColours(const WriterPage& page) {
     for (const WriterRecord& record : page.records) {
         if (const WriterTextDetail* detail = record.kind == kWriterTextDetail ? record.textDetail() : nullptr) {
-            for (const WriterFace& face : detail->faces) fonts_.emplace(installedFamily(face), FontEntry{0, face.faceClass});
+            for (const WriterFace& face : detail->faces) {
+                FaceClass faceClass = face.faceClass;
+                if (faces_) {
+                    const InstalledFace& installed = faces_->match(FaceRequest{face.family, face.faceClass, false, false});
+                    if (installed.found) faceClass = installed.faceClass;
+                }
+                fonts_.emplace(installedFamily(face), FontEntry{0, faceClass});
+            }
             for (const WriterTextLine& line : detail->lines) {
                 for (const WriterTextSpan& span : line.spans) colours_.emplace(span.colour & 0x00FFFFFF, 0);
             }
@@ -174,8 +181,13 @@ void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWi
 }
 
 std::string RtfDocument::installedFamily(const WriterFace& face) const {
+    std::string name = face.family;
+    if (faces_) {
+        const InstalledFace& installed = faces_->match(FaceRequest{face.family, face.faceClass, false, false});
+        if (installed.found) name = installed.family;
+    }
     std::string family;
-    for (char c : face.family) {
+    for (char c : name) {
         if (c != ';' && c != '{' && c != '}' && c != '\\') family += c;
     }
     if (family.empty()) family = "Arial";
@@ -199,33 +211,97 @@ std::string RtfDocument::spanFormat(const WriterTextDetail& detail, const Writer
     return format + " ";
 }
 
-void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line) {
+namespace {
+
+FaceRequest requestOf(const WriterTextDetail& detail, const WriterTextSpan& span) {
+    FaceRequest request;
+    if (span.face < detail.faces.size()) {
+        request.family = detail.faces[span.face].family;
+        request.faceClass = detail.faces[span.face].faceClass;
+    }
+    request.bold = span.bold != 0;
+    request.italic = span.italic != 0;
+    return request;
+}
+
+std::u16string utf16Of(std::string_view utf8) {
+    std::u16string units;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+        if (c > 0xFFFF) {
+            c -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + ((c >> 10) & 0x3FF)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(c));
+        }
+        i += length;
+    }
+    return units;
+}
+
+}  // namespace
+
+FaceHeights RtfDocument::lineHeights(const WriterTextDetail& detail, const WriterTextLine& line) const {
+    FaceClass faceClass = FaceClass::Unknown;
+    if (!line.spans.empty()) {
+        const FaceRequest request = requestOf(detail, line.spans.front());
+        if (faces_) {
+            if (std::optional<FaceHeights> heights = faces_->heights(request)) return *heights;
+        }
+        faceClass = request.faceClass;
+    }
+    switch (faceClass) {
+        case FaceClass::Serif: return {0.891, 0.216};
+        case FaceClass::Monospace: return {0.833, 0.300};
+        default: return {kAscent, 0.212};
+    }
+}
+
+// The character spacing, in twips, that makes the line as long in the installed faces as it is
+// in the PDF: the difference spread over the gaps between its characters. Nothing when the line
+// cannot be measured, or when the spacing needed is so large that the installed face is plainly
+// not the PDF's (then the word processor's own spacing reads better).
+std::optional<std::int64_t> RtfDocument::lineSpacingTwips(const WriterTextDetail& detail,
+                                                          const WriterTextLine& line) const {
+    if (!faces_ || line.width <= 0) return std::nullopt;
+    double measured = 0;
+    std::size_t characters = 0;
+    double largest = 0;
     for (const WriterTextSpan& span : line.spans) {
-        buffer_ += "{" + spanFormat(detail, span);
+        const std::u16string text = utf16Of(span.text);
+        const double points = unitsToTwips(span.size) / 20.0;
+        std::optional<double> width = faces_->measure(requestOf(detail, span), text, points);
+        if (!width) return std::nullopt;
+        measured += *width;
+        for (char16_t unit : text) characters += (unit < 0xDC00 || unit > 0xDFFF) ? 1 : 0;
+        largest = std::max(largest, points);
+    }
+    if (characters < 2) return std::nullopt;
+    const double target = line.width * kTwipsPerUnit / 20.0;
+    const double spacing = (target - measured) / static_cast<double>(characters - 1);
+    if (std::fabs(spacing) > 0.5 * largest) return std::nullopt;
+    return std::llround(spacing * 20.0);
+}
+
+void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line, bool fitted) {
+    std::string spacing;
+    if (fitted) {
+        if (std::optional<std::int64_t> twips = lineSpacingTwips(detail, line); twips && *twips != 0) {
+            spacing = "\\expndtw" + number(*twips);
+        }
+    }
+    for (const WriterTextSpan& span : line.spans) {
+        buffer_ += "{" + spacing + spanFormat(detail, span);
         text_.appendUtf8(span.text, buffer_);
         buffer_ += "}";
     }
 }
 
 namespace {
-
-struct FaceMetrics {
-    double ascent;
-    double descent;
-};
-
-// Ascent and descent of the face a line is set in, in ems, as the word processor lays it out.
-FaceMetrics lineMetrics(const WriterTextDetail& detail, const WriterTextLine& line) {
-    FaceClass faceClass = FaceClass::Unknown;
-    if (!line.spans.empty() && line.spans.front().face < detail.faces.size()) {
-        faceClass = detail.faces[line.spans.front().face].faceClass;
-    }
-    switch (faceClass) {
-        case FaceClass::Serif: return {0.891, 0.216};
-        case FaceClass::Monospace: return {0.833, 0.300};
-        default: return {0.905, 0.212};
-    }
-}
 
 // The largest font size of a line, twips.
 std::int64_t lineSizeTwips(const WriterTextLine& line) {
@@ -263,7 +339,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         const double dx = (line.x - first.x) * kTwipsPerUnit;
         const double dy = (line.baseline - first.baseline) * kTwipsPerUnit;
         Placed p{dx * c - dy * s, dx * s + dy * c, lineSizeTwips(line), 0, 0};
-        const FaceMetrics metrics = lineMetrics(detail, line);
+        const FaceHeights metrics = lineHeights(detail, line);
         if (placed.empty()) {
             p.descent = metrics.descent * p.size;
         } else {
@@ -279,7 +355,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
     const std::int64_t firstSize = placed.front().size;
     const std::int64_t pad = std::max<std::int64_t>(firstSize / 4, kMinimumBoxTwips);
     const double boxLeft = minU - pad;
-    const double boxTop = -std::llround(lineMetrics(detail, first).ascent * firstSize);
+    const double boxTop = -std::llround(lineHeights(detail, first).ascent * firstSize);
     const double boxBottom = placed.back().v + placed.back().descent + kMinimumBoxTwips;
     // Room to the right: the text's own length and a margin for a face wider than the PDF's.
     const double boxRight = maxEnd + pad + std::max<double>(firstSize, (maxEnd - minU) * 0.15);
@@ -327,7 +403,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         buffer_ += "\\pard\\plain\\ql\\nowidctlpar";
         for (std::size_t i = 0; i < detail.lines.size(); ++i) {
             if (i > 0) buffer_ += " ";
-            appendLine(detail, detail.lines[i]);
+            appendLine(detail, detail.lines[i], false);
         }
         buffer_ += "\\par}}}\n";
         return;
@@ -338,7 +414,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         const std::int64_t indent = std::llround(p.u - minU);
         if (indent > 0) buffer_ += "\\li" + number(indent);
         if (p.exactHeight > 0) buffer_ += "\\sl-" + number(p.exactHeight) + "\\slmult0";
-        appendLine(detail, detail.lines[i]);
+        appendLine(detail, detail.lines[i], true);
         buffer_ += "\\par";
     }
     buffer_ += "}}}\n";
@@ -527,7 +603,7 @@ void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, const WriterTe
         // The lines of the block, each in the faces and sizes of its runs.
         for (std::size_t i = 0; i < detail->lines.size(); ++i) {
             if (i > 0) buffer_ += "\\line ";
-            appendLine(*detail, detail->lines[i]);
+            appendLine(*detail, detail->lines[i], false);
         }
     } else {
         text_.append(withoutGapSpace(std::string_view(block.text).substr(lead)), buffer_);

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "output/writer_model.h"
+#include "rtfwriter/font_catalogue.h"
 #include "rtfwriter/line_path.h"
 #include "rtfwriter/rtf_output.h"
 #include "rtfwriter/rtf_text.h"
@@ -18,7 +20,10 @@ namespace quillmark::rtf {
 
 class RtfDocument {
 public:
-    RtfDocument(RtfOutput& out, RtfTextEncoder& text) : out_(out), text_(text) {}
+    // faces: the installed faces that stand in for the PDF's and measure its lines; without them
+    // the font table names the PDF's faces and lines keep the word processor's own spacing.
+    RtfDocument(RtfOutput& out, RtfTextEncoder& text, FontCatalogue* faces = nullptr)
+        : out_(out), text_(text), faces_(faces) {}
 
     // First pass: notes the text colours and faces of a page.
     void collectColours(const WriterPage& page);
@@ -36,10 +41,12 @@ private:
     void writeHead(const WriterPage& firstPage);
     void writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight);
     void writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth, std::int64_t pageHeight);
-    void appendLine(const WriterTextDetail& detail, const WriterTextLine& line);
+    void appendLine(const WriterTextDetail& detail, const WriterTextLine& line, bool fitted);
     std::string spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span) const;
     int fontIndex(const WriterFace& face) const;
     std::string installedFamily(const WriterFace& face) const;
+    FaceHeights lineHeights(const WriterTextDetail& detail, const WriterTextLine& line) const;
+    std::optional<std::int64_t> lineSpacingTwips(const WriterTextDetail& detail, const WriterTextLine& line) const;
     void writeFlowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail, bool firstOnPage);
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeLine(const WriterLine& line);
@@ -59,6 +66,7 @@ private:
 
     RtfOutput& out_;
     RtfTextEncoder& text_;
+    FontCatalogue* faces_;
     std::map<std::uint32_t, int> colours_;  // colour -> index in the colour table (1-based)
     struct FontEntry {
         int index = 0;  // in the font table; 0 is the default face of text without detail

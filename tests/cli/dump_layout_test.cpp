@@ -162,7 +162,11 @@ TEST_F(DumpLayout, PrintsThePageThenItsRecordsInArrayOrder) {
     EXPECT_EQ(field(result.lines[3], "textLength"), "5");
     EXPECT_EQ(field(result.lines[3], "flags"), "512");
     EXPECT_EQ(field(result.lines[3], "fontSize"), field(result.lines[3], "height"));
-    for (std::size_t i = 4; i < result.lines.size(); ++i) EXPECT_EQ(result.lines[i], "{\"kind\":0}");
+    // The block's detail follows it: its faces, and each line with its exact origin and runs.
+    EXPECT_EQ(result.lines[4].rfind("{\"kind\":5,", 0), 0u) << result.lines[4];
+    EXPECT_NE(result.lines[4].find("\"faces\":[{\"family\":\"Helvetica\""), std::string::npos) << result.lines[4];
+    EXPECT_NE(result.lines[4].find("\"text\":\"Hello\""), std::string::npos) << result.lines[4];
+    for (std::size_t i = 5; i < result.lines.size(); ++i) EXPECT_EQ(result.lines[i], "{\"kind\":0}");
 }
 
 TEST_F(DumpLayout, UsesTheSettingsBesideTheProgram) {
@@ -177,7 +181,8 @@ TEST_F(DumpLayout, UsesTheSettingsBesideTheProgram) {
     EXPECT_EQ(field(result.lines[0], "height"), "6554");  // 792 points at zoom 200, times 1.2
     EXPECT_EQ(result.lines[1].rfind("{\"kind\":1,", 0), 0u) << result.lines[1];
     EXPECT_EQ(field(result.lines[1], "flags"), "0");
-    for (std::size_t i = 2; i < result.lines.size(); ++i) EXPECT_EQ(result.lines[i], "{\"kind\":0}");
+    EXPECT_EQ(result.lines[2].rfind("{\"kind\":5,", 0), 0u) << result.lines[2];
+    for (std::size_t i = 3; i < result.lines.size(); ++i) EXPECT_EQ(result.lines[i], "{\"kind\":0}");
 }
 
 TEST_F(DumpLayout, PrintsOnlyTheRequestedPages) {

@@ -98,8 +98,8 @@ TEST(PageLayout, JoinsCharactersIntoBlocks) {
          join({word(u"ab", 100, 200), word(u"cd", 120, 200)}), {"ab", " cd"}},
         {"character space 0 makes every character a block", settingsWith(0, 1, 1, 0, 1), hello,
          {"H", "e", "l", "l", "o"}},
-        {"a rotated run produces nothing and ends the block before it", kDefaults,
-         join({word(u"He", 100, 200), {rotated(glyph(u"X", 112, 200))}, word(u"llo", 112, 200)}), {"He", "llo"}},
+        {"a rotated run is a block of its own and ends the block before it", kDefaults,
+         join({word(u"He", 100, 200), {rotated(glyph(u"X", 112, 200))}, word(u"llo", 112, 200)}), {"He", "X", "llo"}},
         {"a character drawn twice at one place counts once", kDefaults,
          join({word(u"Hi", 100, 200), {glyph(u"i", 106, 200)}}), {"Hi"}},
         {"doubled glyphs as blocks of their own come out once", settingsWith(0, 1, 1, 0, 1),
@@ -111,7 +111,14 @@ TEST(PageLayout, JoinsCharactersIntoBlocks) {
     for (const TextCase& c : cases) {
         const auto page = layout(pageOf(c.runs), c.settings);
         EXPECT_EQ(recordTexts(*page), c.expected) << c.name;
-        EXPECT_EQ(page->recordCount, static_cast<int>(c.runs.size()) + 1) << c.name;
+        // One record per item at least; every text block is followed by its detail.
+        EXPECT_EQ(page->recordCount, static_cast<int>(page->records.size())) << c.name;
+        EXPECT_GE(page->recordCount, static_cast<int>(c.runs.size()) + 1) << c.name;
+        for (std::size_t i = 0; i < page->records.size(); ++i) {
+            if (page->records[i].kind != kWriterTextBlock) continue;
+            ASSERT_LT(i + 1, page->records.size()) << c.name;
+            EXPECT_EQ(page->records[i + 1].kind, kWriterTextDetail) << c.name;
+        }
     }
 }
 
@@ -147,14 +154,26 @@ TEST(PageLayout, BlockGeometryAndRecordFields) {
         EXPECT_EQ(block->reserved36, 0);
         EXPECT_EQ(block->reserved40, 1);
         EXPECT_EQ(block->textLength, 5);
-        for (std::size_t i = 1; i < page->records.size(); ++i) {
+        // The detail: the first origin and the line's length exactly, the run's size and text.
+        ASSERT_EQ(page->records[1].kind, kWriterTextDetail);
+        const WriterTextDetail* detail = page->records[1].textDetail();
+        ASSERT_NE(detail, nullptr);
+        ASSERT_EQ(detail->lines.size(), 1u);
+        EXPECT_FLOAT_EQ(detail->lines[0].x, 100 * c.zoomScale);
+        EXPECT_FLOAT_EQ(detail->lines[0].baseline, 200 * c.zoomScale);
+        EXPECT_FLOAT_EQ(detail->lines[0].width, 30 * c.zoomScale);
+        ASSERT_EQ(detail->lines[0].spans.size(), 1u);
+        EXPECT_EQ(detail->lines[0].spans[0].text, "Hello");
+        EXPECT_FLOAT_EQ(detail->lines[0].spans[0].size, 10 * c.zoomScale);
+        EXPECT_EQ(detail->angle, 0.0f);
+        for (std::size_t i = 2; i < page->records.size(); ++i) {
             EXPECT_EQ(page->records[i].kind, kWriterEmpty);
             EXPECT_TRUE(std::holds_alternative<std::monostate>(page->records[i].payload));
         }
     }
 }
 
-TEST(PageLayout, HeightAveragesFontSizesAndAddsEndedLines) {
+TEST(PageLayout, HeightAveragesFontSizesOfItsCharacters) {
     // Sizes 10, 20, 11 on one line: H = 10, then (10 + 20) / 2 = 15, then (15 + 11) / 2 = 13.
     const auto line = join({{glyph(u"a", 100, 200, 10)}, {glyph(u"b", 106, 200, 20)}, {glyph(u"c", 112, 200, 11)}});
     auto page = layout(pageOf(line));
@@ -165,12 +184,13 @@ TEST(PageLayout, HeightAveragesFontSizesAndAddsEndedLines) {
     EXPECT_EQ(block->y, 180);           // 200 - 19.5, truncated toward zero
     EXPECT_EQ(block->width, 28);        // advances 18 + 10
 
-    // Two lines of size 12: H = 12, +12 at the line break = 24, then (24 + 12) / 2 = 18, then 15.
+    // A block of two lines of size 12 is set at size 12: a line break adds nothing to the size.
     page = layout(pageOf(join({word(u"ab", 100, 200, 12), word(u"cd", 100, 214, 12)})));
     block = page->records[0].textBlock();
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->text, "ab\ncd");
-    EXPECT_EQ(block->height, 15);
+    EXPECT_EQ(block->height, 12);
+    EXPECT_EQ(block->fontSize, 12);
 }
 
 TEST(PageLayout, StyleFlagsAndColourComeFromTheFirstRun) {
@@ -217,7 +237,13 @@ TEST(PageLayout, FlowingTextJoinsEqualYBlocksAndLeadsWithLineFeeds) {
     // (y 170, height 20) follows the first block's bottom (90) by (170 - 90) / (20 + 6) = 3 lines.
     EXPECT_EQ(recordTexts(*page), (std::vector<std::string>{"cd ab", "\n\n\ne"}));
     const WriterTextBlock* first = page->records[0].textBlock();
-    const WriterTextBlock* second = page->records[1].textBlock();
+    const WriterTextBlock* second = page->records[2].textBlock();
+    // The joined block's detail holds both parts on its one line.
+    ASSERT_NE(page->records[1].textDetail(), nullptr);
+    ASSERT_EQ(page->records[1].textDetail()->lines.size(), 1u);
+    std::string joined;
+    for (const WriterTextSpan& span : page->records[1].textDetail()->lines[0].spans) joined += span.text;
+    EXPECT_EQ(joined, "cd ab");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->flags, 0u);
@@ -225,7 +251,7 @@ TEST(PageLayout, FlowingTextJoinsEqualYBlocksAndLeadsWithLineFeeds) {
     EXPECT_EQ(first->textLength, 5);
     EXPECT_EQ(second->y, 170);
     EXPECT_EQ(second->textLength, 4);
-    EXPECT_EQ(page->records[2].kind, kWriterEmpty);
+    EXPECT_EQ(page->records[4].kind, kWriterEmpty);
 
     // With text boxes the same page keeps three blocks and no lead.
     const auto boxed = layout(pageOf(runs), settingsWith(100, 1, 0, 0, 1));
@@ -291,7 +317,7 @@ TEST(PageLayout, RecordOrderIsPicturesLinesTextThenEmpty) {
 
     const auto page = layout(content);
     ASSERT_EQ(page->recordCount, 12);
-    const std::int32_t kinds[] = {2, 2, 4, 4, 4, 1, 0, 0, 0, 0, 0, 0};
+    const std::int32_t kinds[] = {2, 2, 4, 4, 4, 1, 5, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(page->records[i].kind, kinds[i]) << i;
     EXPECT_EQ(page->records[0].picture()->x, 1);
     EXPECT_EQ(page->records[1].picture()->x, 2);
@@ -304,9 +330,9 @@ TEST(PageLayout, RecordOrderIsPicturesLinesTextThenEmpty) {
         std::vector<std::int32_t> kinds;
     };
     const DropCase drops[] = {
-        {1, 0, {4, 4, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {0, 1, {2, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {1, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {1, 0, {4, 4, 4, 1, 5, 0, 0, 0, 0, 0, 0, 0}},
+        {0, 1, {2, 2, 1, 5, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {1, 1, {1, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const DropCase& d : drops) {
         ConvertSettings settings;
