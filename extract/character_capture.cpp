@@ -185,6 +185,10 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
     run.preciseX = deviceX;
     run.preciseY = deviceY;
     run.preciseAdvance = preciseAdvance;
+    run.preciseAngle = facts.angle < 0 ? facts.angle + 360.0 : facts.angle;
+    if (run.orientation >= 2700 && (name.size() >= 2 && name.front() == '@')) {
+        run.preciseAngle = std::fmod(run.preciseAngle + 270.0, 360.0);
+    }
     return run;
 }
 

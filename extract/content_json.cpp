@@ -35,7 +35,8 @@ std::string textLine(const TextRun& run) {
            ",\"preciseX\":" + floatText(static_cast<float>(run.preciseX)) + ",\"preciseY\":" +
            floatText(static_cast<float>(run.preciseY)) + ",\"preciseAdvance\":" +
            floatText(static_cast<float>(run.preciseAdvance)) + ",\"preciseFontSize\":" +
-           floatText(static_cast<float>(run.preciseFontSize)) + ",\"fontFlags\":" + std::to_string(run.fontFlags) +
+           floatText(static_cast<float>(run.preciseFontSize)) + ",\"preciseAngle\":" +
+           floatText(static_cast<float>(run.preciseAngle)) + ",\"fontFlags\":" + std::to_string(run.fontFlags) +
            "}";
 }
 

@@ -48,6 +48,7 @@ struct TextRun {
     double preciseY = 0;
     double preciseAdvance = 0;
     double preciseFontSize = 0;
+    double preciseAngle = 0;       // degrees counter-clockwise, 0 up to 360
     std::int32_t fontFlags = 0;    // the font descriptor's flags (fixed pitch 1, serif 2, symbolic 4, ...)
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::int32_t kFixedPitchFlag = 1;
 constexpr std::int32_t kSerifFlag = 2;
-constexpr double kRadiansPerTenthDegree = 3.14159265358979323846 / 1800.0;
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -66,10 +66,10 @@ FaceClass faceClassOf(const TextRun& run) {
 
 TextBlockBuilder::TextBlockBuilder(const TextRun& first)
     : firstX_(first.x), firstY_(first.y), bold_(first.bold), italic_(first.italic), colour_(first.colour) {
-    const double angle = first.orientation * kRadiansPerTenthDegree;
-    cos_ = std::cos(angle);
-    sin_ = std::sin(angle);
-    detail_.angle = static_cast<float>(first.orientation / 10.0);
+    const double degrees = geometryOf(first).angle;
+    cos_ = std::cos(degrees * kRadiansPerDegree);
+    sin_ = std::sin(degrees * kRadiansPerDegree);
+    detail_.angle = static_cast<float>(degrees);
 }
 
 double TextBlockBuilder::along(double x, double y) const {

@@ -34,12 +34,13 @@ struct RunGeometry {
     double y = 0;
     double advance = 0;
     double size = 0;
+    double angle = 0;  // degrees counter-clockwise
 };
 inline RunGeometry geometryOf(const TextRun& run) {
     if (run.preciseFontSize <= 0 && run.preciseAdvance == 0 && run.preciseX == 0 && run.preciseY == 0) {
-        return {double(run.x), double(run.y), double(run.advance), double(run.fontSize)};
+        return {double(run.x), double(run.y), double(run.advance), double(run.fontSize), run.orientation / 10.0};
     }
-    return {run.preciseX, run.preciseY, run.preciseAdvance, run.preciseFontSize};
+    return {run.preciseX, run.preciseY, run.preciseAdvance, run.preciseFontSize, run.preciseAngle};
 }
 
 // The face class a run's descriptor flags and name give: fixed pitch, serif, or a symbol face.

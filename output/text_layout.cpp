@@ -32,12 +32,12 @@ bool sameStyle(const TextRun& a, const TextRun& b) {
 constexpr double kColumnGapEms = 1.5;
 
 // Coordinates along a block's baseline (u) and across it (v, growing toward the following lines),
-// for text at an orientation in tenths of a degree counter-clockwise. Upright text: u = x, v = y.
+// for text at an angle in degrees counter-clockwise. Upright text: u = x, v = y.
 class TextFrame {
 public:
-    explicit TextFrame(std::int32_t orientation) {
-        if (orientation != 0) {
-            const double angle = orientation * 3.14159265358979323846 / 1800.0;
+    explicit TextFrame(double degrees) {
+        if (degrees != 0) {
+            const double angle = degrees * 3.14159265358979323846 / 180.0;
             cos_ = std::cos(angle);
             sin_ = std::sin(angle);
         }
@@ -65,7 +65,7 @@ public:
         if (run.x == last.x && run.y == last.y && run.text == last.text) return;
         const RunGeometry now = geometryOf(run);
         const RunGeometry before = geometryOf(last);
-        const TextFrame frame(run.orientation);
+        const TextFrame frame(now.angle);
         const double gap = frame.u(now) - frame.u(before) - before.advance;
         const bool wide = before.size > 0 && last.fontSize != 0 && gap > before.size * 0.15;
         last_ = &run;
@@ -109,7 +109,7 @@ std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor
             continue;
         }
         // Text at any angle is gathered the same way, in the frame of its baseline.
-        const TextFrame frame(start->orientation);
+        const TextFrame frame(geometryOf(*start).angle);
         const double firstU = frame.u(geometryOf(*start));
         TextBlockBuilder block(*start);
         std::size_t r = i;

@@ -70,7 +70,7 @@ TEST(CaptureDumpTest, EveryItemKindIsDumpedWithItsFields) {
         {"page", {"type", "pageWidth", "pageHeight", "pageNumber", "pageCount", "resolution", "pdfVersion"}},
         {"text",
          {"type", "x", "y", "text", "length", "faceName", "advance", "fontSize", "bold", "italic", "orientation",
-          "colour", "preciseX", "preciseY", "preciseAdvance", "preciseFontSize", "fontFlags"}},
+          "colour", "preciseX", "preciseY", "preciseAdvance", "preciseFontSize", "preciseAngle", "fontFlags"}},
         {"picture", {"type", "x", "y", "width", "height", "biWidth", "biHeight", "palette1", "pixelBytes", "pixelsSha256"}},
         {"line", {"type", "x1", "y1", "x2", "y2", "penWidth", "colour", "style"}},
         {"polygon", {"type", "points", "fillRule", "colour"}},

@@ -1,6 +1,7 @@
 #include "platform/process_runner.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -165,8 +166,15 @@ TEST(ChildProcessGroup, EndingTheChildEndsItsWholeGroup) {
 }
 
 TEST(ProcessTable, FindsProcessesByAWholeArgument) {
+    // The shell waits on a pipe with a built-in, so no other process ever carries its arguments
+    // (a child forked to run a program would, until it execs) and none outlives it.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
     ChildProcess child;
-    ASSERT_TRUE(child.start({"/bin/sh", "-c", "sleep 60; true", "marker-argument-17"}));
+    ProcessOptions options;
+    options.inputDescriptor = pipeEnds[0];
+    ASSERT_TRUE(child.start({"/bin/sh", "-c", "read line", "marker-argument-17"}, options));
+    close(pipeEnds[0]);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (livingProcessesWithArgument("marker-argument-17").empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -178,6 +186,7 @@ TEST(ProcessTable, FindsProcessesByAWholeArgument) {
     child.end();
     EXPECT_FALSE(processIsAlive(pid));
     EXPECT_TRUE(livingProcessesWithArgument("marker-argument-17").empty());
+    close(pipeEnds[1]);
 }
 
 }  // namespace
