@@ -75,6 +75,30 @@ WriterRecord lineRecord(std::int32_t x, std::int32_t y, std::int32_t dx, std::in
     return record;
 }
 
+WriterRecord detailRecord() {
+    auto detail = std::make_unique<WriterTextDetail>();
+    detail->angle = 90.0f;
+    detail->flags = kDetailLinesJoined;
+    detail->faces = {{"Times", FaceClass::Serif}, {"Courier", FaceClass::Monospace}};
+    WriterTextLine line;
+    line.x = 12.5f;
+    line.baseline = 100.25f;
+    line.width = 60.0f;
+    line.spans.push_back({0, 1, 0, 0x000000FF, 10.5f, "Bold "});
+    line.spans.push_back({1, 0, 1, 0, 8.0f, "\xe4\xb8\xad"});
+    detail->lines = {line, WriterTextLine{12.5f, 114.0f, 0.0f, {}}};
+    WriterRecord record;
+    record.kind = kWriterTextDetail;
+    record.payload = std::move(detail);
+    return record;
+}
+
+Bytes floatBytes(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return words({bits});
+}
+
 void addRecord(WriterPage& page, WriterRecord record) {
     page.records.push_back(std::move(record));
     page.recordCount = static_cast<std::int32_t>(page.records.size());
@@ -297,6 +321,46 @@ TEST(RecordFileReaderTest, SkippingPictureDataKeepsEverythingElse) {
     EXPECT_NE(reader.error().find("claims 76 data bytes, the file holds 10 more"), std::string::npos) << reader.error();
 }
 
+TEST(RecordFileBytes, TextDetailIsALengthPrefixedVersionedBody) {
+    WriterPage page;
+    addRecord(page, textRecord("Bold"));
+    addRecord(page, detailRecord());
+    const Bytes body = words({1}) + floatBytes(90.0f) + words({kDetailLinesJoined}) +  // version, angle, flags
+                       words({2}) + words({5}) + "Times" + "\x01" + words({7}) + "Courier" + "\x03" +  // faces
+                       words({2}) +                                                                    // lines
+                       floatBytes(12.5f) + floatBytes(100.25f) + floatBytes(60.0f) + words({2}) +
+                       Bytes("\x00\x00\x01\x00", 4) + words({0xFF}) + floatBytes(10.5f) + words({5}) + "Bold " +
+                       Bytes("\x01\x00\x00\x01", 4) + words({0}) + floatBytes(8.0f) + words({3}) + "\xe4\xb8\xad" +
+                       floatBytes(12.5f) + floatBytes(114.0f) + floatBytes(0.0f) + words({0});
+    const Bytes expected = words({2480, 3508, 300, 2, 0, 0}) + words({1, 0}) + textBody(0, 0, 4) + "Bold" +
+                           words({5, static_cast<std::uint32_t>(body.size())}) + body;
+    EXPECT_EQ(writtenBytes(&page), expected);
+
+    // And back: every field of the detail.
+    test::TempDir dir;
+    std::string error;
+    const auto read = readRecordFile(dir.write("detail.rec", expected), &error);
+    ASSERT_NE(read, nullptr) << error;
+    ASSERT_EQ(read->records.size(), 2u);
+    const WriterTextDetail* detail = read->records[1].textDetail();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->angle, 90.0f);
+    EXPECT_EQ(detail->flags, kDetailLinesJoined);
+    ASSERT_EQ(detail->faces.size(), 2u);
+    EXPECT_EQ(detail->faces[1].family, "Courier");
+    EXPECT_EQ(detail->faces[1].faceClass, FaceClass::Monospace);
+    ASSERT_EQ(detail->lines.size(), 2u);
+    EXPECT_EQ(detail->lines[0].baseline, 100.25f);
+    ASSERT_EQ(detail->lines[0].spans.size(), 2u);
+    EXPECT_EQ(detail->lines[0].spans[0].bold, 1);
+    EXPECT_EQ(detail->lines[0].spans[0].colour, 0xFFu);
+    EXPECT_EQ(detail->lines[0].spans[1].face, 1);
+    EXPECT_EQ(detail->lines[0].spans[1].italic, 1);
+    EXPECT_EQ(detail->lines[0].spans[1].size, 8.0f);
+    EXPECT_EQ(detail->lines[0].spans[1].text, "\xe4\xb8\xad");
+    EXPECT_TRUE(detail->lines[1].spans.empty());
+}
+
 struct BadFile {
     const char* name;
     Bytes bytes;
@@ -322,6 +386,20 @@ TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
          "claims 57 data bytes, the file holds 56 more"},
         {"short line", lastHead + words({4, 0}) + words({0, 0, 0}), "truncated record file: line at offset 32"},
         {"unknown kind", lastHead + words({7, 0}), "unknown kind 7"},
+        {"text detail longer than the file", lastHead + words({5, 40}) + words({1, 0, 0}),
+         "(text detail) at offset 24 claims 40 bytes, the file holds 12 more"},
+        {"text detail of a later version", lastHead + words({5, 16}) + words({2, 0, 0, 0}),
+         "has version 2, this writer reads version 1"},
+        {"text detail cut inside its fields", lastHead + words({5, 12}) + words({1, 0, 0}),
+         "is damaged: a field of 4 bytes where 0 are left"},
+        {"text detail with more lines than its bytes hold", lastHead + words({5, 20}) + words({1, 0, 0, 0, 1000}),
+         "is damaged: a list of 1000 entries in 0 bytes"},
+        {"text detail with a face name beyond its body", lastHead + words({5, 21}) + words({1, 0, 0, 1, 99}) + "x",
+         "is damaged: a text of 99 bytes where 1 are left"},
+        {"text detail with an angle that is not a number", lastHead + words({5, 20}) + words({1, 0x7FC00000, 0, 0, 0}),
+         "is damaged: a number that is not finite"},
+        {"text detail with bytes beyond its fields", lastHead + words({5, 24}) + words({1, 0, 0, 0, 0, 7}),
+         "has 4 bytes beyond its fields"},
         {"missing last page", words({100, 100, 300, 0, 0, 1}), "announces a following page but the file ends"},
         {"bytes after the last page", words({100, 100, 300, 0, 0, 0}) + "junk", "4 bytes follow the last page"},
     };
@@ -347,6 +425,7 @@ TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
 TEST(RecordFileReaderTest, EveryProperPrefixOfAGoodFileIsRejected) {
     WriterPage first;
     addRecord(first, textRecord("abc"));
+    addRecord(first, detailRecord());
     addRecord(first, pictureRecord(0, 0, 1, 2));
     first.next = std::make_unique<WriterPage>();
     addRecord(*first.next, lineRecord(0, 0, 1, 1, 0));
