@@ -17,6 +17,7 @@ constexpr double kLineHeight = 1.15;
 constexpr std::uint32_t kShapeLine = 20;
 constexpr std::uint32_t kShapePictureFrame = 75;
 constexpr std::uint32_t kShapeTextBox = 202;
+constexpr std::uint32_t kShapeRoundRectangle = 2;
 constexpr std::int64_t kMinimumBoxTwips = 20;
 
 std::string number(std::int64_t value) { return std::to_string(value); }
@@ -358,7 +359,10 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
     const double boxTop = -std::llround(lineHeights(detail, first).ascent * firstSize);
     const double boxBottom = placed.back().v + placed.back().descent + kMinimumBoxTwips;
     // Room to the right: the text's own length and a margin for a face wider than the PDF's.
-    const double boxRight = maxEnd + pad + std::max<double>(firstSize, (maxEnd - minU) * 0.15);
+    // A turned box is a shape whose text the office suite centres across it, so it is as wide as
+    // the text and the same margin on either side; the lines are fitted to their PDF length.
+    const bool turned = std::fabs(detail.angle) > 0.05 && std::fabs(detail.angle - 360) > 0.05;
+    const double boxRight = turned ? maxEnd + pad : maxEnd + pad + std::max<double>(firstSize, (maxEnd - minU) * 0.15);
 
     // The box on the page, unrotated about its centre.
     const double originX = first.x * kTwipsPerUnit;
@@ -369,11 +373,19 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
     const double centreY = originY - centreU * s + centreV * c;
     const double halfWidth = (boxRight - boxLeft) / 2;
     const double halfHeight = (boxBottom - boxTop) / 2;
-    std::int64_t left = std::llround(centreX - halfWidth);
-    std::int64_t top = std::llround(centreY - halfHeight);
-    std::int64_t right = std::llround(centreX + halfWidth);
-    std::int64_t bottom = std::llround(centreY + halfHeight);
-    const bool rotated = std::fabs(detail.angle) > 0.05 && std::fabs(detail.angle - 360) > 0.05;
+    const bool rotated = turned;
+    // Upright, the box sits around its centre. Turned, the office suite turns a shape about its
+    // top-left corner, so the corner goes where turning about the centre would leave the text.
+    double cornerX = centreX - halfWidth;
+    double cornerY = centreY - halfHeight;
+    if (rotated) {
+        cornerX = centreX - (halfWidth * c + halfHeight * s);
+        cornerY = centreY - (-halfWidth * s + halfHeight * c);
+    }
+    std::int64_t left = std::llround(cornerX);
+    std::int64_t top = std::llround(cornerY);
+    std::int64_t right = std::llround(cornerX + 2 * halfWidth);
+    std::int64_t bottom = std::llround(cornerY + 2 * halfHeight);
     if (!rotated) {
         // Boxes reaching past the page are pushed back inside by the word processors, which would
         // move the text; an upright box is cut at the page's edges instead.
@@ -383,16 +395,29 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         top = clampTo(top, 0, std::max<std::int64_t>(bottom - kMinimumBoxTwips, 0));
     }
     // Whatever the box lost on the left or at the top comes off its inner margins.
-    const std::int64_t innerLeft = std::max<std::int64_t>(0, pad - (left - std::llround(centreX - halfWidth)));
+    const std::int64_t innerLeft = std::max<std::int64_t>(0, pad - (left - std::llround(cornerX)));
 
     shapeStart("shp", left, top, right, bottom, false);
-    property("shapeType", kShapeTextBox);
-    if (rotated) property("rotation", std::llround(std::fmod(360.0 - detail.angle, 360.0) * 65536.0));
+    if (rotated) {
+        // The office suite turns neither text boxes nor rectangles (it makes them text frames), but
+        // it turns every other shape with its text: a rectangle with square corners. Rotation is
+        // clockwise in 1/65536 degree; the office suite multiplies it by 100 in 32 bits, so the
+        // angle is kept within half a turn either way.
+        double clockwise = -detail.angle;
+        while (clockwise <= -180.0) clockwise += 360.0;
+        while (clockwise > 180.0) clockwise -= 360.0;
+        property("shapeType", kShapeRoundRectangle);
+        property("adjustValue", 0);
+        property("anchorText", 0);
+        property("rotation", std::llround(clockwise * 65536.0));
+    } else {
+        property("shapeType", kShapeTextBox);
+    }
     property("fFilled", 0);
     property("fLine", 0);
     property("lineColor", 0xFFFFFF);
     property("lineWidth", 0);
-    property("dxTextLeft", innerLeft * kEmuPerTwip);
+    property("dxTextLeft", rotated ? 0 : innerLeft * kEmuPerTwip);
     property("dyTextTop", 0);
     property("dxTextRight", 0);
     property("dyTextBottom", 0);

@@ -121,5 +121,114 @@ TEST_F(EndToEndTest, GeneratedPdfComesBackFromTheOfficeSuite) {
     EXPECT_LT(line.pixels, (line.right - line.left) * (line.bottom - line.top) * 3 / 4) << "the line is dashed";
 }
 
+// The extent of the rendered words whose text is in `texts`, in points.
+struct Extent {
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    int words = 0;
+};
+Extent extentOf(const test::RenderedPage& page, const std::vector<std::string>& texts) {
+    Extent extent;
+    for (const test::Word& word : page.words) {
+        if (std::find(texts.begin(), texts.end(), word.text) == texts.end()) continue;
+        extent.left = std::min(extent.left, word.xMin);
+        extent.top = std::min(extent.top, word.yMin);
+        extent.right = std::max(extent.right, word.xMax);
+        extent.bottom = std::max(extent.bottom, word.yMax);
+        ++extent.words;
+    }
+    return extent;
+}
+
+TEST_F(EndToEndTest, FacesRunsAndLineLengthsSurviveTheOfficeSuite) {
+    test::PdfBuilder pdf;
+    test::PdfPage page;
+    page.fonts = {{"F1", pdf.addStandardFont("Times-Roman")}, {"F2", pdf.addStandardFont("Helvetica")},
+                  {"F3", pdf.addStandardFont("Courier")}, {"F4", pdf.addStandardFont("Helvetica-Bold")}};
+    page.content =
+        "BT /F1 12 Tf 72 700 Td (Serif words) Tj ET\n"
+        "BT /F2 12 Tf 72 670 Td (Sans words) Tj ET\n"
+        "BT /F3 12 Tf 72 640 Td (Mono words) Tj ET\n"
+        "BT /F2 12 Tf 72 600 Td (A plain sentence with one ) Tj /F4 12 Tf (heavy) Tj /F2 12 Tf ( word) Tj ET\n"
+        // A long Times line set wider than the face's own metrics: the document must keep its length.
+        "BT /F1 20 Tf 0.6 Tc 72 500 Td (The quick brown fox jumps over the lazy dog) Tj ET\n";
+    pdf.addPage(page);
+    pdf.write(dir.file("source.pdf"));
+
+    std::unique_ptr<WriterPage> pages = convert(dir.file("source.pdf"));
+    ASSERT_NE(pages, nullptr);
+    const std::string rendered = render(*pages);
+    const std::string rtf = test::readFile(dir.file("document.rtf"));
+
+    // The font table names the installed metric twins, and the office suite draws with them.
+    for (const char* family : {"Liberation Serif;", "Liberation Sans;", "Liberation Mono;"}) {
+        EXPECT_NE(rtf.find(family), std::string::npos) << family << " in " << rtf.substr(0, 400);
+    }
+    const std::string fonts = this->fonts(rendered);
+    for (const char* face : {"LiberationSerif ", "LiberationSans ", "LiberationMono ", "LiberationSans-Bold "}) {
+        EXPECT_NE(fonts.find(face), std::string::npos) << face << " in " << fonts;
+    }
+    // The bold word is a bold run of its own inside the plain sentence.
+    EXPECT_NE(rtf.find("\\b\\i0 heavy}"), std::string::npos);
+    EXPECT_NE(rtf.find("\\b0\\i0 A plain sentence with one }"), std::string::npos);
+
+    // The long line is as long as in the PDF (within 2 %).
+    const std::vector<std::string> line = {"The", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog"};
+    const std::vector<test::RenderedPage> source = words(dir.file("source.pdf"));
+    const std::vector<test::RenderedPage> result = words(rendered);
+    ASSERT_EQ(source.size(), 1u);
+    ASSERT_EQ(result.size(), 1u);
+    const Extent wanted = extentOf(source[0], line);
+    const Extent got = extentOf(result[0], line);
+    ASSERT_EQ(wanted.words, 9);
+    ASSERT_EQ(got.words, 9);
+    const double width = wanted.right - wanted.left;
+    EXPECT_GT(width, 380);
+    EXPECT_NEAR(got.left, wanted.left, 2.0);
+    EXPECT_NEAR(got.right - got.left, width, 0.02 * width);
+}
+
+TEST_F(EndToEndTest, RotatedAndVerticalTextComeBackInPlace) {
+    test::PdfBuilder pdf;
+    test::PdfPage page;
+    test::PdfType0FontSpec vertical;
+    vertical.encoding = "Identity-V";
+    vertical.toUnicode = {{1, u"\u7E26"}, {2, u"\u66F8"}, {3, u"\u304D"}};
+    page.fonts = {{"F1", pdf.addStandardFont("Helvetica")}, {"F2", pdf.addType0Font(vertical)}};
+    page.content =
+        "BT /F1 14 Tf 0 1 -1 0 150 300 Tm (Upward text) Tj ET\n"
+        "BT /F1 14 Tf -1 0 0 -1 450 600 Tm (Upside down) Tj ET\n"
+        "BT /F1 14 Tf 72 720 Td (Level text) Tj ET\n"
+        "BT /F2 20 Tf 400 500 Td <000100020003> Tj ET\n";
+    pdf.addPage(page);
+    pdf.write(dir.file("source.pdf"));
+
+    std::unique_ptr<WriterPage> pages = convert(dir.file("source.pdf"));
+    ASSERT_NE(pages, nullptr);
+    const std::string rendered = render(*pages);
+    const std::vector<test::RenderedPage> source = words(dir.file("source.pdf"));
+    const std::vector<test::RenderedPage> result = words(rendered);
+    ASSERT_EQ(result.size(), 1u);
+    // Each rotated line comes back where the PDF has it, turned the same way: its words take the
+    // same box (a quarter turn makes a tall, narrow one).
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"Upward", "text"}, std::vector<std::string>{"Upside", "down"},
+          std::vector<std::string>{"Level", "text"}}) {
+        SCOPED_TRACE(line.front());
+        Extent wanted = extentOf(source[0], {line[0]});
+        Extent got = extentOf(result[0], {line[0]});
+        ASSERT_EQ(wanted.words, 1);
+        ASSERT_EQ(got.words, 1);
+        EXPECT_NEAR((got.left + got.right) / 2, (wanted.left + wanted.right) / 2, 4.0);
+        EXPECT_NEAR((got.top + got.bottom) / 2, (wanted.top + wanted.bottom) / 2, 4.0);
+        EXPECT_EQ(got.bottom - got.top > got.right - got.left, wanted.bottom - wanted.top > wanted.right - wanted.left);
+    }
+    // The vertical line's characters are all there.
+    std::string all;
+    for (const test::Word& word : result[0].words) all += word.text;
+    for (const char* character : {"\xe7\xb8\xa6", "\xe6\x9b\xb8", "\xe3\x81\x8d"}) {
+        EXPECT_NE(all.find(character), std::string::npos) << all;
+    }
+}
+
 }  // namespace
 }  // namespace quillmark
