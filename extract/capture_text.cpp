@@ -153,9 +153,12 @@ void CaptureDevice::drawChar(GfxState* state, double x, double y, double dx, dou
     input.renderMode = state->getRender();
     GfxRGB rgb;
     state->getFillRGB(&rgb);
-    input.fillRed = colToDbl(rgb.r);
-    input.fillGreen = colToDbl(rgb.g);
-    input.fillBlue = colToDbl(rgb.b);
+    // Text painted with partial opacity (watermarks, stamps) shows as its colour mixed with the
+    // paper: the document has no opacity for text, so it gets the colour the page shows.
+    const double opacity = std::clamp(state->getFillOpacity(), 0.0, 1.0);
+    input.fillRed = 1.0 - opacity * (1.0 - colToDbl(rgb.r));
+    input.fillGreen = 1.0 - opacity * (1.0 - colToDbl(rgb.g));
+    input.fillBlue = 1.0 - opacity * (1.0 - colToDbl(rgb.b));
     if (const std::shared_ptr<GfxFont>& font = state->getFont()) {
         // The character set is read once per font, at its updateFont.
         const std::int32_t charset = font == currentFont_ ? currentCharset_ : windowsCharset(font.get(), xref_);

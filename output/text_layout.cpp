@@ -137,7 +137,10 @@ std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor
             const double largerSize = std::max(atNext.size, atRun.size);
             // Same line: whatever its style, the character continues the block, unless a gap as
             // wide as a column's separates it from the block's text.
-            if (std::fabs(topNext - topRun) < largerSize && du > 0) {
+            // A character of no width (a space some producers draw with none) leaves the next one
+            // at its own place: that one still continues the line.
+            const bool forward = du > 0 || (du > -0.01 * largerSize && atRun.advance < 0.01 * largerSize);
+            if (std::fabs(topNext - topRun) < largerSize && forward) {
                 const double gap = frame.u(atNext) - firstU - block.lineEnd();
                 if (options.inTextBoxes && gap > kColumnGapEms * largerSize) break;
                 r = q;

@@ -39,6 +39,28 @@ TEST(CaptureTextTest, InvisibleRenderModesRecordNothing) {
     for (const TextRun* run : page.texts()) EXPECT_EQ(run->colour, 0xFFu);  // the fill colour, always
 }
 
+TEST(CaptureTextTest, PartlyTransparentTextTakesTheColourThePageShows) {
+    // Red text at full, half and no opacity: the colour mixed with the white paper.
+    test::PdfBuilder pdf;
+    test::PdfPage page;
+    page.fonts = {{"F1", pdf.addStandardFont("Helvetica")}};
+    page.extraResources = "/ExtGState << /Half << /ca 0.5 >> /Full << /ca 1 >> /None << /ca 0 >> >>";
+    page.content = "BT /F1 12 Tf 1 0 0 rg 72 700 Td /Full gs (a) Tj /Half gs (b) Tj /None gs (c) Tj ET";
+    pdf.addPage(page);
+    ExtractedPage extracted(pdf.build());
+    ASSERT_TRUE(extracted.ok());
+    const auto runs = extracted.texts();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0]->colour, 0x000000FFu);
+    EXPECT_NEAR(static_cast<int>((runs[1]->colour >> 8) & 0xFF), 128, 1);  // green and blue half way to white
+    EXPECT_EQ(runs[1]->colour & 0xFF, 0xFFu);
+    EXPECT_EQ(runs[2]->colour, 0x00FFFFFFu);
+    // The precise geometry is the same whatever the colour: an advance of 0.556 em at 12 points.
+    EXPECT_NEAR(runs[1]->preciseX - runs[0]->preciseX, 0.556 * 12, 1e-6);
+    EXPECT_NEAR(runs[0]->preciseAdvance, 0.556 * 12, 1e-6);
+    EXPECT_NEAR(runs[0]->preciseFontSize, 12, 1e-9);
+}
+
 TEST(CaptureTextTest, PositionIsRoundedForDisplayFontsAndTruncatedOtherwise) {
     test::PdfType0FontSpec cid;
     cid.toUnicode = {{0x41, u"A"}};
