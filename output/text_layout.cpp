@@ -27,6 +27,14 @@ bool sameStyle(const TextRun& a, const TextRun& b) {
            a.fontSize == b.fontSize;
 }
 
+// Whether two characters run in the same direction: their precise angles agree within half a
+// degree. (The whole-degree orientation can differ by a degree for the same direction, as the
+// sign of a zero in the matrix decides how it rounds.)
+bool sameDirection(const TextRun& a, const TextRun& b) {
+    const double difference = std::fabs(geometryOf(a).angle - geometryOf(b).angle);
+    return std::min(difference, 360.0 - difference) < 0.5;
+}
+
 // In text boxes a gap wider than this many ems between two characters of a line ends the block:
 // it separates table cells and columns, which keep their own place, rather than words.
 constexpr double kColumnGapEms = 1.5;
@@ -124,7 +132,7 @@ std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor
             i = q;  // where the sweep resumes if the block ends here
             if (q == items.size()) break;
             const TextRun& next = *textRunAt(items, q);
-            if (next.orientation != start->orientation) break;
+            if (!sameDirection(next, *start)) break;
 
             const RunGeometry atRun = geometryOf(run);
             const RunGeometry atNext = geometryOf(next);

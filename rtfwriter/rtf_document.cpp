@@ -262,12 +262,14 @@ FaceHeights RtfDocument::lineHeights(const WriterTextDetail& detail, const Write
     }
 }
 
-// The character spacing, in twips, that makes the line as long in the installed faces as it is
-// in the PDF: the difference spread over the gaps between its characters. Nothing when the line
-// cannot be measured, or when the spacing needed is so large that the installed face is plainly
-// not the PDF's (then the word processor's own spacing reads better).
-std::optional<std::int64_t> RtfDocument::lineSpacingTwips(const WriterTextDetail& detail,
-                                                          const WriterTextLine& line) const {
+// What makes the line as long in the installed faces as it is in the PDF. A line that comes out
+// too long is set narrower (character scaling): condensed faces and the office suite's own
+// shaping of joined scripts, which ignores character spacing, both come out right that way. A
+// line that comes out too short gets the difference spread over the gaps between its characters.
+// Nothing when the line cannot be measured, or when the change needed is so large that the
+// installed face is plainly not the PDF's (then the word processor's own spacing reads better).
+std::optional<RtfDocument::LineFit> RtfDocument::lineFit(const WriterTextDetail& detail,
+                                                         const WriterTextLine& line) const {
     if (!faces_ || line.width <= 0) return std::nullopt;
     double measured = 0;
     std::size_t characters = 0;
@@ -281,18 +283,45 @@ std::optional<std::int64_t> RtfDocument::lineSpacingTwips(const WriterTextDetail
         for (char16_t unit : text) characters += (unit < 0xDC00 || unit > 0xDFFF) ? 1 : 0;
         largest = std::max(largest, points);
     }
-    if (characters < 2) return std::nullopt;
+    if (characters < 2 || measured <= 0) return std::nullopt;
     const double target = line.width * kTwipsPerUnit / 20.0;
+    LineFit fit;
+    if (target < measured) {
+        const double ratio = target / measured;
+        if (ratio < 0.5) return std::nullopt;
+        fit.scalePercent = static_cast<int>(std::lround(ratio * 100.0));
+        return fit;
+    }
     const double spacing = (target - measured) / static_cast<double>(characters - 1);
-    if (std::fabs(spacing) > 0.5 * largest) return std::nullopt;
-    return std::llround(spacing * 20.0);
+    if (spacing > 0.5 * largest) return std::nullopt;
+    fit.spacingTwips = std::llround(spacing * 20.0);
+    return fit;
+}
+
+// How long the line comes out in the document, twips: its PDF length where the spacing fits it,
+// otherwise its length in the installed faces (or, unmeasured, the PDF's and a good margin).
+double RtfDocument::renderedWidthTwips(const WriterTextDetail& detail, const WriterTextLine& line) const {
+    const double pdfWidth = line.width * kTwipsPerUnit;
+    if (lineFit(detail, line)) return pdfWidth;
+    if (faces_) {
+        double measured = 0;
+        for (const WriterTextSpan& span : line.spans) {
+            std::optional<double> width =
+                faces_->measure(requestOf(detail, span), utf16Of(span.text), unitsToTwips(span.size) / 20.0);
+            if (!width) return pdfWidth * 1.3;
+            measured += *width * 20.0;
+        }
+        return std::max(pdfWidth, measured);
+    }
+    return pdfWidth * 1.3;
 }
 
 void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line, bool fitted) {
     std::string spacing;
     if (fitted) {
-        if (std::optional<std::int64_t> twips = lineSpacingTwips(detail, line); twips && *twips != 0) {
-            spacing = "\\expndtw" + number(*twips);
+        if (std::optional<LineFit> fit = lineFit(detail, line)) {
+            if (fit->scalePercent != 100) spacing += "\\charscalex" + number(fit->scalePercent);
+            if (fit->spacingTwips != 0) spacing += "\\expndtw" + number(fit->spacingTwips);
         }
     }
     for (const WriterTextSpan& span : line.spans) {
@@ -350,7 +379,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
             p.descent = (1 - ratio) * p.exactHeight;
         }
         minU = placed.empty() ? p.u : std::min(minU, p.u);
-        maxEnd = std::max(maxEnd, p.u + line.width * kTwipsPerUnit);
+        maxEnd = std::max(maxEnd, p.u + renderedWidthTwips(detail, line));
         placed.push_back(p);
     }
     const std::int64_t firstSize = placed.front().size;
