@@ -68,9 +68,21 @@ public:
     // drawn twice for a bold effect counts once). A space goes before it when the gap from the
     // end of the last character is wider than 0.15 em, measured at full precision: the rounded
     // positions of small text alone can differ by that much.
-    void append(TextBlockBuilder& block, const TextRun& run) {
+    // Whether the run draws the last character again at (nearly) the same place: text drawn two
+    // or four times with a small offset for a bold effect, or a shadow.
+    bool repeats(const TextRun& run) const {
         const TextRun& last = *last_;
-        if (run.x == last.x && run.y == last.y && run.text == last.text) return;
+        if (run.text != last.text) return false;
+        if (run.x == last.x && run.y == last.y) return true;
+        const RunGeometry now = geometryOf(run);
+        const RunGeometry before = geometryOf(last);
+        const double near = 0.1 * std::max(before.size, 1.0);
+        return std::fabs(now.x - before.x) < near && std::fabs(now.y - before.y) < near;
+    }
+
+    void append(TextBlockBuilder& block, const TextRun& run) {
+        if (repeats(run)) return;
+        const TextRun& last = *last_;
         const RunGeometry now = geometryOf(run);
         const RunGeometry before = geometryOf(last);
         const TextFrame frame(now.angle);
@@ -133,6 +145,11 @@ std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor
             if (q == items.size()) break;
             const TextRun& next = *textRunAt(items, q);
             if (!sameDirection(next, *start)) break;
+            // A repeat of the last character belongs to it, wherever the geometry tests would put it.
+            if (appender.repeats(next)) {
+                r = q;
+                continue;
+            }
 
             const RunGeometry atRun = geometryOf(run);
             const RunGeometry atNext = geometryOf(next);

@@ -102,7 +102,9 @@ void RtfDocument::writeHead(const WriterPage& firstPage) {
                            : entry.faceClass == FaceClass::Monospace ? "\\fmodern"
                            : entry.faceClass == FaceClass::Symbol    ? "\\ftech"
                                                                      : "\\fswiss";
-        head += "{\\f" + number(entry.index) + kind + "\\fcharset" + (entry.faceClass == FaceClass::Symbol ? "2 " : "0 ");
+        // The runs carry Unicode text, symbols included: a symbol character set would have the
+        // office suite read their characters as symbol codes instead.
+        head += "{\\f" + number(entry.index) + kind + "\\fcharset0 ";
         text_.appendUtf8(family, head);
         head += ";}";
     }
