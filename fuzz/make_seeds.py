@@ -25,6 +25,21 @@ def line(x, y, dx, dy, style, width=3, colour=0xFF0000):
     return struct.pack("<2I", 4, 0) + struct.pack("<7i", x, y, dx, dy, width, colour, style)
 
 
+def detail(angle, faces, lines, flags=0):
+    """A text detail record: faces are (family, class), lines are (x, y, width, [(face, bold, italic,
+    colour, size, text)])."""
+    def string(value):
+        return struct.pack("<I", len(value)) + value
+    body = struct.pack("<IfI", 1, angle, flags) + struct.pack("<I", len(faces))
+    body += b"".join(string(family) + bytes([face_class]) for family, face_class in faces)
+    body += struct.pack("<I", len(lines))
+    for x, y, width, spans in lines:
+        body += struct.pack("<3fI", x, y, width, len(spans))
+        body += b"".join(struct.pack("<H2BIf", face, bold, italic, colour, size) + string(text)
+                         for face, bold, italic, colour, size, text in spans)
+    return struct.pack("<2I", 5, len(body)) + body
+
+
 def empty():
     return struct.pack("<2I", 0, 0)
 
@@ -33,6 +48,14 @@ seeds = {
     "failed-pages": page(2480, 3508, [], False) + page(2480, 3508, [], True),
     "text-boxes": page(2110, 2731, [text(248, 282, 0x280, b"Hello\nWorld"), text(500, 900, 0x300, "中文 é".encode()),
                                     empty()], True),
+    "text-detail": page(2110, 2731, [text(248, 282, 0x280, b"Plain bold"),
+                                     detail(0, [(b"Times", 1), (b"Courier", 3)],
+                                            [(248.5, 323.25, 180.0, [(0, 0, 0, 0, 41.4, b"Plain "),
+                                                                     (1, 1, 0, 0xFF, 41.4, b"bold")]),
+                                             (248.5, 370.0, 60.0, [(0, 0, 1, 0, 30.0, "中文".encode())])]),
+                                     text(900, 900, 0x200, b"Turned"),
+                                     detail(90, [(b"Helvetica", 2)], [(900.0, 950.0, 120.0, [(0, 0, 0, 0, 41.4, b"Turned")])])],
+                     True),
     "flowing": page(2110, 3277, [text(248, 282, 0x80, b"First"), text(248, 600, 0, b"\n\n\nSecond {x} \\")], True),
     "pictures-lines": page(2110, 2731, [picture(100, 100, 300, 200, 3, 2), line(10, 10, 500, 0, 1),
                                         line(600, 50, -100, 300, 0), text(10, 10, 0x200, b"x")], False)
