@@ -78,10 +78,18 @@ double TextBlockBuilder::along(double x, double y) const {
 }
 
 std::uint16_t TextBlockBuilder::faceIndex(const TextRun& run) {
-    std::string_view name = run.faceName;
+    // Consecutive characters nearly always share their face: the last answer is kept.
+    const FaceClass faceClass = faceClassOf(run);
+    if (lastFace_ && run.faceName == lastFaceName_ && faceClass == lastFaceClass_) return *lastFace_;
+    lastFaceName_ = run.faceName;
+    lastFaceClass_ = faceClass;
+    lastFace_ = lookUpFace(run.faceName, faceClass);
+    return *lastFace_;
+}
+
+std::uint16_t TextBlockBuilder::lookUpFace(std::string_view name, FaceClass faceClass) {
     if (!name.empty() && name.front() == '@') name.remove_prefix(1);
     const std::string family = codePageToUtf8(name);
-    const FaceClass faceClass = faceClassOf(run);
     for (std::size_t i = 0; i < detail_.faces.size(); ++i) {
         if (detail_.faces[i].family == family && detail_.faces[i].faceClass == faceClass) {
             return static_cast<std::uint16_t>(i);

@@ -70,6 +70,7 @@ private:
     // Distance of a point from the first character's origin along the block's baseline.
     double along(double x, double y) const;
     std::uint16_t faceIndex(const TextRun& run);
+    std::uint16_t lookUpFace(std::string_view name, FaceClass faceClass);
 
     std::string text_;
     std::int64_t advanceSum_ = 0;
@@ -84,6 +85,9 @@ private:
     WriterTextDetail detail_;  // in device units until finish()
     bool newLine_ = true;
     double lineEnd_ = 0;
+    std::string lastFaceName_;
+    FaceClass lastFaceClass_ = FaceClass::Unknown;
+    std::optional<std::uint16_t> lastFace_;
 };
 
 }  // namespace quillmark
