@@ -57,6 +57,47 @@ TEST_F(WordDocumentFidelityTest, TextBoxesKeepNoBorderInTheDocFile) {
     EXPECT_LT(ink.bottom, 520);
 }
 
+TEST_F(WordDocumentFidelityTest, TurnedTextStaysTurnedAndInPlaceInTheDocFile) {
+    // "Going up" at 90 degrees from (300, 400) and "Upside down" at 180 degrees from (500, 150),
+    // 14 points, borderless in the ".doc" as upright boxes are.
+    WriterPage page;
+    page.width = pointsToUnits(612);
+    page.height = pointsToUnits(792);
+    addRecord(page, textAt(300, 400, 14, "Going up", kTextInTextBox));
+    addRecord(page, test::detailAt(300, 400, 14, 56, "Going up", "Helvetica", 90));
+    addRecord(page, textAt(500, 150, 14, "Upside down", kTextInTextBox));
+    addRecord(page, test::detailAt(500, 150, 14, 78, "Upside down", "Helvetica", 180));
+    Raster raster = finishedPage(page, "turned");
+    ASSERT_GT(raster.width, 0);
+    auto dark = [](const unsigned char* rgb) { return rgb[0] < 160 && rgb[1] < 160 && rgb[2] < 160; };
+    auto inside = [&](int left, int top, int right, int bottom) {
+        return [&, left, top, right, bottom](const unsigned char* rgb) {
+            const std::ptrdiff_t offset = (rgb - reinterpret_cast<const unsigned char*>(raster.rgb.data())) / 3;
+            const int x = static_cast<int>(offset % raster.width);
+            const int y = static_cast<int>(offset / raster.width);
+            return dark(rgb) && x >= left && x < right && y >= top && y < bottom;
+        };
+    };
+    // Going up: glyphs stand left of the baseline x = 300, the line runs from y 400 upward.
+    Box up = boundsOf(raster, inside(250, 250, 350, 450));
+    ASSERT_GT(up.pixels, 0) << "the upward line did not come back";
+    EXPECT_GT(up.bottom - up.top, 3 * (up.right - up.left)) << "the line is not turned";
+    EXPECT_NEAR(up.bottom, 400, 3);
+    EXPECT_NEAR(up.right, 302, 4);
+    EXPECT_NEAR(up.top, 400 - 56, 6);
+    // Upside down: the line runs leftward from x 500, its glyphs hang below the baseline y 150 and
+    // the descender of its "p" reaches a fifth of an em above it.
+    Box down = boundsOf(raster, inside(380, 100, 560, 200));
+    ASSERT_GT(down.pixels, 0) << "the upside-down line did not come back";
+    EXPECT_NEAR(down.right, 500, 3);
+    EXPECT_NEAR(down.left, 500 - 78, 6);
+    EXPECT_NEAR(down.top, 150 - 0.21 * 14, 3);
+    EXPECT_GT(down.right - down.left, 3 * (down.bottom - down.top));
+    // No border: nothing else is dark on the page.
+    Box all = boundsOf(raster, dark);
+    EXPECT_EQ(all.pixels, up.pixels + down.pixels);
+}
+
 // Lines of several colours in a row travel as one group of paths; every stroke must come back
 // where it was once the office suite has saved the group in the ".doc".
 TEST_F(WordDocumentFidelityTest, GroupedLinesComeBackInPlaceInTheDocFile) {

@@ -41,6 +41,25 @@ inline WriterRecord textAt(double x, double baseline, double size, const std::st
     return record;
 }
 
+// The detail of a one-line block: its origin at (x, baseline) and its length in points, one run
+// in the face, at the angle given (degrees counter-clockwise).
+inline WriterRecord detailAt(double x, double baseline, double size, double length, const std::string& text,
+                             const std::string& face = "Helvetica", float angle = 0) {
+    auto detail = std::make_unique<WriterTextDetail>();
+    detail->angle = angle;
+    detail->faces = {{face, FaceClass::Unknown}};
+    WriterTextLine line;
+    line.x = static_cast<float>(x * kUnitsPerPoint);
+    line.baseline = static_cast<float>(baseline * kUnitsPerPoint);
+    line.width = static_cast<float>(length * kUnitsPerPoint);
+    line.spans.push_back({0, 0, 0, 0, static_cast<float>(size * kUnitsPerPoint), text});
+    detail->lines.push_back(std::move(line));
+    WriterRecord record;
+    record.kind = kWriterTextDetail;
+    record.payload = std::move(detail);
+    return record;
+}
+
 // A picture of pixelsWide x pixelsHigh pixels of one colour (0x00BBGGRR) at (x, y) points, w x h
 // points on the page.
 inline WriterRecord pictureAt(double x, double y, double w, double h, int pixelsWide, int pixelsHigh,
