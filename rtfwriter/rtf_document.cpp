@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "rtfwriter/line_fit.h"
 #include "rtfwriter/png_encoder.h"
 #include "rtfwriter/rtf_units.h"
 
@@ -214,114 +215,10 @@ std::string RtfDocument::spanFormat(const WriterTextDetail& detail, const Writer
     return format + " ";
 }
 
-namespace {
-
-FaceRequest requestOf(const WriterTextDetail& detail, const WriterTextSpan& span) {
-    FaceRequest request;
-    if (span.face < detail.faces.size()) {
-        request.family = detail.faces[span.face].family;
-        request.faceClass = detail.faces[span.face].faceClass;
-    }
-    request.bold = span.bold != 0;
-    request.italic = span.italic != 0;
-    return request;
-}
-
-std::u16string utf16Of(std::string_view utf8) {
-    std::u16string units;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
-        if (c > 0xFFFF) {
-            c -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + ((c >> 10) & 0x3FF)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(c));
-        }
-        i += length;
-    }
-    return units;
-}
-
-}  // namespace
-
-FaceHeights RtfDocument::lineHeights(const WriterTextDetail& detail, const WriterTextLine& line) const {
-    FaceClass faceClass = FaceClass::Unknown;
-    if (!line.spans.empty()) {
-        const FaceRequest request = requestOf(detail, line.spans.front());
-        if (faces_) {
-            if (std::optional<FaceHeights> heights = faces_->heights(request)) return *heights;
-        }
-        faceClass = request.faceClass;
-    }
-    switch (faceClass) {
-        case FaceClass::Serif: return {0.891, 0.216};
-        case FaceClass::Monospace: return {0.833, 0.300};
-        default: return {kAscent, 0.212};
-    }
-}
-
-// What makes the line as long in the installed faces as it is in the PDF. A line that comes out
-// too long is set narrower (character scaling): condensed faces and the office suite's own
-// shaping of joined scripts, which ignores character spacing, both come out right that way. A
-// line that comes out too short gets the difference spread over the gaps between its characters.
-// Nothing when the line cannot be measured, or when the change needed is so large that the
-// installed face is plainly not the PDF's (then the word processor's own spacing reads better).
-std::optional<RtfDocument::LineFit> RtfDocument::lineFit(const WriterTextDetail& detail,
-                                                         const WriterTextLine& line) const {
-    if (!faces_ || line.width <= 0) return std::nullopt;
-    double measured = 0;
-    std::size_t characters = 0;
-    double largest = 0;
-    for (const WriterTextSpan& span : line.spans) {
-        const std::u16string text = utf16Of(span.text);
-        const double points = unitsToTwips(span.size) / 20.0;
-        std::optional<double> width = faces_->measure(requestOf(detail, span), text, points);
-        if (!width) return std::nullopt;
-        measured += *width;
-        for (char16_t unit : text) characters += (unit < 0xDC00 || unit > 0xDFFF) ? 1 : 0;
-        largest = std::max(largest, points);
-    }
-    if (characters < 2 || measured <= 0) return std::nullopt;
-    const double target = line.width * kTwipsPerUnit / 20.0;
-    LineFit fit;
-    if (target < measured) {
-        const double ratio = target / measured;
-        if (ratio < 0.5) return std::nullopt;
-        fit.scalePercent = static_cast<int>(std::lround(ratio * 100.0));
-        return fit;
-    }
-    const double spacing = (target - measured) / static_cast<double>(characters - 1);
-    if (spacing > 0.5 * largest) return std::nullopt;
-    fit.spacingTwips = std::llround(spacing * 20.0);
-    return fit;
-}
-
-// How long the line comes out in the document, twips: its PDF length where the spacing fits it,
-// otherwise its length in the installed faces (or, unmeasured, the PDF's and a good margin).
-double RtfDocument::renderedWidthTwips(const WriterTextDetail& detail, const WriterTextLine& line) const {
-    const double pdfWidth = line.width * kTwipsPerUnit;
-    if (lineFit(detail, line)) return pdfWidth;
-    if (faces_) {
-        double measured = 0;
-        for (const WriterTextSpan& span : line.spans) {
-            std::optional<double> width =
-                faces_->measure(requestOf(detail, span), utf16Of(span.text), unitsToTwips(span.size) / 20.0);
-            if (!width) return pdfWidth * 1.3;
-            measured += *width * 20.0;
-        }
-        return std::max(pdfWidth, measured);
-    }
-    return pdfWidth * 1.3;
-}
-
 void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line, bool fitted) {
     std::string spacing;
     if (fitted) {
-        if (std::optional<LineFit> fit = lineFit(detail, line)) {
+        if (std::optional<LineFit> fit = fitLine(faces_, detail, line)) {
             if (fit->scalePercent != 100) spacing += "\\charscalex" + number(fit->scalePercent);
             if (fit->spacingTwips != 0) spacing += "\\expndtw" + number(fit->spacingTwips);
         }
@@ -371,7 +268,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         const double dx = (line.x - first.x) * kTwipsPerUnit;
         const double dy = (line.baseline - first.baseline) * kTwipsPerUnit;
         Placed p{dx * c - dy * s, dx * s + dy * c, lineSizeTwips(line), 0, 0};
-        const FaceHeights metrics = lineHeights(detail, line);
+        const FaceHeights metrics = lineHeights(faces_, detail, line);
         if (placed.empty()) {
             p.descent = metrics.descent * p.size;
         } else {
@@ -381,13 +278,13 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
             p.descent = (1 - ratio) * p.exactHeight;
         }
         minU = placed.empty() ? p.u : std::min(minU, p.u);
-        maxEnd = std::max(maxEnd, p.u + renderedWidthTwips(detail, line));
+        maxEnd = std::max(maxEnd, p.u + renderedWidthTwips(faces_, detail, line));
         placed.push_back(p);
     }
     const std::int64_t firstSize = placed.front().size;
     const std::int64_t pad = std::max<std::int64_t>(firstSize / 4, kMinimumBoxTwips);
     const double boxLeft = minU - pad;
-    const double boxTop = -std::llround(lineHeights(detail, first).ascent * firstSize);
+    const double boxTop = -std::llround(lineHeights(faces_, detail, first).ascent * firstSize);
     const double boxBottom = placed.back().v + placed.back().descent + kMinimumBoxTwips;
     // Room to the right: the text's own length and a margin for a face wider than the PDF's.
     // A turned box is a shape whose text the office suite centres across it, so it is as wide as

@@ -45,13 +45,6 @@ private:
     std::string spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span) const;
     int fontIndex(const WriterFace& face) const;
     std::string installedFamily(const WriterFace& face) const;
-    FaceHeights lineHeights(const WriterTextDetail& detail, const WriterTextLine& line) const;
-    struct LineFit {
-        int scalePercent = 100;       // character scaling of a line that comes out too long
-        std::int64_t spacingTwips = 0;  // character spacing of one that comes out too short
-    };
-    std::optional<LineFit> lineFit(const WriterTextDetail& detail, const WriterTextLine& line) const;
-    double renderedWidthTwips(const WriterTextDetail& detail, const WriterTextLine& line) const;
     void writeFlowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail, bool firstOnPage);
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeLine(const WriterLine& line);

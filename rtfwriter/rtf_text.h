@@ -10,6 +10,9 @@
 
 namespace quillmark::rtf {
 
+// UTF-8 to UTF-16; a malformed byte becomes U+FFFD.
+std::u16string utf8ToUtf16(std::string_view text);
+
 class RtfTextEncoder {
 public:
     // fallbackCodePage: an iconv name ("CP1252", "CP936"); documentCodePage: its Windows number,

@@ -1,0 +1,92 @@
+#include "rtfwriter/line_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rtfwriter/rtf_text.h"
+#include "rtfwriter/rtf_units.h"
+
+namespace quillmark::rtf {
+
+FaceRequest faceRequestOf(const WriterTextDetail& detail, const WriterTextSpan& span) {
+    FaceRequest request;
+    if (span.face < detail.faces.size()) {
+        request.family = detail.faces[span.face].family;
+        request.faceClass = detail.faces[span.face].faceClass;
+    }
+    request.bold = span.bold != 0;
+    request.italic = span.italic != 0;
+    return request;
+}
+
+// Without the installed face's own heights: those of the metric twins of the standard faces.
+FaceHeights lineHeights(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line) {
+    FaceClass faceClass = FaceClass::Unknown;
+    if (!line.spans.empty()) {
+        const FaceRequest request = faceRequestOf(detail, line.spans.front());
+        if (faces) {
+            if (std::optional<FaceHeights> heights = faces->heights(request)) return *heights;
+        }
+        faceClass = request.faceClass;
+    }
+    switch (faceClass) {
+        case FaceClass::Serif: return {0.891, 0.216};
+        case FaceClass::Monospace: return {0.833, 0.300};
+        default: return {0.905, 0.212};
+    }
+}
+
+// What makes the line as long in the installed faces as it is in the PDF. A line that comes out
+// too long is set narrower (character scaling): condensed faces and the office suite's own
+// shaping of joined scripts, which ignores character spacing, both come out right that way. A
+// line that comes out too short gets the difference spread over the gaps between its characters.
+// Nothing when the line cannot be measured, or when the change needed is so large that the
+// installed face is plainly not the PDF's (then the word processor's own spacing reads better).
+std::optional<LineFit> fitLine(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line) {
+    if (!faces || line.width <= 0) return std::nullopt;
+    double measured = 0;
+    std::size_t characters = 0;
+    double largest = 0;
+    for (const WriterTextSpan& span : line.spans) {
+        const std::u16string text = utf8ToUtf16(span.text);
+        const double points = unitsToTwips(span.size) / 20.0;
+        std::optional<double> width = faces->measure(faceRequestOf(detail, span), text, points);
+        if (!width) return std::nullopt;
+        measured += *width;
+        for (char16_t unit : text) characters += (unit < 0xDC00 || unit > 0xDFFF) ? 1 : 0;
+        largest = std::max(largest, points);
+    }
+    if (characters < 2 || measured <= 0) return std::nullopt;
+    const double target = line.width * kTwipsPerUnit / 20.0;
+    LineFit fit;
+    if (target < measured) {
+        const double ratio = target / measured;
+        if (ratio < 0.5) return std::nullopt;
+        fit.scalePercent = static_cast<int>(std::lround(ratio * 100.0));
+        return fit;
+    }
+    const double spacing = (target - measured) / static_cast<double>(characters - 1);
+    if (spacing > 0.5 * largest) return std::nullopt;
+    fit.spacingTwips = std::llround(spacing * 20.0);
+    return fit;
+}
+
+// How long the line comes out in the document, twips: its PDF length where the spacing fits it,
+// otherwise its length in the installed faces (or, unmeasured, the PDF's and a good margin).
+double renderedWidthTwips(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line) {
+    const double pdfWidth = line.width * kTwipsPerUnit;
+    if (fitLine(faces, detail, line)) return pdfWidth;
+    if (faces) {
+        double measured = 0;
+        for (const WriterTextSpan& span : line.spans) {
+            std::optional<double> width =
+                faces->measure(faceRequestOf(detail, span), utf8ToUtf16(span.text), unitsToTwips(span.size) / 20.0);
+            if (!width) return pdfWidth * 1.3;
+            measured += *width * 20.0;
+        }
+        return std::max(pdfWidth, measured);
+    }
+    return pdfWidth * 1.3;
+}
+
+}  // namespace quillmark::rtf

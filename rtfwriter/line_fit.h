@@ -1,0 +1,34 @@
+#pragma once
+// How a line of a text detail comes out in the installed faces the document names, and what sets
+// it to the length it has in the PDF: its faces' heights (where its baseline lies in a line of the
+// word processor's), its width as set, and the character scaling or spacing that fits it.
+// Without a font catalogue (no fontconfig configuration), nothing is measured: lines keep the word
+// processor's own spacing and the heights are those of the standard faces' metric twins.
+
+#include <cstdint>
+#include <optional>
+
+#include "output/writer_model.h"
+#include "rtfwriter/font_catalogue.h"
+
+namespace quillmark::rtf {
+
+// The face request of a run: its face's family and class, its bold and italic.
+FaceRequest faceRequestOf(const WriterTextDetail& detail, const WriterTextSpan& span);
+
+// Ascent and descent, in ems, of the face the line's first run is set in.
+FaceHeights lineHeights(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line);
+
+struct LineFit {
+    int scalePercent = 100;         // character scaling of a line that comes out too long
+    std::int64_t spacingTwips = 0;  // character spacing of one that comes out too short
+};
+
+// What makes the line as long in the installed faces as in the PDF; nothing when it cannot be
+// measured or the change would be too large to mean the same face.
+std::optional<LineFit> fitLine(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line);
+
+// How long the line comes out in the document, twips.
+double renderedWidthTwips(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line);
+
+}  // namespace quillmark::rtf
