@@ -1,6 +1,7 @@
 #include "output/text_block_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -28,12 +29,18 @@ void joinDetail(WriterTextDetail& to, const WriterTextDetail& from) {
     last.width = std::max(last.width, end.x + end.width - last.x);
 }
 
+// Turned text cannot flow: it keeps its place in a turned box whether the text flows or not.
+bool turned(const TextBlock& block) {
+    return std::fabs(block.detail.angle) > 0.05 && std::fabs(block.detail.angle - 360) > 0.05;
+}
+
 }  // namespace
 
 void TextBlockList::add(TextBlock block) {
-    if (flowText_) {
-        auto sameY = std::find_if(blocks_.begin(), blocks_.end(),
-                                  [&block](const TextBlock& other) { return other.y == block.y; });
+    if (flowText_ && !turned(block)) {
+        auto sameY = std::find_if(blocks_.begin(), blocks_.end(), [&block](const TextBlock& other) {
+            return other.y == block.y && !turned(other);
+        });
         if (sameY != blocks_.end()) {
             sameY->text += ' ';
             sameY->text += block.text;
@@ -55,7 +62,7 @@ std::size_t TextBlockList::emit(std::vector<WriterRecord>& records, std::size_t 
         payload->y = block.y;
         payload->colour = block.colour == 0x00FFFFFF ? 0 : block.colour;  // white text would vanish
         payload->flags = (block.bold != 0 ? kTextBold : 0) | (block.italic != 0 ? kTextItalic : 0) |
-                         (inTextBoxes_ ? kTextInTextBox : 0);
+                         (inTextBoxes_ || turned(block) ? kTextInTextBox : 0);
         payload->width = block.width;
         payload->height = block.height;
         payload->fontSize = block.height;
@@ -64,13 +71,14 @@ std::size_t TextBlockList::emit(std::vector<WriterRecord>& records, std::size_t 
         // taken as the block's height plus a third.
         std::int64_t lead = 0;
         const std::int64_t h = block.height;
-        if (flowText_ && bottom > 0 && h > 0) {
+        const bool flows = flowText_ && !turned(block);
+        if (flows && bottom > 0 && h > 0) {
             lead = std::clamp<std::int64_t>((block.y - bottom) / (h + h / 3), 0, std::max<std::int64_t>(maxLead, 0));
         }
         payload->text.assign(static_cast<std::size_t>(lead), '\n');
         payload->text += block.text;
         payload->textLength = static_cast<std::int32_t>(payload->text.size());
-        bottom = static_cast<std::int64_t>(block.y) + block.height;
+        if (flows || !flowText_) bottom = static_cast<std::int64_t>(block.y) + block.height;
 
         records[cursor].kind = kWriterTextBlock;
         records[cursor].payload = std::move(payload);

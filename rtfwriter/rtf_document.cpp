@@ -553,10 +553,11 @@ void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, const WriterTe
     }
     buffer_ += characterFormat(block);
     if (detail) {
-        // The lines of the block, each in the faces and sizes of its runs.
+        // The lines of the block, each in the faces and sizes of its runs and as long as in the
+        // PDF, so that a face wider than the PDF's does not wrap a line the PDF did not wrap.
         for (std::size_t i = 0; i < detail->lines.size(); ++i) {
             if (i > 0) buffer_ += "\\line ";
-            appendLine(*detail, detail->lines[i], false);
+            appendLine(*detail, detail->lines[i], true);
         }
     } else {
         text_.append(withoutGapSpace(std::string_view(block.text).substr(lead)), buffer_);

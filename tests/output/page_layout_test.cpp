@@ -199,6 +199,22 @@ TEST(PageLayout, HeightAveragesFontSizesOfItsCharacters) {
     EXPECT_EQ(block->fontSize, 12);
 }
 
+TEST(PageLayout, TurnedTextKeepsItsBoxWhenTheTextFlows) {
+    // A flowing page with a turned word on the same line as a level one: the turned word is not
+    // joined to the line and stays in a box at its place; the level text flows as before.
+    const ConvertSettings flowing = settingsWith(100, 0, 1, 1, 1);
+    // "Up" reading upward: its second character 6 units above the first.
+    const std::vector<TextRun> turnedWord = {rotated(glyph(u"U", 300, 100, 20)), rotated(glyph(u"p", 300, 94, 20))};
+    const auto page = layout(pageOf(join({word(u"ab", 100, 100, 20), turnedWord})), flowing);
+    std::vector<std::pair<std::string, std::uint32_t>> blocks;
+    for (const WriterRecord& record : page->records) {
+        if (record.kind == kWriterTextBlock) blocks.emplace_back(record.textBlock()->text, record.textBlock()->flags);
+    }
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0], (std::pair<std::string, std::uint32_t>{"ab", 0u}));
+    EXPECT_EQ(blocks[1], (std::pair<std::string, std::uint32_t>{"Up", kTextInTextBox}));
+}
+
 TEST(PageLayout, StyleFlagsAndColourComeFromTheFirstRun) {
     struct StyleCase {
         int bold, italic;
