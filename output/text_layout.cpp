@@ -36,8 +36,10 @@ bool sameDirection(const TextRun& a, const TextRun& b) {
 }
 
 // In text boxes a gap wider than this many ems between two characters of a line ends the block:
-// it separates table cells and columns, which keep their own place, rather than words.
-constexpr double kColumnGapEms = 1.5;
+// it separates table cells and columns, which keep their own place, rather than words. Word
+// spaces, even in justified lines, stay below an em; the quad after a section number or between
+// author names is about one em; cells of a tight table start at 1.15 to 1.4 em.
+constexpr double kColumnGapEms = 1.2;
 
 // Coordinates along a block's baseline (u) and across it (v, growing toward the following lines),
 // for text at an angle in degrees counter-clockwise. Upright text: u = x, v = y.

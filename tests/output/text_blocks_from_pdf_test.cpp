@@ -123,9 +123,14 @@ TEST_F(TextBlocksFromPdf, TableCellsAndColumnsKeepTheirOwnPlace) {
             EXPECT_NEAR(found->detail->lines[0].baseline, 792 - (705 - 25 * row), 0.01);
         }
     }
-    // Words of one sentence with ordinary spaces, and a gap of just over a space, stay one block.
+    // Words of one sentence with ordinary spaces, and a quad after a section number, stay one
+    // block; a gap of 1.3 em parts two cells.
     const auto sentence = blocks(pdfWith("BT /F1 10 Tf 72 700 Td (Three words) Tj 58 0 Td (here) Tj ET"));
     EXPECT_EQ(texts(sentence), "Three words here");
+    const auto heading = blocks(pdfWith("BT /F1 10 Tf 72 700 Td [(1.2) -1000 (Method)] TJ ET"));
+    EXPECT_EQ(texts(heading), "1.2 Method");
+    const auto cells = blocks(pdfWith("BT /F1 10 Tf 72 700 Td [(A) -1300 (B)] TJ ET"));
+    EXPECT_EQ(texts(cells), "A|B");
 }
 
 TEST_F(TextBlocksFromPdf, RotatedTextIsKeptWithItsAngle) {
