@@ -215,12 +215,12 @@ std::string RtfDocument::spanFormat(const WriterTextDetail& detail, const Writer
     return format + " ";
 }
 
-void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line, bool fitted) {
+void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting) {
     std::string spacing;
-    if (fitted) {
+    if (fitting != LineFitting::None) {
         if (std::optional<LineFit> fit = fitLine(faces_, detail, line)) {
             if (fit->scalePercent != 100) spacing += "\\charscalex" + number(fit->scalePercent);
-            if (fit->spacingTwips != 0) spacing += "\\expndtw" + number(fit->spacingTwips);
+            if (fit->spacingTwips != 0 && fitting == LineFitting::Both) spacing += "\\expndtw" + number(fit->spacingTwips);
         }
     }
     for (const WriterTextSpan& span : line.spans) {
@@ -356,7 +356,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         buffer_ += "\\pard\\plain\\ql\\nowidctlpar";
         for (std::size_t i = 0; i < detail.lines.size(); ++i) {
             if (i > 0) buffer_ += " ";
-            appendLine(detail, detail.lines[i], false);
+            appendLine(detail, detail.lines[i], LineFitting::None);
         }
         buffer_ += "\\par}}}\n";
         return;
@@ -367,7 +367,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         const std::int64_t indent = std::llround(p.u - minU);
         if (indent > 0) buffer_ += "\\li" + number(indent);
         if (p.exactHeight > 0) buffer_ += "\\sl-" + number(p.exactHeight) + "\\slmult0";
-        appendLine(detail, detail.lines[i], true);
+        appendLine(detail, detail.lines[i], LineFitting::Both);
         buffer_ += "\\par";
     }
     buffer_ += "}}}\n";
@@ -553,11 +553,12 @@ void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, const WriterTe
     }
     buffer_ += characterFormat(block);
     if (detail) {
-        // The lines of the block, each in the faces and sizes of its runs and as long as in the
-        // PDF, so that a face wider than the PDF's does not wrap a line the PDF did not wrap.
+        // The lines of the block, each in the faces and sizes of its runs, and no longer than in
+        // the PDF, so that a face wider than the PDF's does not wrap a line the PDF did not wrap.
+        // A flowing line is never spread: it may join blocks far apart on one line of the page.
         for (std::size_t i = 0; i < detail->lines.size(); ++i) {
             if (i > 0) buffer_ += "\\line ";
-            appendLine(*detail, detail->lines[i], true);
+            appendLine(*detail, detail->lines[i], LineFitting::NarrowerOnly);
         }
     } else {
         text_.append(withoutGapSpace(std::string_view(block.text).substr(lead)), buffer_);

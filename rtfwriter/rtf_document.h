@@ -41,7 +41,8 @@ private:
     void writeHead(const WriterPage& firstPage);
     void writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight);
     void writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth, std::int64_t pageHeight);
-    void appendLine(const WriterTextDetail& detail, const WriterTextLine& line, bool fitted);
+    enum class LineFitting { None, NarrowerOnly, Both };
+    void appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting);
     std::string spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span) const;
     int fontIndex(const WriterFace& face) const;
     std::string installedFamily(const WriterFace& face) const;
