@@ -12,24 +12,6 @@ constexpr std::int32_t kFixedPitchFlag = 1;
 constexpr std::int32_t kSerifFlag = 2;
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, control characters are left out.
 void appendUtf16AsUtf8(std::string& out, std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -41,7 +23,7 @@ void appendUtf16AsUtf8(std::string& out, std::u16string_view text) {
             c = 0xFFFD;
         }
         if (c < 0x20 || c == 0x7F) continue;
-        appendUtf8(out, c);
+        appendCodePointAsUtf8(out, c);
     }
 }
 

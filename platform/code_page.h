@@ -31,6 +31,8 @@ std::u16string codePageToUtf16(std::string_view text);  // process code page
 
 // Conveniences between the process code page and UTF-8 (for JSON output and the terminal).
 std::string codePageToUtf8(std::string_view text);
+// Appends one code point (at most U+10FFFF, not a surrogate) as UTF-8.
+void appendCodePointAsUtf8(std::string& out, char32_t c);
 std::string utf8ToCodePage(std::string_view text);
 
 }  // namespace quillmark
