@@ -151,7 +151,7 @@ int census(const std::string& scratchDir) {
     long long totals[5] = {0, 0, 0, 0, 0};
     long long missingClip = 0;
     int opened = 0, pagesTotal = 0;
-    std::printf("%-40s %5s %8s %7s %8s %8s %7s %9s\n", "file", "pages", "text", "picture", "line", "polygon",
+    std::printf("%-40s %5s %8s %7s %8s %8s %7s %9s\n", "file", "pages", "text", "picture", "line", "path",
                 "clip", "pdftotext");
     for (const auto& file : files) {
         const char* owner = file.ownerPassword ? file.ownerPassword->c_str() : nullptr;

@@ -78,6 +78,27 @@ std::string recordLine(const WriterRecord& record) {
             json.raw("lines", "[" + lines + "]");
             break;
         }
+        case kWriterShape: {
+            static const WriterShape defaults;
+            const WriterShape& shape = record.shape() ? *record.shape() : defaults;
+            json.number("flags", shape.flags).number("fillColour", shape.fillColour);
+            json.real("fillOpacity", shape.fillOpacity).number("strokeColour", shape.strokeColour);
+            json.real("strokeOpacity", shape.strokeOpacity).real("lineWidth", shape.lineWidth);
+            json.number("cap", shape.cap).number("join", shape.join);
+            std::string dash;
+            for (float length : shape.dash) dash += (dash.empty() ? "" : ",") + JsonLine::realText(length);
+            json.raw("dash", "[" + dash + "]").real("dashPhase", shape.dashPhase);
+            std::string verbs;
+            for (ShapeVerb verb : shape.verbs) verbs += "MLCZ"[static_cast<int>(verb) & 3];
+            json.text("verbs", verbs);
+            std::string points;
+            for (const ShapePoint& point : shape.points) {
+                points += (points.empty() ? "[" : ",[") + JsonLine::realText(point.x) + "," +
+                          JsonLine::realText(point.y) + "]";
+            }
+            json.raw("points", "[" + points + "]");
+            break;
+        }
         default:
             break;
     }

@@ -17,11 +17,15 @@ JsonLine& JsonLine::number(std::string_view name, std::int64_t value) {
     return *this;
 }
 
-JsonLine& JsonLine::real(std::string_view name, double value) {
-    key(name);
+std::string JsonLine::realText(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.9g", value);
-    body_ += buffer;
+    return buffer;
+}
+
+JsonLine& JsonLine::real(std::string_view name, double value) {
+    key(name);
+    body_ += realText(value);
     return *this;
 }
 

@@ -16,6 +16,8 @@ public:
     JsonLine& number(std::string_view key, std::int64_t value);
     // Single-precision values (such as a PDF version) print with the digits that tell them apart.
     JsonLine& real(std::string_view key, double value);
+    // A number as real() writes it, for arrays built by the caller.
+    static std::string realText(double value);
     // text must be UTF-8; it is escaped as JSON requires.
     JsonLine& text(std::string_view key, std::string_view value);
     // A value that is already JSON (an array or object built by the caller).

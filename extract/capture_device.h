@@ -9,7 +9,7 @@
 //   capture_text.cpp      updateFont, drawChar                 (text runs)
 //   capture_pictures.cpp  drawImage, drawImageMask             (pictures)
 //   capture_vector.cpp    saveState, restoreState, stroke, fill, eoFill, clip, eoClip,
-//                         processLink and the page clip        (lines, polygons, clip regions)
+//                         processLink and the page clip        (paths, link borders, clip regions)
 // Marked content reaches the process-wide stack of pdfcore/marked_content.h.
 
 #include <cstdint>
@@ -133,7 +133,7 @@ private:
     // Vector capture (capture_vector.cpp).
     void recordClip(const Region& region);
     void convertPath(GfxState* state, bool forFill);
-    void fillPath(GfxState* state, std::int32_t fillRule);
+    void fillPath(GfxState* state, bool evenOdd);
     void clipPath(GfxState* state, FillRule rule);
 
     // ---- State of the capture concerns. The device owns all of it; each concern resets its own

@@ -1,16 +1,19 @@
-// Vector graphics, clipping and link borders: line segments, filled polygons and clip regions.
+// Vector graphics, clipping and link borders: painted paths, link border segments and clip regions.
 //
-// Paths are converted by the device's PathConverter (curves keep their control points as
+// A painted path keeps its outline at full precision with its curves, and its fill and stroke.
+// Clip paths are converted by the device's PathConverter (curves keep their control points as
 // vertices). The clip is a banded region of device pixels; every change of it, and every save and
 // restore of the graphics state, records the region in force as a ClipRegion.
 #include "extract/capture_device.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <Annot.h>
 #include <GfxState.h>
 #include <Object.h>
 
+#include "extract/current_page.h"
 #include "extract/device_rounding.h"
 
 namespace quillmark {
@@ -81,51 +84,114 @@ void CaptureDevice::restoreState(GfxState* state) {
     recordClip(clip_);
 }
 
-void CaptureDevice::stroke(GfxState* state) {
-    convertPath(state, false);
+namespace {
+
+// The path of the graphics state in device units, curves kept. False when nothing of it can be
+// drawn (no points, or coordinates that are not finite).
+bool outlineOf(GfxState* state, std::int32_t pageWidth, std::int32_t pageHeight, VectorPath& path) {
+    const GfxPath* source = state->getPath();
+    if (!source) return false;
+    const TransformMatrix matrix = TransformMatrix::fromArray(state->getCTM());
+    // Far beyond any page a point only makes numbers large; it is held a few pages away.
+    const double reachX = 4.0 * std::max(pageWidth, 1);
+    const double reachY = 4.0 * std::max(pageHeight, 1);
+    auto point = [&](const GfxSubpath& subpath, int i) {
+        const double x = matrix.mapX(subpath.getX(i), subpath.getY(i));
+        const double y = matrix.mapY(subpath.getX(i), subpath.getY(i));
+        return PathPoint{static_cast<float>(std::clamp(x, -reachX, reachX)),
+                         static_cast<float>(std::clamp(y, -reachY, reachY))};
+    };
+    for (int s = 0; s < source->getNumSubpaths(); ++s) {
+        const GfxSubpath* subpath = source->getSubpath(s);
+        const int count = subpath->getNumPoints();
+        if (count < 1) continue;
+        for (int i = 0; i < count; ++i) {
+            if (!std::isfinite(subpath->getX(i)) || !std::isfinite(subpath->getY(i))) return false;
+        }
+        path.verbs.push_back(PathVerb::Move);
+        path.points.push_back(point(*subpath, 0));
+        for (int i = 1; i < count;) {
+            if (subpath->getCurve(i) && i + 2 < count) {
+                path.verbs.push_back(PathVerb::Curve);
+                for (int k = 0; k < 3; ++k) path.points.push_back(point(*subpath, i + k));
+                i += 3;
+            } else {
+                path.verbs.push_back(PathVerb::Line);
+                path.points.push_back(point(*subpath, i));
+                ++i;
+            }
+        }
+        if (subpath->isClosed()) {
+            // The core closes a subpath with a line back to its first point; the close verb draws it.
+            if (path.verbs.back() == PathVerb::Line && path.points.back() == point(*subpath, 0)) {
+                path.verbs.pop_back();
+                path.points.pop_back();
+            }
+            path.verbs.push_back(PathVerb::Close);
+        }
+    }
+    return !path.points.empty();
+}
+
+// The factor by which the current matrix scales lengths (the square root of its area scale).
+double lengthScale(GfxState* state) {
     const double* m = state->getCTM();
-    const double sx = m[0] + m[2];
-    const double sy = m[1] + m[3];
-    std::int32_t penWidth = rounded(state->getLineWidth() * std::sqrt(0.5 * (sx * sx + sy * sy)));
-    if (penWidth <= 0) penWidth = 1;
-    double dashStart = 0;
-    const std::int32_t style = state->getLineDash(&dashStart).empty() ? 0 : 1;
+    return std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2]));
+}
+
+float opacity(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
+
+}  // namespace
+
+void CaptureDevice::stroke(GfxState* state) {
+    VectorPath path;
+    if (!outlineOf(state, pageWidth_, pageHeight_, path)) return;
     GfxRGB rgb;
     state->getStrokeRGB(&rgb);
-    const std::uint32_t colour = colourOf(rgb);
+    const double scale = lengthScale(state);
 
-    for (std::size_t s = 0; s < paths_.subpathCount(); ++s) {
-        const auto points = paths_.subpath(s);
-        for (std::size_t i = 1; i < points.size(); ++i)
-            append(makeLineItem(LineSegment{points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, penWidth,
-                                            colour, style}));
+    // Fill and stroke of one operator arrive as a fill, then a stroke of the same outline: the
+    // stroke joins the shape the fill made.
+    VectorPath* shape = &path;
+    if (PageContent* page = currentPage(); page && !page->items.empty()) {
+        auto* last = std::get_if<std::unique_ptr<VectorPath>>(&page->items.back().payload);
+        if (last && *last && (*last)->filled && !(*last)->stroked && (*last)->verbs == path.verbs &&
+            (*last)->points == path.points) {
+            shape = last->get();
+        }
     }
+    shape->stroked = true;
+    shape->strokeColour = colourOf(rgb);
+    shape->strokeOpacity = opacity(state->getStrokeOpacity());
+    shape->lineWidth = static_cast<float>(std::max(0.0, state->getLineWidth() * scale));
+    shape->cap = static_cast<LineCap>(std::clamp(static_cast<int>(state->getLineCap()), 0, 2));
+    shape->join = static_cast<LineJoin>(std::clamp(static_cast<int>(state->getLineJoin()), 0, 2));
+    double phase = 0;
+    const std::vector<double>& dash = state->getLineDash(&phase);
+    double dashTotal = 0;
+    for (double length : dash) dashTotal += std::max(0.0, length);
+    if (dashTotal > 0) {  // a pattern of nothing but zero lengths draws a solid line
+        for (double length : dash) shape->dash.push_back(static_cast<float>(std::max(0.0, length) * scale));
+        shape->dashPhase = static_cast<float>(phase * scale);
+    }
+    if (shape == &path) append(makePathItem(std::move(path)));
 }
 
-void CaptureDevice::fillPath(GfxState* state, std::int32_t fillRule) {
-    convertPath(state, true);
+void CaptureDevice::fillPath(GfxState* state, bool evenOdd) {
+    VectorPath path;
+    if (!outlineOf(state, pageWidth_, pageHeight_, path)) return;
     GfxRGB rgb;
     state->getFillRGB(&rgb);
-    const std::uint32_t colour = colourOf(rgb);
-    const bool outline = paths_.subpathCount() == 1;
-
-    for (std::size_t p = 0; p < paths_.polygonCount(); ++p) {
-        const auto points = paths_.polygon(p);
-        FilledPolygon polygon;
-        polygon.points.assign(points.begin(), points.end());
-        polygon.fillRule = fillRule;
-        polygon.colour = colour;
-        append(makePolygonItem(std::move(polygon)));
-        if (!outline) continue;
-        for (std::size_t i = 1; i < points.size(); ++i)
-            append(makeLineItem(
-                LineSegment{points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, 1, colour, 0}));
-    }
+    path.filled = true;
+    path.evenOdd = evenOdd;
+    path.fillColour = colourOf(rgb);
+    path.fillOpacity = opacity(state->getFillOpacity());
+    append(makePathItem(std::move(path)));
 }
 
-void CaptureDevice::fill(GfxState* state) { fillPath(state, 2); }
+void CaptureDevice::fill(GfxState* state) { fillPath(state, false); }
 
-void CaptureDevice::eoFill(GfxState* state) { fillPath(state, 1); }
+void CaptureDevice::eoFill(GfxState* state) { fillPath(state, true); }
 
 void CaptureDevice::clipPath(GfxState* state, FillRule rule) {
     convertPath(state, true);

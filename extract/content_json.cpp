@@ -59,13 +59,35 @@ std::string lineLine(const LineSegment& line) {
            std::to_string(line.style) + "}";
 }
 
-std::string polygonLine(const FilledPolygon& polygon) {
+// Verbs as letters: M move, L line, C curve, Z close.
+std::string pathLine(const VectorPath& path) {
+    std::string verbs;
+    for (PathVerb verb : path.verbs) verbs += "MLCZ"[static_cast<int>(verb) & 3];
     std::string points;
-    for (const DevicePoint& point : polygon.points) {
-        points += (points.empty() ? "[" : ",[") + std::to_string(point.x) + "," + std::to_string(point.y) + "]";
+    for (const PathPoint& point : path.points) {
+        if (!points.empty()) points += ",";
+        points += "[" + floatText(point.x) + "," + floatText(point.y) + "]";
     }
-    return "{\"type\":\"polygon\",\"points\":[" + points + "],\"fillRule\":" + std::to_string(polygon.fillRule) +
-           ",\"colour\":" + std::to_string(polygon.colour) + "}";
+    std::string dash;
+    for (float length : path.dash) dash += (dash.empty() ? "" : ",") + floatText(length);
+    std::string out = "{\"type\":\"path\",\"verbs\":\"" + verbs + "\",\"points\":[" + points + "]";
+    out += ",\"fill\":";
+    if (!path.filled) {
+        out += "null";
+    } else {
+        out += "{\"colour\":" + std::to_string(path.fillColour) + ",\"evenOdd\":" +
+               (path.evenOdd ? "true" : "false") + ",\"opacity\":" + floatText(path.fillOpacity) + "}";
+    }
+    out += ",\"stroke\":";
+    if (!path.stroked) {
+        out += "null";
+    } else {
+        out += "{\"colour\":" + std::to_string(path.strokeColour) + ",\"opacity\":" +
+               floatText(path.strokeOpacity) + ",\"width\":" + floatText(path.lineWidth) + ",\"cap\":" +
+               std::to_string(static_cast<int>(path.cap)) + ",\"join\":" + std::to_string(static_cast<int>(path.join)) +
+               ",\"dash\":[" + dash + "],\"dashPhase\":" + floatText(path.dashPhase) + "}";
+    }
+    return out + "}";
 }
 
 std::string clipLine(const ClipRegion* clip) {
@@ -92,8 +114,8 @@ std::string pageContentJsonLines(const PageContent& content) {
             out += pictureLine(*picture);
         } else if (const LineSegment* line = item.line()) {
             out += lineLine(*line);
-        } else if (const FilledPolygon* polygon = item.polygon()) {
-            out += polygonLine(*polygon);
+        } else if (const VectorPath* path = item.path()) {
+            out += pathLine(*path);
         } else {
             out += clipLine(item.clip());
         }

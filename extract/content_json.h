@@ -8,7 +8,11 @@
 //   {"type":"picture","x":…,"y":…,"width":…,"height":…,"biWidth":…,"biHeight":…,"palette1":…,
 //    "pixelBytes":…,"pixelsSha256":"…"}
 //   {"type":"line","x1":…,"y1":…,"x2":…,"y2":…,"penWidth":…,"colour":…,"style":…}
-//   {"type":"polygon","points":[[x,y],…],"fillRule":…,"colour":…}
+//   {"type":"path","verbs":"MLCZ…","points":[[x,y],…],
+//    "fill":{"colour":…,"evenOdd":…,"opacity":…},                    (null when not filled)
+//    "stroke":{"colour":…,"opacity":…,"width":…,"cap":…,"join":…,"dash":[…],"dashPhase":…}}
+//                                                                    (null when not stroked)
+//   Verbs: M move (one point), L line (one point), C curve (three points), Z close (none).
 //   {"type":"clip","bound":[l,t,r,b],"rects":[[l,t,r,b],…]}   ("bound":null,"rects":null: missing)
 //
 // Texts are UTF-8; colours are decimal numbers in the 0x00BBGGRR encoding.

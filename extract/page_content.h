@@ -22,7 +22,7 @@ enum PageItemKind : std::int32_t {
     kPageItemText = 0,
     kPageItemPicture = 1,
     kPageItemLine = 2,
-    kPageItemPolygon = 3,
+    kPageItemPath = 3,
     kPageItemClip = 4,
 };
 
@@ -112,13 +112,39 @@ struct DevicePoint {
     bool operator==(const DevicePoint&) const = default;
 };
 
-struct FilledPolygon {
-    std::vector<DevicePoint> points;  // path order
-    std::int32_t reserved0 = 0;
-    std::int32_t fillRule = 1;        // 1 even-odd, 2 non-zero winding
-    std::int32_t reserved1 = 0;
-    std::uint32_t colour = 0;
-    std::int32_t reserved2 = 1;
+// A painted path: its outline at full precision, curves kept, and how it is filled and stroked.
+enum class PathVerb : std::uint8_t {
+    Move = 0,   // one point: starts a subpath
+    Line = 1,   // one point
+    Curve = 2,  // three points: two control points and the end point of a cubic Bezier segment
+    Close = 3,  // no point: back to the subpath's first point
+};
+
+struct PathPoint {
+    float x = 0;  // device units
+    float y = 0;
+    bool operator==(const PathPoint&) const = default;
+};
+
+// How a path is stroked. Caps and joins use the PDF's numbers.
+enum class LineCap : std::uint8_t { Butt = 0, Round = 1, Square = 2 };
+enum class LineJoin : std::uint8_t { Miter = 0, Round = 1, Bevel = 2 };
+
+struct VectorPath {
+    std::vector<PathVerb> verbs;
+    std::vector<PathPoint> points;  // as many as the verbs take, in order
+    bool filled = false;
+    bool evenOdd = false;           // the fill rule: even-odd, else non-zero winding
+    std::uint32_t fillColour = 0;   // 0x00BBGGRR
+    float fillOpacity = 1;
+    bool stroked = false;
+    std::uint32_t strokeColour = 0;
+    float strokeOpacity = 1;
+    float lineWidth = 0;            // device units; 0 is the thinnest line the device can draw
+    LineCap cap = LineCap::Butt;
+    LineJoin join = LineJoin::Miter;
+    std::vector<float> dash;        // on and off lengths in device units; empty for a solid line
+    float dashPhase = 0;
 };
 
 // The clipping region in force from this item on, in the Windows RGNDATA layout: a 32-byte
@@ -133,13 +159,13 @@ struct ClipRegion {
 struct PageItem {
     std::int32_t kind = kPageItemClip;
     std::variant<std::monostate, std::unique_ptr<TextRun>, std::unique_ptr<Picture>,
-                 std::unique_ptr<LineSegment>, std::unique_ptr<FilledPolygon>, std::unique_ptr<ClipRegion>>
+                 std::unique_ptr<LineSegment>, std::unique_ptr<VectorPath>, std::unique_ptr<ClipRegion>>
         payload;
 
     const TextRun* text() const { return get<TextRun>(); }
     const Picture* picture() const { return get<Picture>(); }
     const LineSegment* line() const { return get<LineSegment>(); }
-    const FilledPolygon* polygon() const { return get<FilledPolygon>(); }
+    const VectorPath* path() const { return get<VectorPath>(); }
     const ClipRegion* clip() const { return get<ClipRegion>(); }
 
 private:
@@ -170,8 +196,8 @@ inline PageItem makePictureItem(std::unique_ptr<Picture> picture) {
 inline PageItem makeLineItem(LineSegment line) {
     return PageItem{kPageItemLine, std::make_unique<LineSegment>(line)};
 }
-inline PageItem makePolygonItem(FilledPolygon polygon) {
-    return PageItem{kPageItemPolygon, std::make_unique<FilledPolygon>(std::move(polygon))};
+inline PageItem makePathItem(VectorPath path) {
+    return PageItem{kPageItemPath, std::make_unique<VectorPath>(std::move(path))};
 }
 inline PageItem makeClipItem(std::vector<std::uint8_t> regionData) {
     return PageItem{kPageItemClip, std::make_unique<ClipRegion>(ClipRegion{std::move(regionData)})};

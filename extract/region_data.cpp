@@ -55,12 +55,24 @@ std::vector<std::uint8_t> encodeRegionData(const std::vector<DeviceRect>& rects)
     return out;
 }
 
-std::optional<DecodedRegion> decodeRegionData(const std::vector<std::uint8_t>& data) {
-    if (data.size() < kHeaderSize || get32(data, 0) != kHeaderSize || get32(data, 4) != 1) return std::nullopt;
+namespace {
+
+bool wellFormed(const std::vector<std::uint8_t>& data) {
+    if (data.size() < kHeaderSize || get32(data, 0) != kHeaderSize || get32(data, 4) != 1) return false;
     std::uint32_t count = get32(data, 8);
-    if (get32(data, 12) != count * kRectSize || data.size() != kHeaderSize + size_t{count} * kRectSize) {
-        return std::nullopt;
-    }
+    return get32(data, 12) == count * kRectSize && data.size() == kHeaderSize + size_t{count} * kRectSize;
+}
+
+}  // namespace
+
+std::optional<DeviceRect> regionDataBound(const std::vector<std::uint8_t>& data) {
+    if (!wellFormed(data)) return std::nullopt;
+    return getRect(data, 16);
+}
+
+std::optional<DecodedRegion> decodeRegionData(const std::vector<std::uint8_t>& data) {
+    if (!wellFormed(data)) return std::nullopt;
+    std::uint32_t count = get32(data, 8);
     DecodedRegion region;
     region.bound = getRect(data, 16);
     for (std::uint32_t i = 0; i < count; ++i) region.rects.push_back(getRect(data, kHeaderSize + i * kRectSize));

@@ -28,5 +28,7 @@ std::vector<std::uint8_t> encodeRegionData(const std::vector<DeviceRect>& rects)
 
 // Reads region bytes back; nothing when the header is malformed or the sizes do not agree.
 std::optional<DecodedRegion> decodeRegionData(const std::vector<std::uint8_t>& data);
+// Only the bound of region bytes, without reading the rectangles; nothing when malformed.
+std::optional<DeviceRect> regionDataBound(const std::vector<std::uint8_t>& data);
 
 }  // namespace quillmark

@@ -1,16 +1,51 @@
 #include "output/page_layout.h"
 
+#include <optional>
 #include <type_traits>
+#include <variant>
 
 #include "output/pictures_and_lines.h"
 #include "output/run_text_encoder.h"
 #include "output/text_layout.h"
+#include "output/vector_shapes.h"
 #include "output/writer_units.h"
 #include "platform/code_page.h"
 
 namespace quillmark {
 
 namespace {
+
+void place(std::vector<WriterRecord>& records, std::size_t& cursor, WriterRecord record) {
+    if (cursor >= records.size()) records.resize(cursor + 1);
+    records[cursor++] = std::move(record);
+}
+
+// Pictures and painted paths in the order the page paints them, each cut to the clip in force.
+template <typename Content>
+std::size_t addGraphics(std::vector<WriterRecord>& records, Content& content, float zoomScale,
+                        const ConvertSettings& settings) {
+    std::size_t cursor = 0;
+    std::optional<ClipBox> clip;
+    for (auto& item : content.items) {
+        if (item.kind == kPageItemClip) {
+            clip = item.clip() ? regionDataBound(item.clip()->regionData) : std::nullopt;
+        } else if (item.kind == kPageItemPicture && settings.delPictures == 0) {
+            auto* owner = std::get_if<std::unique_ptr<Picture>>(&item.payload);
+            if (owner == nullptr || *owner == nullptr) continue;
+            std::unique_ptr<WriterPicture> picture;
+            if constexpr (std::is_const_v<Content>) {
+                picture = pictureRecord(static_cast<const Picture&>(**owner), zoomScale);
+            } else {
+                picture = pictureRecordTakingPixels(**owner, zoomScale);
+            }
+            if (picture) place(records, cursor, WriterRecord{kWriterPicture, std::move(picture)});
+        } else if (item.kind == kPageItemPath && settings.delGraphics == 0 && item.path()) {
+            for (auto& shape : shapesOfPath(*item.path(), clip, zoomScale))
+                place(records, cursor, WriterRecord{kWriterShape, std::move(shape)});
+        }
+    }
+    return cursor;
+}
 
 // Content is a const PageContent (pictures copied) or a PageContent (pixels moved out).
 template <typename Content>
@@ -27,14 +62,7 @@ void layOut(WriterPage& page, Content& content, float zoomScale, const ConvertSe
     page.records.clear();
     page.records.resize(content.items.size());
 
-    std::size_t cursor = 0;
-    if (settings.delPictures == 0) {
-        if constexpr (std::is_const_v<Content>) {
-            cursor = addPictures(page.records, cursor, content, zoomScale);
-        } else {
-            cursor = movePictures(page.records, cursor, content, zoomScale);
-        }
-    }
+    std::size_t cursor = addGraphics(page.records, content, zoomScale, settings);
     if (settings.delGraphics == 0) cursor = addLines(page.records, cursor, content, zoomScale);
     addTextBlocks(page.records, cursor, content, zoomScale, options, encoder, page.height);
     page.recordCount = static_cast<std::int32_t>(page.records.size());

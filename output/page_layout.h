@@ -1,7 +1,8 @@
 #pragma once
 // Page layout: turns the PageContent of one PDF page into one WriterPage. The page gets the
-// scaled size and one record per page item; pictures come first, then lines, then the text
-// blocks top to bottom; the records behind the last filled one stay empty.
+// scaled size; pictures and painted paths come first in the order the page paints them, then the
+// link borders, then the text blocks top to bottom (text lies over every graphic); the records
+// behind the last filled one stay empty.
 
 #include <string>
 

@@ -43,44 +43,54 @@ void writeBitmapHeader(std::uint8_t* at, const BitmapInfoHeader& header) {
 
 namespace {
 
-// Builds the picture records. From a const content the pixels are copied; from a content the
-// caller is done with they move into the records, and the bitmap header goes in front of them in
-// the room capture left, so the pixels are never held twice.
+// From a const picture the pixels are copied; from a picture the caller is done with they move
+// into the record, and the bitmap header goes in front of them in the room capture left, so the
+// pixels are never held twice.
+template <typename Source>
+std::unique_ptr<WriterPicture> buildPicture(Source& picture, float zoomScale) {
+    constexpr bool takePixels = !std::is_const_v<Source>;
+    // The data length is a 32-bit field: a picture whose pixels do not fit it cannot be stored.
+    if (picture.pixels.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - kBitmapHeaderBytes) {
+        return nullptr;
+    }
+    auto record = std::make_unique<WriterPicture>();
+    record->x = scaleTruncated(picture.x, zoomScale);
+    record->y = scaleTruncated(picture.y, zoomScale);
+    record->format = 3;
+    record->width = scaleTruncated(picture.width, zoomScale);
+    record->height = scaleTruncated(picture.height, zoomScale);
+    std::uint8_t header[kBitmapHeaderBytes];
+    writeBitmapHeader(header, picture.info.header);
+    std::vector<std::uint8_t>& data = record->data;
+    if constexpr (takePixels) {
+        data = std::move(picture.pixels);
+        picture.pixels.clear();
+        data.insert(data.begin(), header, header + kBitmapHeaderBytes);
+    } else {
+        // Built by appending, not by resizing and overwriting: pictures run to megabytes, and
+        // zero-filling them first would cost a second pass over the memory.
+        data.reserve(kBitmapHeaderBytes + picture.pixels.size());
+        data.assign(header, header + kBitmapHeaderBytes);
+        data.insert(data.end(), picture.pixels.begin(), picture.pixels.end());
+    }
+    record->dataLength = static_cast<std::int32_t>(record->data.size());
+    return record;
+}
+
 template <typename Content>
 std::size_t buildPictures(std::vector<WriterRecord>& records, std::size_t cursor, Content& content, float zoomScale) {
-    constexpr bool takePixels = !std::is_const_v<Content>;
     for (auto& item : content.items) {
         if (cursor >= records.size()) break;
         if (item.kind != kPageItemPicture) continue;
         auto* owner = std::get_if<std::unique_ptr<Picture>>(&item.payload);
         if (owner == nullptr || *owner == nullptr) continue;
-        auto& picture = **owner;
-        // The data length is a 32-bit field: a picture whose pixels do not fit it cannot be stored.
-        if (picture.pixels.size() >
-            static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - kBitmapHeaderBytes) {
-            continue;
-        }
-        auto record = std::make_unique<WriterPicture>();
-        record->x = scaleTruncated(picture.x, zoomScale);
-        record->y = scaleTruncated(picture.y, zoomScale);
-        record->format = 3;
-        record->width = scaleTruncated(picture.width, zoomScale);
-        record->height = scaleTruncated(picture.height, zoomScale);
-        std::uint8_t header[kBitmapHeaderBytes];
-        writeBitmapHeader(header, picture.info.header);
-        std::vector<std::uint8_t>& data = record->data;
-        if constexpr (takePixels) {
-            data = std::move(picture.pixels);
-            picture.pixels.clear();
-            data.insert(data.begin(), header, header + kBitmapHeaderBytes);
+        std::unique_ptr<WriterPicture> record;
+        if constexpr (std::is_const_v<Content>) {
+            record = pictureRecord(static_cast<const Picture&>(**owner), zoomScale);
         } else {
-            // Built by appending, not by resizing and overwriting: pictures run to megabytes, and
-            // zero-filling them first would cost a second pass over the memory.
-            data.reserve(kBitmapHeaderBytes + picture.pixels.size());
-            data.assign(header, header + kBitmapHeaderBytes);
-            data.insert(data.end(), picture.pixels.begin(), picture.pixels.end());
+            record = pictureRecordTakingPixels(**owner, zoomScale);
         }
-        record->dataLength = static_cast<std::int32_t>(record->data.size());
+        if (!record) continue;
         records[cursor].kind = kWriterPicture;
         records[cursor].payload = std::move(record);
         ++cursor;
@@ -89,6 +99,14 @@ std::size_t buildPictures(std::vector<WriterRecord>& records, std::size_t cursor
 }
 
 }  // namespace
+
+std::unique_ptr<WriterPicture> pictureRecord(const Picture& picture, float zoomScale) {
+    return buildPicture(picture, zoomScale);
+}
+
+std::unique_ptr<WriterPicture> pictureRecordTakingPixels(Picture& picture, float zoomScale) {
+    return buildPicture(picture, zoomScale);
+}
 
 std::size_t addPictures(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,
                         float zoomScale) {

@@ -4,12 +4,18 @@
 // end of the array.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "extract/page_content.h"
 #include "output/writer_model.h"
 
 namespace quillmark {
+
+// The record of one picture; null when its pixels cannot be stored. The second form moves the
+// pixels out of the picture instead of copying them.
+std::unique_ptr<WriterPicture> pictureRecord(const Picture& picture, float zoomScale);
+std::unique_ptr<WriterPicture> pictureRecordTakingPixels(Picture& picture, float zoomScale);
 
 // One picture record per Picture item, in item order, wherever the picture lies. The record's data
 // is the 40-byte bitmap header followed by the pixels exactly as captured (bottom row first).

@@ -22,6 +22,7 @@ namespace quillmark {
 
 // The version of each extension body that this build writes and reads.
 constexpr std::uint32_t kTextDetailVersion = 1;
+constexpr std::uint32_t kShapeVersion = 1;
 
 // Text detail, version 1:
 //   f32 angle, u32 flags
@@ -48,6 +49,30 @@ void describe(Fields& io, WriterTextDetail& detail) {
             io.f32(span.size);
             io.text(span.text);
         });
+    });
+}
+
+// Shape, version 1:
+//   u32 flags, u32 fillColour, f32 fillOpacity, u32 strokeColour, f32 strokeOpacity, f32 lineWidth,
+//   u8 cap, u8 join, list dash: f32 length, f32 dashPhase,
+//   list verbs: u8 verb, list points: f32 x, f32 y
+// A reader also checks that the verbs start with a move and take exactly the points given.
+template <typename Fields>
+void describe(Fields& io, WriterShape& shape) {
+    io.u32(shape.flags);
+    io.u32(shape.fillColour);
+    io.f32(shape.fillOpacity);
+    io.u32(shape.strokeColour);
+    io.f32(shape.strokeOpacity);
+    io.f32(shape.lineWidth);
+    io.u8(shape.cap);
+    io.u8(shape.join);
+    io.list(shape.dash, 4, [&io](float& length) { io.f32(length); });
+    io.f32(shape.dashPhase);
+    io.list(shape.verbs, 1, [&io](ShapeVerb& verb) { io.enumByte(verb); });
+    io.list(shape.points, 8, [&io](ShapePoint& point) {
+        io.f32(point.x);
+        io.f32(point.y);
     });
 }
 

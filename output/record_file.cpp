@@ -104,6 +104,19 @@ void RecordFileWriter::put(const void* bytes, std::size_t size) {
     if (std::fwrite(bytes, 1, size, file_) != size) fail();
 }
 
+template <typename Body>
+void RecordFileWriter::putExtension(std::int32_t kind, std::uint32_t version, const Body& body) {
+    // The encoder only reads the body; the description is shared with the decoder.
+    std::string bytes;
+    FieldEncoder fields(bytes);
+    fields.u32(version);
+    describe(fields, const_cast<Body&>(body));
+    Block<kRecordHeadSize> recordHead;
+    recordHead.word(kind).word(static_cast<std::uint32_t>(bytes.size()));
+    put(recordHead.data(), recordHead.size());
+    put(bytes.data(), bytes.size());
+}
+
 bool RecordFileWriter::writePage(const WriterPage& page, bool isLastPage) {
     if (!file_) return false;
     // Exactly recordCount heads follow the page head, so the count written is the number of
@@ -120,18 +133,15 @@ bool RecordFileWriter::writePage(const WriterPage& page, bool isLastPage) {
         // Kinds no builder produces are stored as empty records, so every file this writes is one
         // the reader accepts.
         std::int32_t kind = record.kind;
-        if (kind < kWriterEmpty || kind > kWriterTextDetail) kind = kWriterEmpty;
+        if (kind < kWriterEmpty || kind > kWriterShape) kind = kWriterEmpty;
         if (kind == kWriterTextDetail && !record.textDetail()) kind = kWriterEmpty;
+        if (kind == kWriterShape && !record.shape()) kind = kWriterEmpty;
         if (kind == kWriterTextDetail) {
-            // The encoder only reads the detail; the description is shared with the decoder.
-            std::string body;
-            FieldEncoder fields(body);
-            fields.u32(kTextDetailVersion);
-            describe(fields, *const_cast<WriterTextDetail*>(record.textDetail()));
-            Block<kRecordHeadSize> recordHead;
-            recordHead.word(kind).word(static_cast<std::uint32_t>(body.size()));
-            put(recordHead.data(), recordHead.size());
-            put(body.data(), body.size());
+            putExtension(kind, kTextDetailVersion, *record.textDetail());
+            continue;
+        }
+        if (kind == kWriterShape) {
+            putExtension(kind, kShapeVersion, *record.shape());
             continue;
         }
         Block<kRecordHeadSize> recordHead;
@@ -252,6 +262,32 @@ bool RecordFileReader::skip(std::uint64_t size, const char* what) {
     return true;
 }
 
+template <typename Body>
+bool RecordFileReader::takeExtension(const std::uint8_t* head, int index, std::uint64_t at, const char* name,
+                                     std::uint32_t version, Body& body) {
+    const std::uint32_t length = wordAt(head, 4);
+    const std::string where = "record " + std::to_string(index) + " (" + name + ") at offset " + std::to_string(at);
+    if (length > remaining()) {
+        return fail("bad record file: " + where + " claims " + std::to_string(length) + " bytes, the file holds " +
+                    std::to_string(remaining()) + " more");
+    }
+    std::vector<std::uint8_t> bytes(length);
+    if (!take(bytes.data(), bytes.size(), name)) return false;
+    FieldDecoder fields(bytes.data(), bytes.size());
+    std::uint32_t found = 0;
+    fields.u32(found);
+    if (!fields.failed() && found != version) {
+        return fail("bad record file: " + where + " has version " + std::to_string(found) +
+                    ", this writer reads version " + std::to_string(version));
+    }
+    describe(fields, body);
+    if (fields.failed()) return fail("bad record file: " + where + " is damaged: " + fields.error());
+    if (fields.left() != 0) {
+        return fail("bad record file: " + where + " has " + std::to_string(fields.left()) + " bytes beyond its fields");
+    }
+    return true;
+}
+
 bool RecordFileReader::readRecord(WriterRecord& record, int index) {
     std::uint64_t at = offset_;
     std::uint8_t head[kRecordHeadSize];
@@ -334,30 +370,21 @@ bool RecordFileReader::readRecord(WriterRecord& record, int index) {
         return true;
     }
     case kWriterTextDetail: {
-        const std::uint32_t length = wordAt(head, 4);
-        const std::string where =
-            "record " + std::to_string(index) + " (text detail) at offset " + std::to_string(at);
-        if (length > remaining()) {
-            return fail("bad record file: " + where + " claims " + std::to_string(length) +
-                        " bytes, the file holds " + std::to_string(remaining()) + " more");
-        }
-        std::vector<std::uint8_t> body(length);
-        if (!take(body.data(), body.size(), "text detail")) return false;
-        FieldDecoder fields(body.data(), body.size());
-        std::uint32_t version = 0;
-        fields.u32(version);
-        if (!fields.failed() && version != kTextDetailVersion) {
-            return fail("bad record file: " + where + " has version " + std::to_string(version) +
-                        ", this writer reads version " + std::to_string(kTextDetailVersion));
-        }
         auto detail = std::make_unique<WriterTextDetail>();
-        describe(fields, *detail);
-        if (fields.failed()) return fail("bad record file: " + where + " is damaged: " + fields.error());
-        if (fields.left() != 0) {
-            return fail("bad record file: " + where + " has " + std::to_string(fields.left()) +
-                        " bytes beyond its fields");
-        }
+        if (!takeExtension(head, index, at, "text detail", kTextDetailVersion, *detail)) return false;
         record.payload = std::move(detail);
+        return true;
+    }
+    case kWriterShape: {
+        auto shape = std::make_unique<WriterShape>();
+        if (!takeExtension(head, index, at, "shape", kShapeVersion, *shape)) return false;
+        const long long needed = shapePointsNeeded(shape->verbs);
+        if (needed < 0 || static_cast<std::size_t>(needed) != shape->points.size()) {
+            return fail("bad record file: record " + std::to_string(index) + " (shape) at offset " +
+                        std::to_string(at) + " has " + std::to_string(shape->points.size()) +
+                        " points where its verbs take " + (needed < 0 ? std::string("none") : std::to_string(needed)));
+        }
+        record.payload = std::move(shape);
         return true;
     }
     default:

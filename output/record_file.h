@@ -64,6 +64,9 @@ public:
 
 private:
     void put(const void* bytes, std::size_t size);
+    // An extension record: its head with the body's length, then the version and the fields.
+    template <typename Body>
+    void putExtension(std::int32_t kind, std::uint32_t version, const Body& body);
     void fail() {
         if (!failed_) errorNumber_ = errno != 0 ? errno : EIO;
         failed_ = true;
@@ -109,6 +112,11 @@ private:
     bool fail(const std::string& message);
     std::uint64_t remaining() const { return size_ - offset_; }
     bool readRecord(WriterRecord& record, int index);
+    // Reads the body of an extension record whose head has been read: its version must be the
+    // one given and its fields must use it up exactly.
+    template <typename Body>
+    bool takeExtension(const std::uint8_t* head, int index, std::uint64_t at, const char* name,
+                       std::uint32_t version, Body& body);
     void reset();
 
     std::FILE* file_ = nullptr;

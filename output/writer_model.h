@@ -1,6 +1,6 @@
 #pragma once
 // The writer model: one output document as the companion writer needs it. A chain of pages, each
-// an array of records, each record a text block, a picture or a line. Positions and sizes are in
+// an array of records, each record a text block (with its detail), a picture, a line or a shape. Positions and sizes are in
 // writer units (PDF points times the zoom scale, truncated); the texts are bytes in the process
 // code page with single line feeds as line breaks.
 
@@ -19,6 +19,7 @@ enum WriterRecordKind : std::int32_t {
     kWriterReserved = 3,  // never produced; carries no payload in the record file
     kWriterLine = 4,
     kWriterTextDetail = 5,  // the precise form of the text block record just before it
+    kWriterShape = 6,       // a filled or stroked outline, curves kept
 };
 
 // The kind of face a text run asks for: what stands in for its family where that is not installed.
@@ -88,6 +89,57 @@ struct WriterTextDetail {
     std::vector<WriterTextLine> lines;
 };
 
+// A painted outline. Points are in writer units, page coordinates.
+enum class ShapeVerb : std::uint8_t {
+    Move = 0,   // one point: starts a subpath
+    Line = 1,   // one point
+    Curve = 2,  // three points: the two control points and the end of a cubic Bezier segment
+    Close = 3,  // no point: back to the subpath's first point
+};
+
+struct ShapePoint {
+    float x = 0;
+    float y = 0;
+    bool operator==(const ShapePoint&) const = default;
+};
+
+// Shape flags.
+constexpr std::uint32_t kShapeFilled = 1;
+constexpr std::uint32_t kShapeEvenOdd = 2;   // the fill rule: even-odd, else non-zero winding
+constexpr std::uint32_t kShapeStroked = 4;
+
+struct WriterShape {
+    std::uint32_t flags = 0;           // kShapeFilled | kShapeEvenOdd | kShapeStroked
+    std::uint32_t fillColour = 0;      // 0x00BBGGRR
+    float fillOpacity = 1;
+    std::uint32_t strokeColour = 0;
+    float strokeOpacity = 1;
+    float lineWidth = 0;               // writer units; 0 is the thinnest line
+    std::uint8_t cap = 0;              // 0 butt, 1 round, 2 square
+    std::uint8_t join = 0;             // 0 miter, 1 round, 2 bevel
+    std::vector<float> dash;           // on and off lengths, writer units; empty for solid
+    float dashPhase = 0;
+    std::vector<ShapeVerb> verbs;
+    std::vector<ShapePoint> points;    // one per move and line, three per curve
+};
+
+// The number of points the verbs take, or -1 when a verb is unknown or the outline does not start
+// with a move.
+inline long long shapePointsNeeded(const std::vector<ShapeVerb>& verbs) {
+    long long needed = 0;
+    for (std::size_t i = 0; i < verbs.size(); ++i) {
+        switch (verbs[i]) {
+        case ShapeVerb::Move: needed += 1; break;
+        case ShapeVerb::Line: needed += 1; break;
+        case ShapeVerb::Curve: needed += 3; break;
+        case ShapeVerb::Close: break;
+        default: return -1;
+        }
+        if (i == 0 && verbs[i] != ShapeVerb::Move) return -1;
+    }
+    return needed;
+}
+
 struct WriterPicture {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -111,13 +163,14 @@ struct WriterLine {
 struct WriterRecord {
     std::int32_t kind = kWriterEmpty;
     std::variant<std::monostate, std::unique_ptr<WriterTextBlock>, std::unique_ptr<WriterPicture>,
-                 std::unique_ptr<WriterLine>, std::unique_ptr<WriterTextDetail>>
+                 std::unique_ptr<WriterLine>, std::unique_ptr<WriterTextDetail>, std::unique_ptr<WriterShape>>
         payload;
 
     WriterTextBlock* textBlock() const { return get<WriterTextBlock>(); }
     WriterTextDetail* textDetail() const { return get<WriterTextDetail>(); }
     WriterPicture* picture() const { return get<WriterPicture>(); }
     WriterLine* line() const { return get<WriterLine>(); }
+    WriterShape* shape() const { return get<WriterShape>(); }
 
 private:
     template <typename T>

@@ -142,19 +142,20 @@ TEST_F(DumpLayout, PrintsThePageThenItsRecordsInArrayOrder) {
     EXPECT_EQ(field(page, "dpi"), "300");
     EXPECT_EQ(field(page, "recordCount"), std::to_string(result.lines.size() - 1));
 
-    EXPECT_EQ(result.lines[1].rfind("{\"kind\":2,", 0), 0u) << result.lines[1];
-    EXPECT_EQ(field(result.lines[1], "format"), "3");
-    EXPECT_EQ(field(result.lines[1], "x"), "344");
-    EXPECT_EQ(field(result.lines[1], "width"), "72");  // 21 device units, the image's pixel columns
-    EXPECT_EQ(field(result.lines[1], "dataLength"), "48");
-    EXPECT_EQ(field(result.lines[1], "dataSha256").size(), 64u);
+    // The stroked line, then the image, as the page paints them.
+    EXPECT_EQ(result.lines[1].rfind("{\"kind\":6,", 0), 0u) << result.lines[1];
+    EXPECT_EQ(field(result.lines[1], "flags"), "4");
+    EXPECT_EQ(field(result.lines[1], "strokeColour"), std::to_string(0xFF0000));
+    EXPECT_EQ(field(result.lines[1], "verbs"), "ML");
+    EXPECT_NE(result.lines[1].find("\"points\":[[344.827576,1006.89655],[1034.48279,1006.89655]]"), std::string::npos)
+        << result.lines[1];
 
-    EXPECT_EQ(result.lines[2].rfind("{\"kind\":4,", 0), 0u) << result.lines[2];
+    EXPECT_EQ(result.lines[2].rfind("{\"kind\":2,", 0), 0u) << result.lines[2];
+    EXPECT_EQ(field(result.lines[2], "format"), "3");
     EXPECT_EQ(field(result.lines[2], "x"), "344");
-    EXPECT_EQ(field(result.lines[2], "dx"), "689");
-    EXPECT_EQ(field(result.lines[2], "dy"), "0");
-    EXPECT_EQ(field(result.lines[2], "lineWidth"), "6");
-    EXPECT_EQ(field(result.lines[2], "colour"), std::to_string(0xFF0000));
+    EXPECT_EQ(field(result.lines[2], "width"), "72");  // 21 device units, the image's pixel columns
+    EXPECT_EQ(field(result.lines[2], "dataLength"), "48");
+    EXPECT_EQ(field(result.lines[2], "dataSha256").size(), 64u);
 
     EXPECT_EQ(result.lines[3].rfind("{\"kind\":1,", 0), 0u) << result.lines[3];
     EXPECT_EQ(field(result.lines[3], "text"), "Hello");

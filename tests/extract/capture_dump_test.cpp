@@ -59,6 +59,11 @@ TEST(CaptureDumpTest, EveryItemKindIsDumpedWithItsFields) {
     test::PdfPage page;
     page.fonts = {{"F1", pdf.addStandardFont("Helvetica")}};
     page.xObjects = {{"Im1", pdf.addImage(image)}};
+    test::PdfAnnotationSpec link;  // a link with a border draws line segments
+    link.subtype = "Link";
+    link.rect = {72, 72, 144, 90};
+    link.extraEntries = "/Border [0 0 1] /A << /S /URI /URI (https://example.org/) >>";
+    page.annotations = {pdf.addAnnotation(link)};
     page.content =
         "q 10 10 200 200 re W n BT /F1 12 Tf 72 700 Td (A) Tj ET q 20 0 0 10 72 600 cm /Im1 Do Q "
         "0 0 m 50 50 l S 0 1 0 rg 100 100 20 20 re f Q";
@@ -73,7 +78,7 @@ TEST(CaptureDumpTest, EveryItemKindIsDumpedWithItsFields) {
           "colour", "preciseX", "preciseY", "preciseAdvance", "preciseFontSize", "preciseAngle", "fontFlags"}},
         {"picture", {"type", "x", "y", "width", "height", "biWidth", "biHeight", "palette1", "pixelBytes", "pixelsSha256"}},
         {"line", {"type", "x1", "y1", "x2", "y2", "penWidth", "colour", "style"}},
-        {"polygon", {"type", "points", "fillRule", "colour"}},
+        {"path", {"type", "verbs", "points", "fill", "stroke"}},
         {"clip", {"type", "bound", "rects"}},
     };
     std::set<std::string> seen;

@@ -34,7 +34,7 @@ public:
     std::vector<const TextRun*> texts() const { return collect<TextRun>(&PageItem::text); }
     std::vector<const Picture*> pictures() const { return collect<Picture>(&PageItem::picture); }
     std::vector<const LineSegment*> lines() const { return collect<LineSegment>(&PageItem::line); }
-    std::vector<const FilledPolygon*> polygons() const { return collect<FilledPolygon>(&PageItem::polygon); }
+    std::vector<const VectorPath*> paths() const { return collect<VectorPath>(&PageItem::path); }
     std::vector<const ClipRegion*> clips() const { return collect<ClipRegion>(&PageItem::clip); }
 
     // The text of all runs, UTF-16 units narrowed (ASCII fixtures only).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "tests/extract/capture_fixture.h"
@@ -19,86 +21,93 @@ std::vector<Segment> segments(const ExtractedPage& page) {
     return out;
 }
 
-std::vector<DevicePoint> points(std::initializer_list<std::pair<int, int>> list) {
-    std::vector<DevicePoint> out;
-    for (const auto& [x, y] : list) out.push_back({x, y});
+// A path as text: its verbs as letters, its points rounded to hundredths, then its paint.
+std::string describePath(const VectorPath& path) {
+    std::string out;
+    for (PathVerb verb : path.verbs) out += "MLCZ"[static_cast<int>(verb)];
+    char number[64];
+    for (const PathPoint& point : path.points) {
+        std::snprintf(number, sizeof number, " %g,%g", std::round(point.x * 100) / 100, std::round(point.y * 100) / 100);
+        out += number;
+    }
+    if (path.filled) {
+        std::snprintf(number, sizeof number, " fill %06X%s", path.fillColour, path.evenOdd ? " even-odd" : "");
+        out += number;
+    }
+    if (path.stroked) {
+        std::snprintf(number, sizeof number, " stroke %06X w%g cap%d join%d", path.strokeColour, path.lineWidth,
+                      static_cast<int>(path.cap), static_cast<int>(path.join));
+        out += number;
+        for (float length : path.dash) {
+            std::snprintf(number, sizeof number, " d%g", length);
+            out += number;
+        }
+    }
     return out;
 }
 
-TEST(CaptureVectorTest, StrokedPathsBecomeSegments) {
+std::vector<std::string> describePaths(const ExtractedPage& page) {
+    std::vector<std::string> out;
+    for (const VectorPath* path : page.paths()) out.push_back(describePath(*path));
+    return out;
+}
+
+TEST(CaptureVectorTest, PaintedPathsKeepOutlineCurvesAndPaint) {
     struct Case {
         std::string name;
         std::string content;
-        std::vector<Segment> expected;
+        std::vector<std::string> expected;
     };
     // A page 792 high: device y = 792 - user y.
     const std::vector<Case> cases{
-        {"rectangle, closed by the core", "1 0 0 RG 10 20 30 40 re S",
-         {{10, 772, 40, 772, 1, 0xFF, 0}, {40, 772, 40, 732, 1, 0xFF, 0}, {40, 732, 10, 732, 1, 0xFF, 0},
-          {10, 732, 10, 772, 1, 0xFF, 0}}},
-        {"curve keeps its control polygon", "0 0 m 0 100 100 100 100 0 c S",
-         {{0, 792, 0, 692, 1, 0, 0}, {0, 692, 100, 692, 1, 0, 0}, {100, 692, 100, 792, 1, 0, 0}}},
-        {"dashed", "[3 2] 0 d 0 0 1 RG 5 5 m 50 5 l 50 50 l S",
-         {{5, 787, 50, 787, 1, 0xFF0000, 1}, {50, 787, 50, 742, 1, 0xFF0000, 1}}},
-        {"pen width from the matrix", "2 0 0 2 0 0 cm 3 w 5 5 m 10 5 l S", {{10, 782, 20, 782, 6, 0, 0}}},
-        {"hairline", "0 w 5 5 m 10 5 l S", {{5, 787, 10, 787, 1, 0, 0}}},
-        {"zero-length segment kept", "5 5 m 5 5 l S", {{5, 787, 5, 787, 1, 0, 0}}},
-        {"two subpaths", "0 0 m 10 0 l 20 20 m 30 20 l S", {{0, 792, 10, 792, 1, 0, 0}, {20, 772, 30, 772, 1, 0, 0}}},
-        {"grey stroke colour truncated", "0.5 G 0 0 m 1 0 l S", {{0, 792, 1, 792, 1, 0x7F7F7F, 0}}},
+        {"stroked rectangle", "1 0 0 RG 10 20 30 40 re S",
+         {"MLLLZ 10,772 40,772 40,732 10,732 stroke 0000FF w1 cap0 join0"}},
+        {"curve stays a curve", "0 0 m 0 100 100 100 100 0 c S",
+         {"MC 0,792 0,692 100,692 100,792 stroke 000000 w1 cap0 join0"}},
+        {"dash, caps and joins", "[3 2] 0 d 1 J 2 j 0 0 1 RG 5 5 m 50 5 l 50 50 l S",
+         {"MLL 5,787 50,787 50,742 stroke FF0000 w1 cap1 join2 d3 d2"}},
+        {"widths and dashes follow the matrix", "2 0 0 2 0 0 cm 3 w [1 1] 0 d 5 5 m 10 5 l S",
+         {"ML 10,782 20,782 stroke 000000 w6 cap0 join0 d2 d2"}},
+        {"a dash of zeros is solid", "[0 0] 0 d 5 5 m 10 5 l S", {"ML 5,787 10,787 stroke 000000 w1 cap0 join0"}},
+        {"hairline", "0 w 5 5 m 10 5 l S", {"ML 5,787 10,787 stroke 000000 w0 cap0 join0"}},
+        {"two subpaths, one path", "0 0 m 10 0 l 20 20 m 30 20 l S",
+         {"MLML 0,792 10,792 20,772 30,772 stroke 000000 w1 cap0 join0"}},
+        {"filled rectangle", "0 1 0 rg 10 20 30 40 re f", {"MLLLZ 10,772 40,772 40,732 10,732 fill 00FF00"}},
+        {"even-odd ring", "0 1 0 rg 0 0 30 30 re 10 10 10 10 re f*",
+         {"MLLLZMLLLZ 0,792 30,792 30,762 0,762 10,782 20,782 20,772 10,772 fill 00FF00 even-odd"}},
+        {"fill and stroke are one shape", "0 0 1 rg 1 0 0 RG 2 w 0 0 m 10 0 l 0 10 l b",
+         {"MLLZ 0,792 10,792 0,782 fill FF0000 stroke 0000FF w2 cap0 join0"}},
+        {"a stroke of another outline is a shape of its own", "0 0 m 10 0 l 0 10 l f 0 0 m 10 0 l 0 11 l S",
+         {"MLL 0,792 10,792 0,782 fill 000000", "MLL 0,792 10,792 0,781 stroke 000000 w1 cap0 join0"}},
+        {"an outline without a paint draws nothing", "0 0 m 10 0 l n", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExtractedPage page(test::singlePagePdf(c.content));
         ASSERT_TRUE(page.ok());
-        EXPECT_EQ(segments(page), c.expected);
-        EXPECT_TRUE(page.polygons().empty());
+        EXPECT_EQ(describePaths(page), c.expected);
+        EXPECT_TRUE(page.lines().empty());
     }
 }
 
-TEST(CaptureVectorTest, FilledPathsBecomePolygonsWithAnOutlineForOneSubpath) {
-    struct Case {
-        std::string name;
-        std::string content;
-        std::vector<std::vector<DevicePoint>> polygons;
-        std::int32_t fillRule;
-        std::size_t outlineSegments;
-    };
-    const std::vector<Case> cases{
-        {"rectangle", "0 1 0 rg 10 20 30 40 re f",
-         {points({{10, 772}, {40, 772}, {40, 732}, {10, 732}, {10, 772}})}, 2, 4},
-        {"two squares even-odd", "0 1 0 rg 0 0 10 10 re 20 20 10 10 re f*",
-         {points({{0, 792}, {10, 792}, {10, 782}, {0, 782}, {0, 792}, {0, 792}, {20, 772}, {30, 772}, {30, 762},
-                  {20, 762}, {20, 772}})},
-         1, 0},
-        {"open triangle closed", "0 1 0 rg 0 0 m 10 0 l 0 10 l f", {points({{0, 792}, {10, 792}, {0, 782}, {0, 792}})},
-         2, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExtractedPage page(test::singlePagePdf(c.content));
-        ASSERT_TRUE(page.ok());
-        const auto polygons = page.polygons();
-        ASSERT_EQ(polygons.size(), c.polygons.size());
-        for (std::size_t i = 0; i < polygons.size(); ++i) {
-            EXPECT_EQ(polygons[i]->points, c.polygons[i]);
-            EXPECT_EQ(polygons[i]->fillRule, c.fillRule);
-            EXPECT_EQ(polygons[i]->colour, 0xFF00u);
-            EXPECT_EQ(polygons[i]->reserved2, 1);
-        }
-        const auto outline = segments(page);
-        ASSERT_EQ(outline.size(), c.outlineSegments);
-        for (std::size_t i = 0; i < outline.size(); ++i) {
-            const DevicePoint& from = c.polygons[0][i];
-            const DevicePoint& to = c.polygons[0][i + 1];
-            EXPECT_EQ(outline[i], (Segment{from.x, from.y, to.x, to.y, 1, 0xFF00, 0}));
-        }
-    }
+TEST(CaptureVectorTest, PaintKeepsItsOpacity) {
+    test::PdfBuilder pdf;
+    test::PdfPage pageSpec;
+    pageSpec.content = "/Half gs 1 0 0 rg 1 0 0 RG 0 0 10 10 re B";
+    pageSpec.extraResources = "/ExtGState << /Half << /ca 0.5 /CA 0.25 >> >>";
+    pdf.addPage(pageSpec);
+    ExtractedPage page(pdf.build());
+    ASSERT_TRUE(page.ok());
+    const auto paths = page.paths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_FLOAT_EQ(paths[0]->fillOpacity, 0.5f);
+    EXPECT_FLOAT_EQ(paths[0]->strokeOpacity, 0.25f);
 }
 
 TEST(CaptureVectorTest, PointsFarOffThePageAreClamped) {
-    ExtractedPage page(test::singlePagePdf("-900 10 m 100 5000 l S", "Helvetica", {0, 0, 300, 300}));
+    ExtractedPage page(test::singlePagePdf("-9000 10 m 100 50000 l S", "Helvetica", {0, 0, 300, 300}));
     ASSERT_TRUE(page.ok());
-    EXPECT_EQ(segments(page), (std::vector<Segment>{{-300, 290, 100, -300, 1, 0, 0}}));
+    EXPECT_EQ(describePaths(page), (std::vector<std::string>{"ML -1200,290 100,-1200 stroke 000000 w1 cap0 join0"}));
 }
 
 TEST(CaptureVectorTest, ClipRegionsFollowSaveClipAndRestore) {

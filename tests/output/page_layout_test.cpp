@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "extract/region_data.h"
 #include "output/writer_units.h"
 #include "tests/output/layout_fixtures.h"
 
 namespace quillmark {
 namespace {
+
+// A filled square from (from, from) to (to, to), device units.
+VectorPath square(float from, float to) {
+    VectorPath path;
+    path.verbs = {PathVerb::Move, PathVerb::Line, PathVerb::Line, PathVerb::Line, PathVerb::Close};
+    path.points = {{from, from}, {to, from}, {to, to}, {from, to}};
+    path.filled = true;
+    return path;
+}
 
 using test::changed;
 using test::glyph;
@@ -312,7 +322,7 @@ TEST(PageLayout, CodePageConversion) {
     }
 }
 
-TEST(PageLayout, RecordOrderIsPicturesLinesTextThenEmpty) {
+TEST(PageLayout, RecordOrderIsGraphicsAsPaintedLinksTextThenEmpty) {
     auto picture = [](int x) {
         auto p = std::make_unique<Picture>();
         p->info.header.biWidth = 1;
@@ -330,7 +340,7 @@ TEST(PageLayout, RecordOrderIsPicturesLinesTextThenEmpty) {
     content.items.push_back(makeTextItem(hello[1]));
     content.items.push_back(makeTextItem(hello[2]));
     content.items.push_back(line(2));
-    content.items.push_back(makePolygonItem(FilledPolygon{{{0, 0}, {5, 0}, {5, 5}}, 0, 1, 0, 0, 1}));
+    content.items.push_back(makePathItem(square(0, 5)));
     content.items.push_back(picture(2));
     content.items.push_back(makeTextItem(hello[3]));
     content.items.push_back(line(3));
@@ -339,20 +349,21 @@ TEST(PageLayout, RecordOrderIsPicturesLinesTextThenEmpty) {
 
     const auto page = layout(content);
     ASSERT_EQ(page->recordCount, 12);
-    const std::int32_t kinds[] = {2, 2, 4, 4, 4, 1, 5, 0, 0, 0, 0, 0};
+    // The filled square lies between the two pictures, as the page paints it.
+    const std::int32_t kinds[] = {2, 6, 2, 4, 4, 4, 1, 5, 0, 0, 0, 0};
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(page->records[i].kind, kinds[i]) << i;
     EXPECT_EQ(page->records[0].picture()->x, 1);
-    EXPECT_EQ(page->records[1].picture()->x, 2);
-    EXPECT_EQ(page->records[2].line()->x, 1);
-    EXPECT_EQ(page->records[4].line()->x, 3);
-    EXPECT_EQ(page->records[5].textBlock()->text, "Hello");
+    EXPECT_EQ(page->records[2].picture()->x, 2);
+    EXPECT_EQ(page->records[3].line()->x, 1);
+    EXPECT_EQ(page->records[5].line()->x, 3);
+    EXPECT_EQ(page->records[6].textBlock()->text, "Hello");
 
     struct DropCase {
         int delPictures, delGraphics;
         std::vector<std::int32_t> kinds;
     };
     const DropCase drops[] = {
-        {1, 0, {4, 4, 4, 1, 5, 0, 0, 0, 0, 0, 0, 0}},
+        {1, 0, {6, 4, 4, 4, 1, 5, 0, 0, 0, 0, 0, 0}},
         {0, 1, {2, 2, 1, 5, 0, 0, 0, 0, 0, 0, 0, 0}},
         {1, 1, {1, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
@@ -367,10 +378,27 @@ TEST(PageLayout, RecordOrderIsPicturesLinesTextThenEmpty) {
     }
 }
 
+TEST(PageLayout, ShapesAreCutToTheClipInForce) {
+    PageContent content = pageOf({});
+    content.items.push_back(makeClipItem(encodeRegionData({{0, 0, 10, 10}})));
+    content.items.push_back(makePathItem(square(5, 20)));    // half inside: cut
+    content.items.push_back(makePathItem(square(30, 40)));   // outside: dropped
+    content.items.push_back(makeMissingClipItem());          // an unknown clip cuts nothing
+    content.items.push_back(makePathItem(square(30, 40)));
+    const auto page = layout(content, kDefaults, 1.0f);
+    std::vector<std::vector<ShapePoint>> outlines;
+    for (const WriterRecord& record : page->records)
+        if (record.shape()) outlines.push_back(record.shape()->points);
+    EXPECT_EQ(outlines, (std::vector<std::vector<ShapePoint>>{{{5, 10}, {5, 5}, {10, 5}, {10, 10}},
+                                                              {{30, 30}, {40, 30}, {40, 40}, {30, 40}}}));
+}
+
 TEST(PageLayout, ItemsWithoutOutputLeaveEmptyRecords) {
     PageContent content = pageOf({});
-    content.items.push_back(makePolygonItem(FilledPolygon{{{1, 1}, {9, 1}, {9, 9}}, 0, 1, 0, 0, 1}));
-    content.items.push_back(makePolygonItem(FilledPolygon{{{2, 2}, {8, 2}, {8, 8}}, 0, 2, 0, 0xFF, 1}));
+    VectorPath unpainted = square(1, 9);
+    unpainted.filled = false;
+    content.items.push_back(makePathItem(unpainted));
+    content.items.push_back(makeMissingClipItem());
     auto page = layout(content, kDefaults, kDefaultZoom);
     EXPECT_EQ(page->recordCount, 3);
     ASSERT_EQ(page->records.size(), 3u);

@@ -93,6 +93,26 @@ WriterRecord detailRecord() {
     return record;
 }
 
+// A red square with a blue dashed outline, its last side a curve.
+WriterRecord shapeRecord() {
+    auto shape = std::make_unique<WriterShape>();
+    shape->flags = kShapeFilled | kShapeEvenOdd | kShapeStroked;
+    shape->fillColour = 0x0000FF;
+    shape->fillOpacity = 0.5f;
+    shape->strokeColour = 0xFF0000;
+    shape->lineWidth = 2.5f;
+    shape->cap = 1;
+    shape->join = 2;
+    shape->dash = {3.0f, 1.5f};
+    shape->dashPhase = 0.5f;
+    shape->verbs = {ShapeVerb::Move, ShapeVerb::Line, ShapeVerb::Curve, ShapeVerb::Close};
+    shape->points = {{0, 0}, {10, 0}, {12, 5}, {8, 10}, {0, 10}};
+    WriterRecord record;
+    record.kind = kWriterShape;
+    record.payload = std::move(shape);
+    return record;
+}
+
 Bytes floatBytes(float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -361,6 +381,35 @@ TEST(RecordFileBytes, TextDetailIsALengthPrefixedVersionedBody) {
     EXPECT_TRUE(detail->lines[1].spans.empty());
 }
 
+TEST(RecordFileBytes, ShapeIsALengthPrefixedVersionedBody) {
+    WriterPage page;
+    addRecord(page, shapeRecord());
+    Bytes body = words({1, kShapeFilled | kShapeEvenOdd | kShapeStroked, 0xFF}) + floatBytes(0.5f) +
+                 words({0xFF0000}) + floatBytes(1.0f) + floatBytes(2.5f) + "\x01\x02" + words({2}) + floatBytes(3.0f) +
+                 floatBytes(1.5f) + floatBytes(0.5f) + words({4}) + Bytes("\x00\x01\x02\x03", 4) + words({5});
+    for (float value : {0.0f, 0.0f, 10.0f, 0.0f, 12.0f, 5.0f, 8.0f, 10.0f, 0.0f, 10.0f}) body += floatBytes(value);
+    const Bytes expected =
+        words({2480, 3508, 300, 1, 0, 0}) + words({6, static_cast<std::uint32_t>(body.size())}) + body;
+    EXPECT_EQ(writtenBytes(&page), expected);
+
+    test::TempDir dir;
+    std::string error;
+    const auto read = readRecordFile(dir.write("shape.rec", expected), &error);
+    ASSERT_NE(read, nullptr) << error;
+    const WriterShape* shape = read->records[0].shape();
+    ASSERT_NE(shape, nullptr);
+    const WriterRecord originalRecord = shapeRecord();
+    const WriterShape* original = originalRecord.shape();
+    EXPECT_EQ(shape->flags, original->flags);
+    EXPECT_EQ(shape->fillOpacity, 0.5f);
+    EXPECT_EQ(shape->strokeColour, 0xFF0000u);
+    EXPECT_EQ(shape->lineWidth, 2.5f);
+    EXPECT_EQ(shape->join, 2);
+    EXPECT_EQ(shape->dash, original->dash);
+    EXPECT_EQ(shape->verbs, original->verbs);
+    EXPECT_EQ(shape->points, original->points);
+}
+
 struct BadFile {
     const char* name;
     Bytes bytes;
@@ -400,6 +449,18 @@ TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
          "is damaged: a number that is not finite"},
         {"text detail with bytes beyond its fields", lastHead + words({5, 24}) + words({1, 0, 0, 0, 0, 7}),
          "has 4 bytes beyond its fields"},
+        {"shape whose verbs want more points than it has",
+         lastHead + words({6, 56}) + words({1, 1, 0, 0, 0, 0, 0}) + Bytes(2, '\0') + words({0, 0, 2}) + Bytes("\x00\x01", 2) +
+             words({1, 0, 0}),
+         "(shape) at offset 24 has 1 points where its verbs take 2"},
+        {"shape that does not start with a move",
+         lastHead + words({6, 55}) + words({1, 1, 0, 0, 0, 0, 0}) + Bytes(2, '\0') + words({0, 0, 1}) + "\x01" +
+             words({1, 0, 0}),
+         "has 1 points where its verbs take none"},
+        {"shape with an unknown verb",
+         lastHead + words({6, 55}) + words({1, 1, 0, 0, 0, 0, 0}) + Bytes(2, '\0') + words({0, 0, 1}) + "\x09" +
+             words({1, 0, 0}),
+         "where its verbs take none"},
         {"missing last page", words({100, 100, 300, 0, 0, 1}), "announces a following page but the file ends"},
         {"bytes after the last page", words({100, 100, 300, 0, 0, 0}) + "junk", "4 bytes follow the last page"},
     };
@@ -429,6 +490,7 @@ TEST(RecordFileReaderTest, EveryProperPrefixOfAGoodFileIsRejected) {
     addRecord(first, pictureRecord(0, 0, 1, 2));
     first.next = std::make_unique<WriterPage>();
     addRecord(*first.next, lineRecord(0, 0, 1, 1, 0));
+    addRecord(*first.next, shapeRecord());
     addRecord(*first.next, WriterRecord{});
     Bytes good = writtenBytes(&first);
 

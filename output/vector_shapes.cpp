@@ -1,0 +1,232 @@
+#include "output/vector_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillmark {
+namespace {
+
+struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return !(right > left && bottom > top); }
+};
+
+// One subpath as a polyline, curves flattened.
+struct Polyline {
+    std::vector<ShapePoint> points;
+    bool closed = false;
+};
+
+std::unique_ptr<WriterShape> styledShape(const VectorPath& path, float zoomScale, bool fill, bool stroke) {
+    auto shape = std::make_unique<WriterShape>();
+    if (fill) {
+        shape->flags |= kShapeFilled | (path.evenOdd ? kShapeEvenOdd : 0);
+        shape->fillColour = path.fillColour;
+        shape->fillOpacity = path.fillOpacity;
+    }
+    if (stroke) {
+        shape->flags |= kShapeStroked;
+        shape->strokeColour = path.strokeColour;
+        shape->strokeOpacity = path.strokeOpacity;
+        shape->lineWidth = path.lineWidth * zoomScale;
+        shape->cap = static_cast<std::uint8_t>(path.cap);
+        shape->join = static_cast<std::uint8_t>(path.join);
+        for (float length : path.dash) shape->dash.push_back(length * zoomScale);
+        shape->dashPhase = path.dashPhase * zoomScale;
+    }
+    return shape;
+}
+
+Box boundsOf(const std::vector<ShapePoint>& points) {
+    Box box{points.front().x, points.front().y, points.front().x, points.front().y};
+    for (const ShapePoint& point : points) {
+        box.left = std::min(box.left, point.x);
+        box.top = std::min(box.top, point.y);
+        box.right = std::max(box.right, point.x);
+        box.bottom = std::max(box.bottom, point.y);
+    }
+    return box;
+}
+
+// A cubic segment as straight pieces; more pieces the longer its control polygon.
+void flattenCurve(ShapePoint from, const ShapePoint* control, std::vector<ShapePoint>& out) {
+    const ShapePoint& c1 = control[0];
+    const ShapePoint& c2 = control[1];
+    const ShapePoint& to = control[2];
+    const double reach = std::hypot(c1.x - from.x, c1.y - from.y) + std::hypot(c2.x - c1.x, c2.y - c1.y) +
+                         std::hypot(to.x - c2.x, to.y - c2.y);
+    const int pieces = static_cast<int>(std::clamp(std::ceil(reach / 4.0), 1.0, 32.0));
+    for (int i = 1; i <= pieces; ++i) {
+        const double t = static_cast<double>(i) / pieces;
+        const double u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        out.push_back({static_cast<float>(a * from.x + b * c1.x + c * c2.x + d * to.x),
+                       static_cast<float>(a * from.y + b * c1.y + c * c2.y + d * to.y)});
+    }
+}
+
+std::vector<Polyline> flatten(const std::vector<ShapeVerb>& verbs, const std::vector<ShapePoint>& points) {
+    std::vector<Polyline> lines;
+    std::size_t at = 0;
+    for (ShapeVerb verb : verbs) {
+        switch (verb) {
+        case ShapeVerb::Move:
+            lines.push_back({{points[at++]}, false});
+            break;
+        case ShapeVerb::Line:
+            lines.back().points.push_back(points[at++]);
+            break;
+        case ShapeVerb::Curve:
+            flattenCurve(lines.back().points.back(), &points[at], lines.back().points);
+            at += 3;
+            break;
+        case ShapeVerb::Close:
+            lines.back().closed = true;
+            break;
+        }
+    }
+    return lines;
+}
+
+// Sutherland-Hodgman: the part of a closed polygon inside the box, against one edge at a time.
+std::vector<ShapePoint> clipPolygon(std::vector<ShapePoint> polygon, const Box& box) {
+    auto cut = [&polygon](auto inside, auto crossing) {
+        std::vector<ShapePoint> out;
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const ShapePoint& current = polygon[i];
+            const ShapePoint& previous = polygon[(i + polygon.size() - 1) % polygon.size()];
+            if (inside(current)) {
+                if (!inside(previous)) out.push_back(crossing(previous, current));
+                out.push_back(current);
+            } else if (inside(previous)) {
+                out.push_back(crossing(previous, current));
+            }
+        }
+        polygon = std::move(out);
+    };
+    auto atX = [](float x) {
+        return [x](ShapePoint a, ShapePoint b) {
+            const float t = (x - a.x) / (b.x - a.x);
+            return ShapePoint{x, a.y + t * (b.y - a.y)};
+        };
+    };
+    auto atY = [](float y) {
+        return [y](ShapePoint a, ShapePoint b) {
+            const float t = (y - a.y) / (b.y - a.y);
+            return ShapePoint{a.x + t * (b.x - a.x), y};
+        };
+    };
+    cut([&](ShapePoint p) { return p.x >= box.left; }, atX(box.left));
+    cut([&](ShapePoint p) { return p.x <= box.right; }, atX(box.right));
+    cut([&](ShapePoint p) { return p.y >= box.top; }, atY(box.top));
+    cut([&](ShapePoint p) { return p.y <= box.bottom; }, atY(box.bottom));
+    return polygon;
+}
+
+// Liang-Barsky: the part of a segment inside the box, if any.
+bool clipSegment(ShapePoint& a, ShapePoint& b, const Box& box) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    double enter = 0, leave = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.left, box.right - a.x, a.y - box.top, box.bottom - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) enter = std::max(enter, t);
+        else leave = std::min(leave, t);
+        if (enter > leave) return false;
+    }
+    const ShapePoint from = a;
+    a = {static_cast<float>(from.x + enter * dx), static_cast<float>(from.y + enter * dy)};
+    b = {static_cast<float>(from.x + leave * dx), static_cast<float>(from.y + leave * dy)};
+    return true;
+}
+
+void addPolygon(WriterShape& shape, const std::vector<ShapePoint>& polygon) {
+    if (polygon.size() < 3) return;
+    shape.verbs.push_back(ShapeVerb::Move);
+    shape.points.push_back(polygon.front());
+    for (std::size_t i = 1; i < polygon.size(); ++i) {
+        shape.verbs.push_back(ShapeVerb::Line);
+        shape.points.push_back(polygon[i]);
+    }
+    shape.verbs.push_back(ShapeVerb::Close);
+}
+
+void addClippedPolyline(WriterShape& shape, const Polyline& line, const Box& box) {
+    std::vector<ShapePoint> points = line.points;
+    if (line.closed && points.size() > 1) points.push_back(points.front());
+    bool open = false;  // whether the last visible piece ends where the next one may continue
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        ShapePoint a = points[i - 1], b = points[i];
+        if (!clipSegment(a, b, box)) {
+            open = false;
+            continue;
+        }
+        if (!open || !(shape.points.back() == a)) {
+            shape.verbs.push_back(ShapeVerb::Move);
+            shape.points.push_back(a);
+        }
+        shape.verbs.push_back(ShapeVerb::Line);
+        shape.points.push_back(b);
+        open = b == points[i];
+    }
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<WriterShape>> shapesOfPath(const VectorPath& path, const std::optional<ClipBox>& clip,
+                                                       float zoomScale) {
+    std::vector<std::unique_ptr<WriterShape>> shapes;
+    if ((!path.filled && !path.stroked) || path.points.empty()) return shapes;
+
+    std::vector<ShapeVerb> verbs;
+    verbs.reserve(path.verbs.size());
+    for (PathVerb verb : path.verbs) verbs.push_back(static_cast<ShapeVerb>(verb));
+    std::vector<ShapePoint> points;
+    points.reserve(path.points.size());
+    for (const PathPoint& point : path.points) points.push_back({point.x * zoomScale, point.y * zoomScale});
+    if (shapePointsNeeded(verbs) != static_cast<long long>(points.size())) return shapes;
+
+    Box ink = boundsOf(points);
+    if (path.stroked) {
+        const float half = path.lineWidth * zoomScale / 2;
+        ink = {ink.left - half, ink.top - half, ink.right + half, ink.bottom + half};
+    }
+    if (!clip) {
+        auto shape = styledShape(path, zoomScale, path.filled, path.stroked);
+        shape->verbs = std::move(verbs);
+        shape->points = std::move(points);
+        shapes.push_back(std::move(shape));
+        return shapes;
+    }
+    const Box box{clip->left * zoomScale, clip->top * zoomScale, clip->right * zoomScale, clip->bottom * zoomScale};
+    if (box.empty() || ink.right < box.left || ink.left > box.right || ink.bottom < box.top || ink.top > box.bottom) {
+        return shapes;
+    }
+    if (ink.left >= box.left && ink.right <= box.right && ink.top >= box.top && ink.bottom <= box.bottom) {
+        auto shape = styledShape(path, zoomScale, path.filled, path.stroked);
+        shape->verbs = std::move(verbs);
+        shape->points = std::move(points);
+        shapes.push_back(std::move(shape));
+        return shapes;
+    }
+
+    const std::vector<Polyline> lines = flatten(verbs, points);
+    if (path.filled) {
+        auto fill = styledShape(path, zoomScale, true, false);
+        for (const Polyline& line : lines) addPolygon(*fill, clipPolygon(line.points, box));
+        if (!fill->points.empty()) shapes.push_back(std::move(fill));
+    }
+    if (path.stroked) {
+        auto stroke = styledShape(path, zoomScale, false, true);
+        for (const Polyline& line : lines) addClippedPolyline(*stroke, line, box);
+        if (!stroke->points.empty()) shapes.push_back(std::move(stroke));
+    }
+    return shapes;
+}
+
+}  // namespace quillmark
