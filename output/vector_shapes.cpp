@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "output/shape_geometry.h"
+
 namespace quillmark {
 namespace {
 
 struct Box {
     float left = 0, top = 0, right = 0, bottom = 0;
     bool empty() const { return !(right > left && bottom > top); }
-};
-
-// One subpath as a polyline, curves flattened.
-struct Polyline {
-    std::vector<ShapePoint> points;
-    bool closed = false;
 };
 
 std::unique_ptr<WriterShape> styledShape(const VectorPath& path, float zoomScale, bool fill, bool stroke) {
@@ -46,46 +42,6 @@ Box boundsOf(const std::vector<ShapePoint>& points) {
         box.bottom = std::max(box.bottom, point.y);
     }
     return box;
-}
-
-// A cubic segment as straight pieces; more pieces the longer its control polygon.
-void flattenCurve(ShapePoint from, const ShapePoint* control, std::vector<ShapePoint>& out) {
-    const ShapePoint& c1 = control[0];
-    const ShapePoint& c2 = control[1];
-    const ShapePoint& to = control[2];
-    const double reach = std::hypot(c1.x - from.x, c1.y - from.y) + std::hypot(c2.x - c1.x, c2.y - c1.y) +
-                         std::hypot(to.x - c2.x, to.y - c2.y);
-    const int pieces = static_cast<int>(std::clamp(std::ceil(reach / 4.0), 1.0, 32.0));
-    for (int i = 1; i <= pieces; ++i) {
-        const double t = static_cast<double>(i) / pieces;
-        const double u = 1 - t;
-        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-        out.push_back({static_cast<float>(a * from.x + b * c1.x + c * c2.x + d * to.x),
-                       static_cast<float>(a * from.y + b * c1.y + c * c2.y + d * to.y)});
-    }
-}
-
-std::vector<Polyline> flatten(const std::vector<ShapeVerb>& verbs, const std::vector<ShapePoint>& points) {
-    std::vector<Polyline> lines;
-    std::size_t at = 0;
-    for (ShapeVerb verb : verbs) {
-        switch (verb) {
-        case ShapeVerb::Move:
-            lines.push_back({{points[at++]}, false});
-            break;
-        case ShapeVerb::Line:
-            lines.back().points.push_back(points[at++]);
-            break;
-        case ShapeVerb::Curve:
-            flattenCurve(lines.back().points.back(), &points[at], lines.back().points);
-            at += 3;
-            break;
-        case ShapeVerb::Close:
-            lines.back().closed = true;
-            break;
-        }
-    }
-    return lines;
 }
 
 // Sutherland-Hodgman: the part of a closed polygon inside the box, against one edge at a time.
@@ -215,7 +171,7 @@ std::vector<std::unique_ptr<WriterShape>> shapesOfPath(const VectorPath& path, c
         return shapes;
     }
 
-    const std::vector<Polyline> lines = flatten(verbs, points);
+    const std::vector<Polyline> lines = flattenOutline(verbs, points);
     if (path.filled) {
         auto fill = styledShape(path, zoomScale, true, false);
         for (const Polyline& line : lines) addPolygon(*fill, clipPolygon(line.points, box));

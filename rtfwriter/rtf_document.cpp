@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "output/shape_geometry.h"
+#include "rtfwriter/freeform_shape.h"
 #include "rtfwriter/line_fit.h"
 #include "rtfwriter/png_encoder.h"
 #include "rtfwriter/rtf_units.h"
@@ -529,6 +531,68 @@ void RtfDocument::writeFreeformBody(const LinePath& path, const PathBox& box) {
     property("lineWidth", path.pen().widthTwips * kEmuPerTwip);
 }
 
+// A dashed stroke is drawn as its dashes, as dashed lines are: the office suite does not keep the
+// dash patterns of freeform objects.
+void RtfDocument::addShape(const WriterShape& shape) {
+    if (!(shape.flags & kShapeStroked) || shape.dash.empty()) {
+        shapeRun_.push_back(&shape);
+        return;
+    }
+    if (shape.flags & kShapeFilled) {
+        WriterShape& fill = derivedShapes_.emplace_back(shape);
+        fill.flags &= ~kShapeStroked;
+        shapeRun_.push_back(&fill);
+    }
+    shapeRun_.push_back(&derivedShapes_.emplace_back(dashedStroke(shape)));
+}
+
+// A run of shapes is one object: a lone shape on its own, several as groups. The office suite lays
+// out a group as one object, so a chart or a map of hundreds of fills opens as fast as one drawing.
+// Shapes lie behind the text, with the pictures, in the order the page paints them.
+void RtfDocument::finishShapes() {
+    constexpr std::size_t kMostShapesPerGroup = 1000;
+    if (shapeRun_.size() == 1) {
+        const WriterShape& shape = *shapeRun_.front();
+        const TwipBox box = shapeBox(shape);
+        shapeStart("shp", box.left, box.top, box.right, box.bottom, true);
+        appendFreeformProperties(shape, box, buffer_);
+        buffer_ += "}}\n";
+    } else {
+        for (std::size_t first = 0; first < shapeRun_.size(); first += kMostShapesPerGroup)
+            writeShapeGroup(first, std::min(shapeRun_.size(), first + kMostShapesPerGroup));
+    }
+    shapeRun_.clear();
+    derivedShapes_.clear();
+}
+
+void RtfDocument::writeShapeGroup(std::size_t first, std::size_t end) {
+    TwipBox group = shapeBox(*shapeRun_[first]);
+    for (std::size_t i = first; i < end; ++i) {
+        const TwipBox box = shapeBox(*shapeRun_[i]);
+        group = {std::min(group.left, box.left), std::min(group.top, box.top), std::max(group.right, box.right),
+                 std::max(group.bottom, box.bottom)};
+    }
+    // The group's own coordinates are page twips, so each member is placed as it would be alone.
+    shapeStart("shpgrp", group.left, group.top, group.right, group.bottom, true);
+    property("groupLeft", group.left);
+    property("groupTop", group.top);
+    property("groupRight", group.right);
+    property("groupBottom", group.bottom);
+    buffer_ += "\n";
+    for (std::size_t i = first; i < end; ++i) {
+        const TwipBox box = shapeBox(*shapeRun_[i]);
+        buffer_ += "{\\shp{\\*\\shpinst";
+        property("relLeft", box.left);
+        property("relTop", box.top);
+        property("relRight", box.right);
+        property("relBottom", box.bottom);
+        appendFreeformProperties(*shapeRun_[i], box, buffer_);
+        buffer_ += "}}\n";
+        flushBufferIfLarge();
+    }
+    buffer_ += "}}\n";
+}
+
 void RtfDocument::flushBufferIfLarge() {
     if (buffer_.size() >= 1 << 16) {
         out_ << buffer_;
@@ -583,7 +647,8 @@ void RtfDocument::writePage(const WriterPage& page) {
     for (const WriterRecord& record : page.records) {
         const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
         if (block && !block->text.empty()) (inTextBox(*block) ? anyShape : anyFlowing) = true;
-        if ((record.kind == kWriterPicture && record.picture()) || (record.kind == kWriterLine && record.line())) {
+        if ((record.kind == kWriterPicture && record.picture()) || (record.kind == kWriterLine && record.line()) ||
+            (record.kind == kWriterShape && record.shape())) {
             anyShape = true;
         }
     }
@@ -591,12 +656,17 @@ void RtfDocument::writePage(const WriterPage& page) {
         buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
         int index = 0;
         for (const WriterRecord& record : page.records) {
-            // Runs of lines become paths; any other object ends the run, so the stacking order of
-            // lines, pictures and text boxes stays that of the records.
+            // Runs of lines become paths, runs of shapes groups; any other object ends the run, so
+            // the stacking order of lines, shapes, pictures and text boxes stays that of the records.
             if (record.kind == kWriterLine && record.line()) {
+                finishShapes();
                 writeLine(*record.line());
+            } else if (record.kind == kWriterShape && record.shape()) {
+                finishLines();
+                addShape(*record.shape());
             } else if (record.kind != kWriterTextDetail) {
                 finishLines();
+                finishShapes();
             }
             if (record.kind == kWriterPicture && record.picture()) writePicture(*record.picture(), index);
             const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
@@ -612,6 +682,7 @@ void RtfDocument::writePage(const WriterPage& page) {
             ++index;
         }
         finishLines();
+        finishShapes();
         buffer_ += "\\par\n";
     }
     bool first = true;

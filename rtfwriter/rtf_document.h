@@ -4,6 +4,7 @@
 // pass over the record file) and then writes the pages in a second pass.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -59,6 +60,9 @@ private:
     void writeFreeformBody(const LinePath& path, const PathBox& box);
     void shapeStart(const char* keyword, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                     bool behindText);
+    void addShape(const WriterShape& shape);
+    void finishShapes();
+    void writeShapeGroup(std::size_t first, std::size_t end);
     void flushBufferIfLarge();
     void property(const char* name, std::int64_t value);
     std::string characterFormat(const WriterTextBlock& block) const;
@@ -77,6 +81,8 @@ private:
     std::string warnings_;
     std::string buffer_;
     LineRun lineRun_;  // the current run of lines, drawn when another kind of record or the page ends
+    std::vector<const WriterShape*> shapeRun_;  // the current run of shapes of the page being written
+    std::deque<WriterShape> derivedShapes_;     // shapes of the run made here (dashes drawn out)
 };
 
 }  // namespace quillmark::rtf

@@ -1,0 +1,130 @@
+#include "rtfwriter/freeform_shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rtfwriter/rtf_units.h"
+
+namespace quillmark::rtf {
+namespace {
+
+// Segment codes of the drawing format's path: a move, a line, a cubic curve, a close, the end,
+// and the markers that switch off fill or line.
+constexpr int kSegmentMove = 0x4000;
+constexpr int kSegmentLine = 0x0001;
+constexpr int kSegmentCurve = 0x2001;
+constexpr int kSegmentClose = 0x6001;
+constexpr int kSegmentEnd = 0x8000;
+constexpr int kSegmentNoFill = 0xAA00;
+constexpr int kSegmentNoLine = 0xAB00;
+
+// Line property values of the drawing format.
+constexpr int kCapRound = 0, kCapSquare = 1, kCapFlat = 2;
+constexpr int kJoinBevel = 0, kJoinMiter = 1, kJoinRound = 2;
+
+std::string number(std::int64_t value) { return std::to_string(value); }
+
+void property(std::string& out, const char* name, std::int64_t value) {
+    out += "{\\sp{\\sn ";
+    out += name;
+    out += "}{\\sv " + number(value) + "}}";
+}
+
+std::int64_t fixed16(float fraction) {
+    return std::llround(std::clamp(static_cast<double>(fraction), 0.0, 1.0) * 65536.0);
+}
+
+bool stroked(const WriterShape& shape) { return (shape.flags & kShapeStroked) != 0; }
+bool filled(const WriterShape& shape) { return (shape.flags & kShapeFilled) != 0; }
+
+}  // namespace
+
+TwipBox shapeBox(const WriterShape& shape) {
+    if (shape.points.empty()) return {};
+    TwipBox box{unitsToTwips(shape.points.front().x), unitsToTwips(shape.points.front().y), 0, 0};
+    box.right = box.left;
+    box.bottom = box.top;
+    for (const ShapePoint& point : shape.points) {
+        const std::int64_t x = unitsToTwips(point.x);
+        const std::int64_t y = unitsToTwips(point.y);
+        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+    }
+    // A stroke reaches half its width beyond the outline; a box needs an extent in both directions.
+    const std::int64_t pad = std::max<std::int64_t>(stroked(shape) ? unitsToTwips(shape.lineWidth / 2.0) : 0, 1);
+    return {box.left - pad, box.top - pad, box.right + pad, box.bottom + pad};
+}
+
+void appendFreeformProperties(const WriterShape& shape, const TwipBox& box, std::string& out) {
+    property(out, "shapeType", 0);
+    property(out, "geoLeft", 0);
+    property(out, "geoTop", 0);
+    property(out, "geoRight", box.right - box.left);
+    property(out, "geoBottom", box.bottom - box.top);
+
+    // The office suite fills a closed subpath but does not stroke its closing side: a stroked
+    // subpath that ends away from its start gets that side as a line of its own.
+    std::string vertices;
+    std::string segments;
+    std::int64_t vertexCount = 0;
+    std::int64_t segmentCount = 0;
+    auto vertex = [&](const ShapePoint& point) {
+        vertices += ";(" + number(unitsToTwips(point.x) - box.left) + "," + number(unitsToTwips(point.y) - box.top) + ")";
+        ++vertexCount;
+    };
+    auto segment = [&](int code) {
+        segments += ";" + number(code);
+        ++segmentCount;
+    };
+    std::size_t at = 0;
+    ShapePoint start, last;
+    for (ShapeVerb verb : shape.verbs) {
+        switch (verb) {
+        case ShapeVerb::Move:
+            start = last = shape.points[at++];
+            vertex(start);
+            segment(kSegmentMove);
+            break;
+        case ShapeVerb::Line:
+            last = shape.points[at++];
+            vertex(last);
+            segment(kSegmentLine);
+            break;
+        case ShapeVerb::Curve:
+            for (int k = 0; k < 3; ++k) vertex(shape.points[at + k]);
+            last = shape.points[at + 2];
+            at += 3;
+            segment(kSegmentCurve);
+            break;
+        case ShapeVerb::Close:
+            if (stroked(shape) && !(last == start)) {
+                vertex(start);
+                segment(kSegmentLine);
+                last = start;
+            }
+            segment(kSegmentClose);
+            break;
+        }
+    }
+    if (!filled(shape)) segment(kSegmentNoFill);
+    if (!stroked(shape)) segment(kSegmentNoLine);
+    segment(kSegmentEnd);
+    out += "{\\sp{\\sn pVerticies}{\\sv 8;" + number(vertexCount) + vertices + "}}";
+    out += "{\\sp{\\sn pSegmentInfo}{\\sv 2;" + number(segmentCount) + segments + "}}";
+
+    property(out, "fFilled", filled(shape) ? 1 : 0);
+    if (filled(shape)) {
+        property(out, "fillColor", shape.fillColour & 0x00FFFFFF);
+        if (shape.fillOpacity < 1) property(out, "fillOpacity", fixed16(shape.fillOpacity));
+    }
+    property(out, "fLine", stroked(shape) ? 1 : 0);
+    if (!stroked(shape)) return;
+    property(out, "lineColor", shape.strokeColour & 0x00FFFFFF);
+    if (shape.strokeOpacity < 1) property(out, "lineOpacity", fixed16(shape.strokeOpacity));
+    property(out, "lineWidth", unitsToTwips(shape.lineWidth) * kEmuPerTwip);
+    static const int caps[] = {kCapFlat, kCapRound, kCapSquare};
+    static const int joins[] = {kJoinMiter, kJoinRound, kJoinBevel};
+    property(out, "lineEndCapStyle", caps[std::min<int>(shape.cap, 2)]);
+    property(out, "lineJoinStyle", joins[std::min<int>(shape.join, 2)]);
+}
+
+}  // namespace quillmark::rtf
