@@ -73,6 +73,20 @@ public:
     // The core's signal that a page has no content stream (capture_vector.cpp).
     void dump() override;
 
+    // Shadings and tiling patterns: their area becomes a picture of the page's rendering
+    // (capture_vector.cpp).
+    bool useShadedFills(int type) override { return type >= 1 && type <= 7; }
+    bool useTilingPatternFill() override { return true; }
+    bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override;
+    bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double tMin, double tMax) override;
+    bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double sMin, double sMax) override;
+    bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override;
+    bool patchMeshShadedFill(GfxState* state, GfxPatchMeshShading* shading) override;
+    bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* pattern,
+                           const double* matrix, int x0, int y0, int x1, int y1, double xStep, double yStep) override;
+    // Whether the page just drawn has areas waiting to be rendered.
+    bool hasPendingAreas() const { return pendingAreas_; }
+
     // Text (capture_text.cpp).
     void updateFont(GfxState* state) override;
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
@@ -135,6 +149,9 @@ private:
     void convertPath(GfxState* state, bool forFill);
     void fillPath(GfxState* state, bool evenOdd);
     void clipPath(GfxState* state, FillRule rule);
+    // Records the area the clip in force lets paint as a picture to be rendered. Always true: the
+    // core need not paint the area itself.
+    bool recordRenderedArea(GfxState* state);
 
     // ---- State of the capture concerns. The device owns all of it; each concern resets its own
     // ---- part at document or page start as noted.
@@ -171,6 +188,7 @@ private:
     bool contentWrapperOpen_ = false;
     TransformMatrix defaultMatrix_;
     PathConverter paths_;
+    bool pendingAreas_ = false;  // reset at page start
 };
 
 }  // namespace quillmark

@@ -38,6 +38,7 @@ double linkBorderWidth(const AnnotLink& link) {
 
 void CaptureDevice::startVectorPage(GfxState* state) {
     savedClips_.clear();
+    pendingAreas_ = false;
     contentWrapperPending_ = true;
     contentWrapperOpen_ = false;
     defaultMatrix_ = state ? TransformMatrix::fromArray(state->getCTM()) : TransformMatrix{};
@@ -208,6 +209,47 @@ void CaptureDevice::clipPath(GfxState* state, FillRule rule) {
 void CaptureDevice::clip(GfxState* state) { clipPath(state, FillRule::nonZeroWinding); }
 
 void CaptureDevice::eoClip(GfxState* state) { clipPath(state, FillRule::evenOdd); }
+
+bool CaptureDevice::recordRenderedArea(GfxState* state) {
+    double xMin, yMin, xMax, yMax;
+    state->getClipBBox(&xMin, &yMin, &xMax, &yMax);
+    const RegionRect bound = clip_.bound();
+    const double left = std::max({xMin, 0.0, static_cast<double>(bound.left)});
+    const double top = std::max({yMin, 0.0, static_cast<double>(bound.top)});
+    const double right = std::min({xMax, static_cast<double>(pageWidth_), static_cast<double>(bound.right)});
+    const double bottom = std::min({yMax, static_cast<double>(pageHeight_), static_cast<double>(bound.bottom)});
+    if (!(right > left && bottom > top)) return true;
+    auto picture = std::make_unique<Picture>();
+    picture->x = static_cast<std::int32_t>(std::floor(left));
+    picture->y = static_cast<std::int32_t>(std::floor(top));
+    picture->width = std::max(1, static_cast<std::int32_t>(std::ceil(right)) - picture->x);
+    picture->height = std::max(1, static_cast<std::int32_t>(std::ceil(bottom)) - picture->y);
+    picture->rendered = true;
+    append(makePictureItem(std::move(picture)));
+    pendingAreas_ = true;
+    return true;
+}
+
+bool CaptureDevice::functionShadedFill(GfxState* state, GfxFunctionShading*) { return recordRenderedArea(state); }
+
+bool CaptureDevice::axialShadedFill(GfxState* state, GfxAxialShading*, double, double) {
+    return recordRenderedArea(state);
+}
+
+bool CaptureDevice::radialShadedFill(GfxState* state, GfxRadialShading*, double, double) {
+    return recordRenderedArea(state);
+}
+
+bool CaptureDevice::gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading*) {
+    return recordRenderedArea(state);
+}
+
+bool CaptureDevice::patchMeshShadedFill(GfxState* state, GfxPatchMeshShading*) { return recordRenderedArea(state); }
+
+bool CaptureDevice::tilingPatternFill(GfxState* state, Gfx*, Catalog*, GfxTilingPattern*, const double*, int, int, int,
+                                      int, double, double) {
+    return recordRenderedArea(state);
+}
 
 void CaptureDevice::processLink(AnnotLink* link) {
     if (!link) return;

@@ -11,6 +11,7 @@
 
 #include "extract/current_page.h"
 #include "extract/engine_document.h"
+#include "extract/rendered_areas.h"
 #include "pdfcore/core_configuration.h"
 #include "pdfcore/core_document.h"
 #include "pdfcore/page_display.h"
@@ -119,6 +120,9 @@ PageContent* engineExtractPage(EngineDocument* document, int pageNumber) {
     setCurrentPage(content.get());
     displayPageForCapture(*document->document, pageNumber, *document->device, document->resolution);
     setCurrentPage(nullptr);
+    if (document->device->hasPendingAreas()) {
+        renderPendingAreas(*document->document, pageNumber, document->resolution, *content);
+    }
     content->pageWidth = document->device->pageWidth();
     content->pageHeight = document->device->pageHeight();
     content->pageNumber = pageNumber;

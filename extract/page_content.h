@@ -94,6 +94,10 @@ struct Picture {
     std::vector<std::uint8_t> pixels;      // exactly 4 * biWidth * biHeight: B, G, R, 0; bottom row first
     std::int32_t attachedTextFlag = 0;     // the capture device always sets 0
     TextRun attachedText;
+    // An area the capture cannot keep as shapes (a shading, a pattern): the device records its
+    // rectangle without pixels, and the engine fills them from a rendering of the page without
+    // its text before it hands the page out.
+    bool rendered = false;
 };
 
 struct LineSegment {

@@ -111,6 +111,12 @@ void displayPageForCapture(PDFDoc& document, int pageNumber, OutputDev& device, 
     markedContentPlanPage(nullptr);
 }
 
+void displayPageForRendering(PDFDoc& document, int pageNumber, OutputDev& device, double resolution) {
+    keepStoredFieldAppearances(document);
+    Page* page = document.getPage(pageNumber);
+    if (page) drawPage(document, page, device, resolution);
+}
+
 namespace {
 
 void drawPage(PDFDoc& document, Page* page, OutputDev& device, double resolution) {

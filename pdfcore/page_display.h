@@ -36,4 +36,8 @@ void keepStoredFieldAppearances(PDFDoc& document);
 // Draws a page (1-based) on the device at the resolution, rotation 0 plus the page's own.
 void displayPageForCapture(PDFDoc& document, int pageNumber, OutputDev& device, double resolution);
 
+// Draws a page on a rendering device with the same drawing box, clip and annotations as
+// displayPageForCapture, so that its pixels line up with the captured items.
+void displayPageForRendering(PDFDoc& document, int pageNumber, OutputDev& device, double resolution);
+
 }  // namespace quillmark

@@ -104,6 +104,60 @@ TEST(CaptureVectorTest, PaintKeepsItsOpacity) {
     EXPECT_FLOAT_EQ(paths[0]->strokeOpacity, 0.25f);
 }
 
+TEST(CaptureVectorTest, ShadingsAndPatternsBecomePicturesOfTheirRenderedArea) {
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string resources;
+    };
+    // A red-to-blue gradient from x 100 to x 300, or a pattern of red and blue halves repeating
+    // every 200 points, clipped to (100, 500)-(300, 600) in user space, with words over it.
+    const std::string gradient =
+        "/Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 300 0] /Function "
+        "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >> >>";
+    const std::string words = " BT /F1 12 Tf 0 g 110 540 Td (Words) Tj ET";
+    const std::vector<Case> cases{
+        {"axial shading operator", "q 100 500 200 100 re W n /Sh1 sh Q" + words, gradient},
+        {"shading pattern fill", "/Pattern cs /P1 scn 100 500 200 100 re f" + words,
+         "/Pattern << /P1 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 300 0] "
+         "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >> >>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PdfBuilder pdf;
+        test::PdfPage pageSpec;
+        pageSpec.fonts = {{"F1", pdf.addStandardFont("Helvetica")}};
+        pageSpec.content = c.content;
+        pageSpec.extraResources = c.resources;
+        pdf.addPage(pageSpec);
+        ExtractedPage page(pdf.build());
+        ASSERT_TRUE(page.ok());
+        EXPECT_TRUE(page.paths().empty());
+        EXPECT_EQ(page.joinedText(), "Words");
+        const auto pictures = page.pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        const Picture& picture = *pictures[0];
+        EXPECT_TRUE(picture.rendered);
+        EXPECT_EQ(std::vector<int>({picture.x, picture.y, picture.width, picture.height}),
+                  std::vector<int>({100, 192, 200, 100}));
+        const int w = picture.info.header.biWidth, h = picture.info.header.biHeight;
+        ASSERT_GT(w, 100);
+        ASSERT_EQ(picture.pixels.size(), std::size_t(4) * w * h);
+        // Rows are B, G, R, 0: red near the left edge, blue near the right, and no words drawn in.
+        const std::uint8_t* row = picture.pixels.data() + std::size_t(h / 2) * w * 4;
+        const std::uint8_t* left = row + std::size_t(w / 20) * 4;
+        EXPECT_GT(left[2], 200);
+        EXPECT_LT(left[0], 60);
+        const std::uint8_t* right = row + std::size_t(w - 1 - w / 20) * 4;
+        EXPECT_GT(right[0], 200);
+        EXPECT_LT(right[2], 60);
+        int black = 0;
+        for (std::size_t i = 0; i < picture.pixels.size(); i += 4)
+            if (picture.pixels[i] < 40 && picture.pixels[i + 1] < 40 && picture.pixels[i + 2] < 40) ++black;
+        EXPECT_EQ(black, 0) << "the words stay text";
+    }
+}
+
 TEST(CaptureVectorTest, PointsFarOffThePageAreClamped) {
     ExtractedPage page(test::singlePagePdf("-9000 10 m 100 50000 l S", "Helvetica", {0, 0, 300, 300}));
     ASSERT_TRUE(page.ok());

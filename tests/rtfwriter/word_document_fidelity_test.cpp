@@ -57,6 +57,28 @@ TEST_F(WordDocumentFidelityTest, TextBoxesKeepNoBorderInTheDocFile) {
     EXPECT_LT(ink.bottom, 520);
 }
 
+TEST_F(WordDocumentFidelityTest, TextBoxesOverAColouredBandShowNoFrameInTheDocFile) {
+    WriterPage page;
+    page.width = pointsToUnits(612);
+    page.height = pointsToUnits(792);
+    addRecord(page, test::filledRectangleAt(72, 180, 400, 240, 0x0000FF));  // red
+    addRecord(page, textAt(100, 215, 14, "Boxed words", kTextInTextBox));
+    Raster raster = finishedPage(page, "band");
+    ASSERT_GT(raster.width, 0);
+    // Inside the band every pixel is red or ink of the words: a frame around the box would draw
+    // light lines across it.
+    int light = 0, red = 0;
+    for (int y = 182; y < 238; ++y) {
+        for (int x = 74; x < 398; ++x) {
+            const unsigned char* c = raster.at(x, y);
+            if (c[0] > 200 && c[1] < 80 && c[2] < 80) ++red;
+            else if (c[0] > 160 && c[1] > 160 && c[2] > 160) ++light;
+        }
+    }
+    EXPECT_GT(red, 15000) << "the band came back red";
+    EXPECT_EQ(light, 0) << "a text box frame shows over the band";
+}
+
 TEST_F(WordDocumentFidelityTest, TurnedTextStaysTurnedAndInPlaceInTheDocFile) {
     // "Going up" at 90 degrees from (300, 400) and "Upside down" at 180 degrees from (500, 150),
     // 14 points, borderless in the ".doc" as upright boxes are.

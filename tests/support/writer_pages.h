@@ -106,4 +106,19 @@ inline WriterRecord lineAt(double x1, double y1, double x2, double y2, double wi
     return record;
 }
 
+// A filled rectangle from (left, top) to (right, bottom) in points.
+inline WriterRecord filledRectangleAt(double left, double top, double right, double bottom, std::uint32_t colour) {
+    auto shape = std::make_unique<WriterShape>();
+    shape->flags = kShapeFilled;
+    shape->fillColour = colour;
+    const float l = static_cast<float>(left * kUnitsPerPoint), t = static_cast<float>(top * kUnitsPerPoint);
+    const float r = static_cast<float>(right * kUnitsPerPoint), b = static_cast<float>(bottom * kUnitsPerPoint);
+    shape->verbs = {ShapeVerb::Move, ShapeVerb::Line, ShapeVerb::Line, ShapeVerb::Line, ShapeVerb::Close};
+    shape->points = {{l, t}, {r, t}, {r, b}, {l, b}};
+    WriterRecord record;
+    record.kind = kWriterShape;
+    record.payload = std::move(shape);
+    return record;
+}
+
 }  // namespace quillmark::test
