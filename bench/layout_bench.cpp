@@ -93,6 +93,9 @@ int benchmark(const Target& target, int repeat) {
                 for (const WriterRecord& record : page.records) {
                     textRecords += record.kind == kWriterTextBlock;
                     if (record.picture() != nullptr) pictureBytes += static_cast<double>(record.picture()->data.size());
+                    if (const WriterEncodedPicture* encoded = record.encodedPicture()) {
+                        pictureBytes += static_cast<double>(encoded->bytes.size());
+                    }
                 }
             }
         }

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     std::vector<FileOutcome> outcomes;
     std::vector<std::string> producedFiles;
     int totalPages = 0;
+    std::uintmax_t sourceBytes = 0, recordBytes = 0, rtfBytes = 0;
     const auto wholeStart = Clock::now();
 
     for (std::size_t index = 0; index < files.size(); ++index) {
@@ -158,6 +159,9 @@ int main(int argc, char** argv) {
         totalPages += outcome.pages;
 
         if (recordOk) {
+            std::error_code ignored;
+            sourceBytes += std::filesystem::file_size(outcome.path, ignored);
+            recordBytes += std::filesystem::file_size(recordPath, ignored);
             start = Clock::now();
             int exitCode = -1;
             runCompanionWriter(recordPath, rtfPath, 0, &exitCode);
@@ -165,6 +169,8 @@ int main(int argc, char** argv) {
             outcome.rtf = std::filesystem::exists(rtfPath);
             if (outcome.rtf) producedFiles.push_back(rtfPath);
         }
+        std::error_code ignored;
+        if (outcome.rtf) rtfBytes += std::filesystem::file_size(rtfPath, ignored);
         std::remove(recordPath.c_str());
         outcomes.push_back(outcome);
     }
@@ -178,6 +184,10 @@ int main(int argc, char** argv) {
                 stages.layout, totalPages / std::max(stages.layout, 1e-9), stages.recordFile,
                 totalPages / std::max(stages.recordFile, 1e-9), stages.companionWriter,
                 totalPages / std::max(stages.companionWriter, 1e-9), peakKilobytes(RUSAGE_SELF) / 1024.0);
+    // Sizes over the files that reached a record file: the PDFs, their record files, their RTF files.
+    std::printf("sizes: PDF files %.1f MB, record files %.1f MB (%.2f x), RTF files %.1f MB (%.2f x)\n",
+                sourceBytes / 1e6, recordBytes / 1e6, sourceBytes ? double(recordBytes) / sourceBytes : 0.0,
+                rtfBytes / 1e6, sourceBytes ? double(rtfBytes) / sourceBytes : 0.0);
     std::fflush(stdout);
 
     bool officeRan = false;

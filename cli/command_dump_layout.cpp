@@ -43,6 +43,19 @@ std::string recordLine(const WriterRecord& record) {
             json.text("dataSha256", sha256Hex(picture.data.data(), picture.data.size()));
             break;
         }
+        case kWriterEncodedPicture: {
+            static const WriterEncodedPicture defaults;
+            const WriterEncodedPicture& picture = record.encodedPicture() ? *record.encodedPicture() : defaults;
+            json.real("x", picture.x).real("y", picture.y).real("width", picture.width).real("height", picture.height);
+            json.real("visibleLeft", picture.visibleLeft).real("visibleTop", picture.visibleTop);
+            json.real("visibleRight", picture.visibleRight).real("visibleBottom", picture.visibleBottom);
+            json.text("encoding", picture.encoding == PictureEncoding::Jpeg  ? "jpeg"
+                                  : picture.encoding == PictureEncoding::Png ? "png"
+                                                                             : "unknown");
+            json.number("pixelWidth", picture.pixelWidth).number("pixelHeight", picture.pixelHeight);
+            json.number("byteCount", static_cast<std::int64_t>(picture.bytes.size()));
+            break;
+        }
         case kWriterLine: {
             static const WriterLine defaults;
             const WriterLine& line = record.line() ? *record.line() : defaults;

@@ -35,6 +35,8 @@ class GfxFont;
 namespace quillmark {
 class FaceNameRules;
 struct MaskCoverage;
+struct PageRectangle;
+struct PictureVisibility;
 }
 
 namespace quillmark {
@@ -97,8 +99,7 @@ public:
                        bool interpolate, bool inlineImg) override;
     void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                    bool interpolate, const int* maskColors, bool inlineImg) override;
-    // Images with a mask: the image is laid over white through its mask, then recorded like any
-    // image (the pictures of the page are opaque, and white is the page they lie on).
+    // Images with a mask: the mask becomes the opacity of the image's pixels.
     void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                          bool interpolate, Stream* maskStr, int maskWidth, int maskHeight, bool maskInvert,
                          bool maskInterpolate) override;
@@ -140,7 +141,9 @@ private:
 
     // Picture capture (capture_pictures.cpp): writes a DCT-encoded stencil mask to a dump file.
     void dumpEncodedMask(Stream* str);
-    // Records an image; with coverage, each pixel is blended over white by its mask's coverage.
+    // Where the clip in force cuts a picture's rectangle (capture_pictures.cpp).
+    PictureVisibility visibleThroughClip(const PageRectangle& rectangle) const;
+    // Records an image; with coverage, each pixel's opacity is its mask's coverage.
     void captureImage(GfxState* state, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                       const int* maskColors, bool inlineImg, const MaskCoverage* coverage);
 

@@ -1,11 +1,14 @@
 // Picture capture: images and stencil masks become 32-bit Pictures.
 //
-// An image with a mask (a soft mask of grey levels or an explicit one-bit mask) is laid over white
-// through the mask: what the mask hides shows as the white page, not as the image's own samples
-// there (often black).
+// A stencil mask and an image with a mask (a soft mask of grey levels, an explicit one-bit mask
+// or a colour key) keep the mask as the opacity of their pixels: what the mask hides lets the page
+// and whatever lies under the picture show.
 //
 // Every image is decoded once, row by row, into a buffer of 4 bytes per sample pixel; the
-// Picture keeps the sample grid and the page rectangle it covers, which may differ in size.
+// Picture keeps the sample grid and the page rectangle it covers, which may differ in size. An
+// upright, unmasked 8-bit grey or RGB image whose data is a JPEG is not decoded at all: the
+// Picture keeps the JPEG data as the PDF holds it. Where the clip in force cuts the picture's
+// rectangle, the Picture notes the part that shows; a picture the clip hides is not captured.
 // DCT-encoded stencil masks are not decoded but written out as JPEG files into the user's
 // private cache directory. Whenever a callback draws nothing, the data of an inline image is
 // still read so that the content stream goes on after it.
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <cstdio>
@@ -24,10 +28,12 @@
 #include <optional>
 
 #include <GfxState.h>
+#include <Object.h>
 #include <Stream.h>
 
 #include "extract/device_rounding.h"
 #include "extract/image_conversion.h"
+#include "extract/jpeg_frame.h"
 #include "platform/user_directories.h"
 
 namespace quillmark {
@@ -101,6 +107,70 @@ void copyEncodedData(Stream* dctStream, int fd) {
     encoded->close();
 }
 
+// Whether the filter of an image stream is DCTDecode alone, with no colour transform stated: then
+// the data under the filter is a JPEG that any JPEG reader shows as the PDF does.
+bool onlyDctFilter(Stream* str) {
+    Dict* dict = str->getDict();
+    if (!dict) return false;
+    const Object filter = dict->lookup("Filter");
+    const bool dct = filter.isName("DCTDecode") ||
+                     (filter.isArray() && filter.arrayGetLength() == 1 && filter.arrayGet(0).isName("DCTDecode"));
+    if (!dct) return false;
+    Object parameters = dict->lookup("DecodeParms");
+    if (parameters.isArray()) parameters = parameters.arrayGetLength() == 1 ? parameters.arrayGet(0) : Object(objNull);
+    return !parameters.isDict() || !parameters.dictLookup("ColorTransform").isNum();
+}
+
+// Whether the samples of an image are 8-bit grey or RGB as they stand: no colour conversion and
+// no decode array other than [0 1] per component.
+bool plainGreyOrRgb(GfxImageColorMap* colorMap) {
+    if (colorMap->getBits() != 8) return false;
+    GfxColorSpace* space = colorMap->getColorSpace();
+    const int components = colorMap->getNumPixelComps();
+    if (!space || space->getNComps() != components) return false;
+    const GfxColorSpaceMode mode = space->getMode();
+    const bool plain = mode == csDeviceGray || mode == csDeviceRGB ||
+                       (mode == csICCBased && (components == 1 || components == 3));
+    if (!plain) return false;
+    for (int i = 0; i < components; ++i) {
+        if (colorMap->getDecodeLow(i) != 0.0 || colorMap->getDecodeHigh(i) != 1.0) return false;
+    }
+    return true;
+}
+
+// The JPEG data under the DCT filter of an image, when it is a JPEG of the image's own size and
+// components that every JPEG reader reads; empty otherwise, and when it is longer than the limit.
+std::vector<std::uint8_t> jpegData(Stream* str, int width, int height, int components, std::uint64_t limit) {
+    Stream* encoded = str->getNextStream();
+    BaseStream* base = str->getBaseStream();
+    if (!encoded || !base || base->getLength() < 0 || std::uint64_t(base->getLength()) > limit) return {};
+    std::vector<std::uint8_t> data;
+    encoded->reset();
+    unsigned char chunk[8192];
+    bool tooLong = false;
+    try {
+        for (;;) {
+            const int got = encoded->doGetChars(sizeof chunk, chunk);
+            if (got <= 0) break;
+            if (data.size() + std::size_t(got) > limit) {
+                tooLong = true;
+                break;
+            }
+            data.insert(data.end(), chunk, chunk + got);
+        }
+    } catch (const std::bad_alloc&) {
+        tooLong = true;
+    }
+    encoded->close();
+    if (tooLong) return {};
+    const std::optional<JpegFrame> frame = readJpegFrame(data.data(), data.size());
+    if (!frame || !frame->huffman || frame->precision != 8 || frame->components != components ||
+        frame->width != width || frame->height != height) {
+        return {};
+    }
+    return data;
+}
+
 // The coverage grid of a mask of the given size, or nothing when it cannot be held.
 std::optional<MaskCoverage> coverageGrid(int width, int height) {
     if (!pixelBytesFit(width, height)) return std::nullopt;
@@ -158,6 +228,11 @@ std::optional<MaskCoverage> readExplicitMask(Stream* maskStr, int width, int hei
 
 }  // namespace
 
+PictureVisibility CaptureDevice::visibleThroughClip(const PageRectangle& rectangle) const {
+    const RegionRect bound = clip_.bound();
+    return visibleRectangle(rectangle, bound.left, bound.top, bound.right, bound.bottom);
+}
+
 void CaptureDevice::dumpEncodedMask(Stream* str) {
     const int fd = createDumpFile(dumpPrefix_, imageCounter_);
     if (fd < 0) return;
@@ -169,7 +244,8 @@ void CaptureDevice::drawImageMask(GfxState* state, Object* /*ref*/, Stream* str,
                                   bool /*interpolate*/, bool inlineImg) {
     const TransformMatrix matrix = TransformMatrix::fromArray(state->getCTM());
     const StencilPlacement placement = placeStencil(matrix, pageWidth_, pageHeight_);
-    if (!placement.drawn || !pixelBytesFit(width, height)) {
+    const PictureVisibility visibility = visibleThroughClip(placement.rectangle);
+    if (!placement.drawn || !visibility.anything || !pixelBytesFit(width, height)) {
         skipMask(str, width, height, inlineImg);
         return;
     }
@@ -223,7 +299,11 @@ void CaptureDevice::drawImageMask(GfxState* state, Object* /*ref*/, Stream* str,
         return;
     }
     if (placement.flip) reverseRows(pixels, bufferWidth, bufferHeight);
-    append(makePictureItem(makePicture(std::move(pixels), bufferWidth, bufferHeight, paint, placement.rectangle)));
+    std::unique_ptr<Picture> picture =
+        makePicture(std::move(pixels), bufferWidth, bufferHeight, paint, placement.rectangle);
+    picture->alpha = true;
+    picture->visible = visibility.crop;
+    append(makePictureItem(std::move(picture)));
 }
 
 void CaptureDevice::drawImage(GfxState* state, Object* /*ref*/, Stream* str, int width, int height,
@@ -253,12 +333,30 @@ void CaptureDevice::captureImage(GfxState* state, Stream* str, int width, int he
     const int bits = colorMap ? colorMap->getBits() : 0;
     const TransformMatrix matrix = TransformMatrix::fromArray(state->getCTM());
     const PageRectangle rectangle = imageDestination(matrix, pageWidth_, pageHeight_);
-    if (!colorMap || !colorMap->isOk() || rectangle.width <= 0 || rectangle.height <= 0 ||
+    const PictureVisibility visibility = visibleThroughClip(rectangle);
+    if (!colorMap || !colorMap->isOk() || rectangle.width <= 0 || rectangle.height <= 0 || !visibility.anything ||
         !pixelBytesFit(width, height)) {
         skipImage(str, width, height, components, bits, inlineImg);
         return;
     }
     const ImageOrientation orientation = imageOrientation(matrix);
+
+    // A JPEG that shows upright, unmasked and uncut, in colours that need no conversion, stays
+    // the PDF's own JPEG data. Turned (|b| > |a|), mirrored or upside-down images are decoded.
+    const bool upright = std::fabs(matrix.b) <= std::fabs(matrix.a) && !orientation.mirror && !orientation.keepOrder;
+    if (str->getKind() == strDCT && !inlineImg && !maskColors && !coverage && upright && !visibility.crop &&
+        onlyDctFilter(str) && plainGreyOrRgb(colorMap)) {
+        // Never more than the decoded pixels could take, and never more than the pixels would
+        // need with room for the JPEG's own headers (profiles, thumbnails).
+        const std::uint64_t limit = std::min<std::uint64_t>(kMaxPixelBytes, std::uint64_t(width) * height * 4 + (1u << 20));
+        std::vector<std::uint8_t> jpeg = jpegData(str, width, height, components, limit);
+        if (!jpeg.empty()) {
+            std::unique_ptr<Picture> picture = makePicture({}, width, height, 0, rectangle);
+            picture->jpeg = std::move(jpeg);
+            append(makePictureItem(std::move(picture)));
+            return;
+        }
+    }
 
     std::vector<std::uint8_t> pixels;
     try {
@@ -292,7 +390,9 @@ void CaptureDevice::captureImage(GfxState* state, Stream* str, int width, int he
         for (int x = 0; x < width; ++x, out += 4, line += components) {
             if (maskColors && insideColourKey(line, components, maskColors)) {
                 putColourKeyPixel(out);
-            } else if (coverage) {
+                continue;
+            }
+            if (coverage) {
                 GfxRGB rgb;
                 colorMap->getRGB(line, &rgb);
                 putCoveredImagePixel(out, colToDbl(rgb.r), colToDbl(rgb.g), colToDbl(rgb.b),
@@ -304,12 +404,16 @@ void CaptureDevice::captureImage(GfxState* state, Stream* str, int width, int he
                 colorMap->getRGB(line, &rgb);
                 putImagePixel(out, colToDbl(rgb.r), colToDbl(rgb.g), colToDbl(rgb.b));
             }
+            if (maskColors) out[3] = 255;
         }
     }
     image.close();
 
     if (orientation.mirror) mirrorRows(pixels, width, height);
-    append(makePictureItem(makePicture(std::move(pixels), width, height, 0, rectangle)));
+    std::unique_ptr<Picture> picture = makePicture(std::move(pixels), width, height, 0, rectangle);
+    picture->alpha = maskColors != nullptr || coverage != nullptr;
+    picture->visible = visibility.crop;
+    append(makePictureItem(std::move(picture)));
 }
 
 }  // namespace quillmark

@@ -49,7 +49,13 @@ std::string pictureLine(const Picture& picture) {
            ",\"biWidth\":" + std::to_string(picture.info.header.biWidth) + ",\"biHeight\":" +
            std::to_string(picture.info.header.biHeight) + ",\"palette1\":" + std::to_string(palette1) +
            ",\"pixelBytes\":" + std::to_string(picture.pixels.size()) + ",\"pixelsSha256\":\"" +
-           sha256Hex(picture.pixels.data(), picture.pixels.size()) + "\"}";
+           sha256Hex(picture.pixels.data(), picture.pixels.size()) + "\",\"alpha\":" + (picture.alpha ? "1" : "0") +
+           ",\"jpegBytes\":" + std::to_string(picture.jpeg.size()) + ",\"visible\":" +
+           (picture.visible ? "[" + std::to_string(picture.visible->left) + "," + std::to_string(picture.visible->top) +
+                                  "," + std::to_string(picture.visible->right) + "," +
+                                  std::to_string(picture.visible->bottom) + "]"
+                            : std::string("null")) +
+           "}";
 }
 
 std::string lineLine(const LineSegment& line) {

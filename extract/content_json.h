@@ -6,7 +6,7 @@
 //   {"type":"text","x":…,"y":…,"text":"…","length":…,"faceName":"…","advance":…,"fontSize":…,
 //    "bold":…,"italic":…,"orientation":…,"colour":…}
 //   {"type":"picture","x":…,"y":…,"width":…,"height":…,"biWidth":…,"biHeight":…,"palette1":…,
-//    "pixelBytes":…,"pixelsSha256":"…"}
+//    "pixelBytes":…,"pixelsSha256":"…","alpha":0|1,"jpegBytes":…,"visible":[l,t,r,b]|null}
 //   {"type":"line","x1":…,"y1":…,"x2":…,"y2":…,"penWidth":…,"colour":…,"style":…}
 //   {"type":"path","verbs":"MLCZ…","points":[[x,y],…],
 //    "fill":{"colour":…,"evenOdd":…,"opacity":…},                    (null when not filled)

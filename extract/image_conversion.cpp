@@ -37,9 +37,19 @@ PageRectangle confineToPage(const std::int32_t xs[4], const std::int32_t ys[4], 
 }
 
 PageRectangle imageDestination(const TransformMatrix& m, std::int32_t pageWidth, std::int32_t pageHeight) {
+    // The corners are the edges of the unit square, not the centres of its outer pixels: the
+    // picture covers [least, greatest) in each direction.
     const std::int32_t xs[4] = {rounded(m.e), rounded(m.e + m.c), rounded(m.e + m.c + m.a), rounded(m.e + m.a)};
     const std::int32_t ys[4] = {rounded(m.f), rounded(m.f + m.d), rounded(m.f + m.d + m.b), rounded(m.f + m.b)};
-    return confineToPage(xs, ys, pageWidth, pageHeight);
+    const auto lastPixel = [](const std::int32_t (&edges)[4], std::int32_t (&pixels)[4]) {
+        const std::int32_t greatest = *std::max_element(edges, edges + 4);
+        const std::int32_t least = *std::min_element(edges, edges + 4);
+        for (int i = 0; i < 4; ++i) pixels[i] = edges[i] == greatest && greatest > least ? greatest - 1 : edges[i];
+    };
+    std::int32_t pixelXs[4], pixelYs[4];
+    lastPixel(xs, pixelXs);
+    lastPixel(ys, pixelYs);
+    return confineToPage(pixelXs, pixelYs, pageWidth, pageHeight);
 }
 
 ImageOrientation imageOrientation(const TransformMatrix& m) {
@@ -48,10 +58,7 @@ ImageOrientation imageOrientation(const TransformMatrix& m) {
 }
 
 std::vector<std::uint8_t> newPixelBuffer(std::size_t bytes) {
-    std::vector<std::uint8_t> pixels;
-    pixels.reserve(bytes + kPictureHeaderRoom);
-    pixels.resize(bytes);
-    return pixels;
+    return std::vector<std::uint8_t>(bytes);
 }
 
 void putImagePixel(std::uint8_t* pixel, double red, double green, double blue) {
@@ -66,8 +73,8 @@ void putImagePixel(std::uint8_t* pixel, double red, double green, double blue) {
 }
 
 void putCoveredImagePixel(std::uint8_t* pixel, double red, double green, double blue, std::uint8_t coverage) {
-    const double a = coverage / 255.0;
-    putImagePixel(pixel, red * a + (1 - a), green * a + (1 - a), blue * a + (1 - a));
+    putImagePixel(pixel, red, green, blue);
+    pixel[3] = coverage;
 }
 
 void putColourKeyPixel(std::uint8_t* pixel) {
@@ -75,6 +82,26 @@ void putColourKeyPixel(std::uint8_t* pixel) {
     pixel[1] = 255;
     pixel[2] = 250;
     pixel[3] = 0;
+}
+
+PictureVisibility visibleRectangle(const PageRectangle& rectangle, std::int32_t clipLeft, std::int32_t clipTop,
+                                   std::int32_t clipRight, std::int32_t clipBottom) {
+    const std::int64_t left = rectangle.x, top = rectangle.y;
+    const std::int64_t right = left + rectangle.width, bottom = top + rectangle.height;
+    PictureVisibility visibility;
+    if (clipRight <= left || clipLeft >= right || clipBottom <= top || clipTop >= bottom || clipRight <= clipLeft ||
+        clipBottom <= clipTop) {
+        visibility.anything = false;
+        return visibility;
+    }
+    const bool cut = clipLeft > left + 1 || clipTop > top + 1 || clipRight < right - 1 || clipBottom < bottom - 1;
+    if (cut) {
+        visibility.crop = PictureCrop{static_cast<std::int32_t>(std::max<std::int64_t>(left, clipLeft)),
+                                      static_cast<std::int32_t>(std::max<std::int64_t>(top, clipTop)),
+                                      static_cast<std::int32_t>(std::min<std::int64_t>(right, clipRight)),
+                                      static_cast<std::int32_t>(std::min<std::int64_t>(bottom, clipBottom))};
+    }
+    return visibility;
 }
 
 bool insideColourKey(const unsigned char* samples, int components, const int* key) {
@@ -168,7 +195,7 @@ std::vector<std::uint8_t> expandStencil(const std::vector<std::uint8_t>& bits, s
     const std::size_t rowBytes = stencilRowBytes(width);
     std::vector<std::uint8_t> pixels = newPixelBuffer(std::size_t(width) * height * 4);
     const std::uint8_t paint[4] = {std::uint8_t(paintColour >> 16), std::uint8_t(paintColour >> 8),
-                                   std::uint8_t(paintColour), 0};
+                                   std::uint8_t(paintColour), 255};
     const std::uint8_t white[4] = {255, 255, 255, 0};
     // The eight pixels of every possible mask byte, most significant bit first: large masks (page
     // scans) then cost one 32-byte copy per byte.

@@ -3,11 +3,12 @@
 // rows and columns run, how samples become 32-bit pixels, and how stencil masks are placed,
 // expanded and turned.
 //
-// Pixel buffers hold 4 bytes per pixel (blue, green, red, 0) in rows of 4 * width bytes. Buffer
-// row 0 is shown at the bottom of the Picture, the last row at the top.
+// Pixel buffers hold 4 bytes per pixel (blue, green, red, then 0 or the opacity) in rows of
+// 4 * width bytes. Buffer row 0 is shown at the bottom of the Picture, the last row at the top.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "extract/page_content.h"
@@ -37,17 +38,15 @@ struct ImageOrientation {
 };
 ImageOrientation imageOrientation(const TransformMatrix& matrix);
 
-// A zeroed pixel buffer of the given size with kPictureHeaderRoom bytes of room behind it, so the
-// layout can later put the bitmap header in front of the pixels without copying them.
+// A zeroed pixel buffer of the given size.
 std::vector<std::uint8_t> newPixelBuffer(std::size_t bytes);
 
 // Writes one image pixel from RGB components in [0, 1] (each rounded to 8 bits). Exact white is
 // written as red 255, green 255, blue 250.
 void putImagePixel(std::uint8_t* pixel, double red, double green, double blue);
-// The pixel written for a sample inside the colour key: red 250, green 255, blue 255.
+// The pixel written for a sample inside the colour key: red 250, green 255, blue 255, opacity 0.
 void putColourKeyPixel(std::uint8_t* pixel);
-// How much of an image a mask lets through, from 0 (nothing: the page's white shows) to 255 (all
-// of it), on the mask's own sample grid, first sample row first. Mask and image may differ in
+// How much of an image a mask lets through, from 0 (nothing: the page shows) to 255 (all of it), on the mask's own sample grid, first sample row first. Mask and image may differ in
 // size: an image pixel takes the mask sample at the same relative place.
 struct MaskCoverage {
     std::int32_t width = 0;
@@ -61,8 +60,8 @@ struct MaskCoverage {
         return values[std::size_t(my * width + mx)];
     }
 };
-// Writes an image pixel (RGB in [0, 1]) laid over white with the coverage, by the rules of
-// putImagePixel.
+// Writes an image pixel (RGB in [0, 1]) by the rules of putImagePixel, with the coverage as its
+// opacity.
 void putCoveredImagePixel(std::uint8_t* pixel, double red, double green, double blue, std::uint8_t coverage);
 
 // Whether every component's raw value lies within its [minimum, maximum] pair of the key.
@@ -88,13 +87,24 @@ std::uint32_t stencilPaintColour(double red, double green, double blue);
 
 // Bytes per row of a 1-bit buffer of the width: ceil(width / 8), padded to a multiple of 4.
 std::size_t stencilRowBytes(std::int32_t width);
-// 32-bit pixels of a 1-bit buffer (1 = painted) in the paint colour on white.
+// 32-bit pixels of a 1-bit buffer (1 = painted): painted pixels in the paint colour and opaque,
+// the others white and transparent.
 std::vector<std::uint8_t> expandStencil(const std::vector<std::uint8_t>& bits, std::int32_t width,
                                         std::int32_t height, std::uint32_t paintColour);
 // Turns a buffer: the result has width = old height and height = old width, and its pixel (x, y)
 // is the old pixel at column y of row old height - 1 - x.
 std::vector<std::uint8_t> turnPixels(const std::vector<std::uint8_t>& pixels, std::int32_t width,
                                      std::int32_t height);
+
+// Where the clip cuts a picture's rectangle. The rectangle's extents count both end units (a
+// picture from 72 to 172 is 101 units wide) where the clip's exclude its right and bottom edge, so
+// a side counts as cut only when the clip takes more than one unit off it.
+struct PictureVisibility {
+    bool anything = true;               // false: the clip hides all of the picture
+    std::optional<PictureCrop> crop;    // the part that shows, when the clip cuts a side
+};
+PictureVisibility visibleRectangle(const PageRectangle& rectangle, std::int32_t clipLeft, std::int32_t clipTop,
+                                   std::int32_t clipRight, std::int32_t clipBottom);
 
 // A Picture of a width x height buffer placed on the rectangle; paletteColour is the stencil's
 // paint colour or black for images.

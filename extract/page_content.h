@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -79,11 +80,17 @@ struct BitmapInfo {
     std::array<RgbQuad, 256> palette{};  // [0] white, [1] stencil paint colour or black, rest zero
 };
 
+// The part of a picture's rectangle that shows through the clip in force when the picture was
+// drawn, device units (right and bottom exclusive).
+struct PictureCrop {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
 // A 32-bit image and the rectangle it occupies. The biWidth x biHeight source pixels are scaled
 // by the reader into the width x height destination rectangle.
-// Capture allocates room for this many bytes beyond a picture's pixels, so that the layout can put
-// the 40-byte bitmap header in front of them in place instead of copying them.
-constexpr std::size_t kPictureHeaderRoom = 40;
 
 struct Picture {
     BitmapInfo info;
@@ -91,7 +98,19 @@ struct Picture {
     std::int32_t y = 0;
     std::int32_t width = 1;                // at least 1
     std::int32_t height = 1;               // at least 1
-    std::vector<std::uint8_t> pixels;      // exactly 4 * biWidth * biHeight: B, G, R, 0; bottom row first
+    // Exactly 4 * biWidth * biHeight: B, G, R, then 0, or the opacity when `alpha` is set; bottom
+    // row first. Empty when the picture is kept as its JPEG data instead.
+    std::vector<std::uint8_t> pixels;
+    // The fourth byte of every pixel is its opacity (0 lets the page show, 255 covers it): set for
+    // stencil masks and for images with a mask or colour key.
+    bool alpha = false;
+    // The picture's JPEG data exactly as the PDF holds it, when it can stand for the picture as it
+    // is (8-bit grey or RGB, upright, unmasked, not cut by the clip): the pixels are then not
+    // decoded and stay empty, and biWidth x biHeight is the JPEG's own size.
+    std::vector<std::uint8_t> jpeg;
+    // Where the clip in force when the picture was drawn cuts the rectangle: the part that shows.
+    // Nothing when all of the rectangle shows.
+    std::optional<PictureCrop> visible;
     std::int32_t attachedTextFlag = 0;     // the capture device always sets 0
     TextRun attachedText;
     // An area the capture cannot keep as shapes (a shading, a pattern): the device records its

@@ -3,6 +3,7 @@
 import os
 import struct
 import sys
+import zlib
 
 
 def page(width, height, records, last):
@@ -40,6 +41,39 @@ def detail(angle, faces, lines, flags=0):
     return struct.pack("<2I", 5, len(body)) + body
 
 
+def png(width, height, alpha):
+    """A PNG of the given size (RGB, or RGBA with a transparent left half), filter 0 on every row."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    channels = 4 if alpha else 3
+    rows = b""
+    for y in range(height):
+        row = b""
+        for x in range(width):
+            row += bytes([(x * 40) & 0xFF, (y * 60) & 0xFF, 200] + ([0 if x < width // 2 else 255] if alpha else []))
+        rows += b"\0" + row
+    header = struct.pack(">2I5B", width, height, 8, 6 if alpha else 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+
+
+# A 16 x 8 baseline JPEG: the left half red, the right half blue.
+RED_BLUE_JPEG = bytes.fromhex(
+    "ffd8ffe000104a46494600010100000100010000ffdb0043000302020302020303030304030304050805050404050a07"
+    "0706080c0a0c0c0b0a0b0b0d0e12100d0e110e0b0b1016101113141515150c0f171816141812141514ffdb0043010304"
+    "0405040509050509140d0b0d141414141414141414141414141414141414141414141414141414141414141414141414"
+    "1414141414141414141414141414ffc00011080008001003011100021101031101ffc400150001010000000000000000"
+    "0000000000000708ffc40014100100000000000000000000000000000000ffc400150101010000000000000000000000"
+    "0000000907ffc40014110100000000000000000000000000000000ffda000c03010002110311003f009d10c2a60238c1"
+    "d1ffd9")
+
+
+def encoded_picture(placement, visible, encoding, pixels, data):
+    """An encoded picture record: placement (x, y, width, height) and visible part (left, top, right,
+    bottom) in writer units, encoding 1 PNG or 2 JPEG, pixels (width, height), the encoded bytes."""
+    body = struct.pack("<I4f4fB2I", 1, *placement, *visible, encoding, *pixels) + struct.pack("<I", len(data)) + data
+    return struct.pack("<2I", 7, len(body)) + body
+
+
 def empty():
     return struct.pack("<2I", 0, 0)
 
@@ -56,6 +90,13 @@ seeds = {
                                      text(900, 900, 0x200, b"Turned"),
                                      detail(90, [(b"Helvetica", 2)], [(900.0, 950.0, 120.0, [(0, 0, 0, 0, 41.4, b"Turned")])])],
                      True),
+    # A PNG with alpha drawn whole, a JPEG cut to its left half, and an old bitmap picture between.
+    "encoded-pictures": page(2110, 2731, [encoded_picture((100.0, 100.0, 300.0, 200.0), (100.0, 100.0, 400.0, 300.0), 1,
+                                                          (4, 3), png(4, 3, True)),
+                                          picture(500, 100, 100, 100, 2, 2),
+                                          encoded_picture((700.0, 100.0, 320.0, 160.0), (700.0, 100.0, 860.0, 260.0),
+                                                          2, (16, 8), RED_BLUE_JPEG),
+                                          text(10, 10, 0x200, b"x")], True),
     "flowing": page(2110, 3277, [text(248, 282, 0x80, b"First"), text(248, 600, 0, b"\n\n\nSecond {x} \\")], True),
     "pictures-lines": page(2110, 2731, [picture(100, 100, 300, 200, 3, 2), line(10, 10, 500, 0, 1),
                                         line(600, 50, -100, 300, 0), text(10, 10, 0x200, b"x")], False)

@@ -32,13 +32,13 @@ std::size_t addGraphics(std::vector<WriterRecord>& records, Content& content, fl
         } else if (item.kind == kPageItemPicture && settings.delPictures == 0) {
             auto* owner = std::get_if<std::unique_ptr<Picture>>(&item.payload);
             if (owner == nullptr || *owner == nullptr) continue;
-            std::unique_ptr<WriterPicture> picture;
+            WriterRecord picture;
             if constexpr (std::is_const_v<Content>) {
-                picture = pictureRecord(static_cast<const Picture&>(**owner), zoomScale);
+                picture = encodedPictureRecord(static_cast<const Picture&>(**owner), zoomScale);
             } else {
-                picture = pictureRecordTakingPixels(**owner, zoomScale);
+                picture = encodedPictureRecord(std::move(**owner), zoomScale);
             }
-            if (picture) place(records, cursor, WriterRecord{kWriterPicture, std::move(picture)});
+            if (picture.kind != kWriterEmpty) place(records, cursor, std::move(picture));
         } else if (item.kind == kPageItemPath && settings.delGraphics == 0 && item.path()) {
             for (auto& shape : shapesOfPath(*item.path(), clip, zoomScale))
                 place(records, cursor, WriterRecord{kWriterShape, std::move(shape)});

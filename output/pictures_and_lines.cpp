@@ -1,82 +1,132 @@
 #include "output/pictures_and_lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
+#include "output/png_encoder.h"
 #include "output/writer_units.h"
 
 namespace quillmark {
 namespace {
 
-constexpr std::size_t kBitmapHeaderBytes = 40;
-static_assert(kPictureHeaderRoom >= kBitmapHeaderBytes, "capture leaves room for the bitmap header");
+// The bodies of extension records carry a 32-bit length; an encoded picture keeps well below it.
+constexpr std::size_t kLargestEncodedPicture = std::numeric_limits<std::uint32_t>::max() - (1u << 16);
 
-void putU32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+// The part of a pixel grid of `count` cells spread over [start, end) that covers [from, to): the
+// first cell and the cell after the last. Cells cut by the edges stay in; a rounding error does
+// not add a cell.
+std::pair<std::int64_t, std::int64_t> cellsCovering(double start, double end, std::int64_t count, double from,
+                                                    double to) {
+    const double cell = (end - start) / static_cast<double>(count);
+    std::int64_t first = static_cast<std::int64_t>(std::floor((from - start) / cell + 1e-6));
+    std::int64_t last = static_cast<std::int64_t>(std::ceil((to - start) / cell - 1e-6));
+    first = std::clamp<std::int64_t>(first, 0, count - 1);
+    last = std::clamp<std::int64_t>(last, first + 1, count);
+    return {first, last};
 }
 
-void putU16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-// The BITMAPINFOHEADER in its little-endian file layout.
-void writeBitmapHeader(std::uint8_t* at, const BitmapInfoHeader& header) {
-    putU32(at + 0, header.biSize);
-    putU32(at + 4, static_cast<std::uint32_t>(header.biWidth));
-    putU32(at + 8, static_cast<std::uint32_t>(header.biHeight));
-    putU16(at + 12, header.biPlanes);
-    putU16(at + 14, header.biBitCount);
-    putU32(at + 16, header.biCompression);
-    putU32(at + 20, header.biSizeImage);
-    putU32(at + 24, static_cast<std::uint32_t>(header.biXPelsPerMeter));
-    putU32(at + 28, static_cast<std::uint32_t>(header.biYPelsPerMeter));
-    putU32(at + 32, header.biClrUsed);
-    putU32(at + 36, header.biClrImportant);
-}
-
-}  // namespace
-
-namespace {
-
-// From a const picture the pixels are copied; from a picture the caller is done with they move
-// into the record, and the bitmap header goes in front of them in the room capture left, so the
-// pixels are never held twice.
-template <typename Source>
-std::unique_ptr<WriterPicture> buildPicture(Source& picture, float zoomScale) {
-    constexpr bool takePixels = !std::is_const_v<Source>;
-    // The data length is a 32-bit field: a picture whose pixels do not fit it cannot be stored.
-    if (picture.pixels.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - kBitmapHeaderBytes) {
-        return nullptr;
+bool anyTransparent(const BitmapView& view) {
+    for (std::uint32_t row = 0; row < view.height; ++row) {
+        const std::uint8_t* pixel = view.pixels + row * view.stride;
+        for (std::uint32_t x = 0; x < view.width; ++x, pixel += 4) {
+            if (pixel[3] != 255) return true;
+        }
     }
-    auto record = std::make_unique<WriterPicture>();
-    record->x = scaleTruncated(picture.x, zoomScale);
-    record->y = scaleTruncated(picture.y, zoomScale);
-    record->format = 3;
-    record->width = scaleTruncated(picture.width, zoomScale);
-    record->height = scaleTruncated(picture.height, zoomScale);
-    std::uint8_t header[kBitmapHeaderBytes];
-    writeBitmapHeader(header, picture.info.header);
-    std::vector<std::uint8_t>& data = record->data;
-    if constexpr (takePixels) {
-        data = std::move(picture.pixels);
-        picture.pixels.clear();
-        data.insert(data.begin(), header, header + kBitmapHeaderBytes);
+    return false;
+}
+
+// Content is a const Picture (its data copied) or a Picture the caller is done with (its JPEG data
+// moved into the record, its pixels released once encoded).
+template <typename Content>
+WriterRecord buildEncodedPicture(Content& picture, float zoomScale) {
+    constexpr bool takeData = !std::is_const_v<Content>;
+    WriterRecord record;
+    const std::int64_t pixelWidth = picture.info.header.biWidth;
+    const std::int64_t pixelHeight = picture.info.header.biHeight;
+    if (pixelWidth <= 0 || pixelHeight <= 0 || picture.width <= 0 || picture.height <= 0) return record;
+
+    // The placement and the part of it that shows, device units.
+    double left = picture.x, top = picture.y;
+    double right = left + picture.width, bottom = top + picture.height;
+    double visibleLeft = left, visibleTop = top, visibleRight = right, visibleBottom = bottom;
+    if (picture.visible) {
+        visibleLeft = std::max<double>(left, picture.visible->left);
+        visibleTop = std::max<double>(top, picture.visible->top);
+        visibleRight = std::min<double>(right, picture.visible->right);
+        visibleBottom = std::min<double>(bottom, picture.visible->bottom);
+    }
+    if (!(visibleRight > visibleLeft && visibleBottom > visibleTop)) return record;
+
+    auto encoded = std::make_unique<WriterEncodedPicture>();
+    if (!picture.jpeg.empty()) {
+        if (picture.jpeg.size() > kLargestEncodedPicture) return record;
+        encoded->encoding = PictureEncoding::Jpeg;
+        encoded->pixelWidth = static_cast<std::uint32_t>(pixelWidth);
+        encoded->pixelHeight = static_cast<std::uint32_t>(pixelHeight);
+        if constexpr (takeData) {
+            encoded->bytes = std::move(picture.jpeg);
+            picture.jpeg = {};
+        } else {
+            encoded->bytes = picture.jpeg;
+        }
     } else {
-        // Built by appending, not by resizing and overwriting: pictures run to megabytes, and
-        // zero-filling them first would cost a second pass over the memory.
-        data.reserve(kBitmapHeaderBytes + picture.pixels.size());
-        data.assign(header, header + kBitmapHeaderBytes);
-        data.insert(data.end(), picture.pixels.begin(), picture.pixels.end());
+        if (picture.pixels.size() != static_cast<std::uint64_t>(pixelWidth) * pixelHeight * 4) return record;
+        // Whole columns and rows of pixels outside the visible part are left out of the PNG; the
+        // placement shrinks to the pixels kept, and the visible part cuts what is left of the
+        // pixels at its edges.
+        const auto [firstColumn, endColumn] = cellsCovering(left, right, pixelWidth, visibleLeft, visibleRight);
+        const auto [firstRow, endRow] = cellsCovering(top, bottom, pixelHeight, visibleTop, visibleBottom);
+        const double columnWidth = (right - left) / static_cast<double>(pixelWidth);
+        const double rowHeight = (bottom - top) / static_cast<double>(pixelHeight);
+        right = left + static_cast<double>(endColumn) * columnWidth;
+        left += static_cast<double>(firstColumn) * columnWidth;
+        bottom = top + static_cast<double>(endRow) * rowHeight;
+        top += static_cast<double>(firstRow) * rowHeight;
+
+        BitmapView view;
+        view.width = static_cast<std::uint32_t>(endColumn - firstColumn);
+        view.height = static_cast<std::uint32_t>(endRow - firstRow);
+        view.bottomUp = true;
+        view.stride = 4 * static_cast<std::size_t>(pixelWidth);
+        // Rows are stored bottom row first: the lowest row kept is buffer row pixelHeight - endRow.
+        view.pixels = picture.pixels.data() + static_cast<std::size_t>(pixelHeight - endRow) * view.stride +
+                      4 * static_cast<std::size_t>(firstColumn);
+        view.alpha = picture.alpha && anyTransparent(view);
+        std::vector<std::uint8_t>& png = encoded->bytes;
+        bool fits = true;
+        const bool encodedWell = encodeBitmapAsPng(view, [&](std::string_view bytes) {
+            if (png.size() + bytes.size() > kLargestEncodedPicture) fits = false;
+            if (fits) png.insert(png.end(), bytes.begin(), bytes.end());
+        });
+        if constexpr (takeData) picture.pixels = {};
+        if (!encodedWell || !fits) return record;
+        encoded->encoding = PictureEncoding::Png;
+        encoded->pixelWidth = view.width;
+        encoded->pixelHeight = view.height;
     }
-    record->dataLength = static_cast<std::int32_t>(record->data.size());
+    const auto units = [zoomScale](double device) { return static_cast<float>(device * zoomScale); };
+    encoded->x = units(left);
+    encoded->y = units(top);
+    encoded->width = units(right - left);
+    encoded->height = units(bottom - top);
+    encoded->visibleLeft = units(visibleLeft);
+    encoded->visibleTop = units(visibleTop);
+    encoded->visibleRight = units(visibleRight);
+    encoded->visibleBottom = units(visibleBottom);
+    record.kind = kWriterEncodedPicture;
+    record.payload = std::move(encoded);
     return record;
 }
 
+// One record per Picture item, in item order, from a const content (data copied) or from a
+// content the caller is done with (data moved or released).
 template <typename Content>
 std::size_t buildPictures(std::vector<WriterRecord>& records, std::size_t cursor, Content& content, float zoomScale) {
     for (auto& item : content.items) {
@@ -84,15 +134,14 @@ std::size_t buildPictures(std::vector<WriterRecord>& records, std::size_t cursor
         if (item.kind != kPageItemPicture) continue;
         auto* owner = std::get_if<std::unique_ptr<Picture>>(&item.payload);
         if (owner == nullptr || *owner == nullptr) continue;
-        std::unique_ptr<WriterPicture> record;
+        WriterRecord record;
         if constexpr (std::is_const_v<Content>) {
-            record = pictureRecord(static_cast<const Picture&>(**owner), zoomScale);
+            record = encodedPictureRecord(static_cast<const Picture&>(**owner), zoomScale);
         } else {
-            record = pictureRecordTakingPixels(**owner, zoomScale);
+            record = encodedPictureRecord(std::move(**owner), zoomScale);
         }
-        if (!record) continue;
-        records[cursor].kind = kWriterPicture;
-        records[cursor].payload = std::move(record);
+        if (record.kind == kWriterEmpty) continue;
+        records[cursor] = std::move(record);
         ++cursor;
     }
     return cursor;
@@ -100,12 +149,12 @@ std::size_t buildPictures(std::vector<WriterRecord>& records, std::size_t cursor
 
 }  // namespace
 
-std::unique_ptr<WriterPicture> pictureRecord(const Picture& picture, float zoomScale) {
-    return buildPicture(picture, zoomScale);
+WriterRecord encodedPictureRecord(const Picture& picture, float zoomScale) {
+    return buildEncodedPicture(picture, zoomScale);
 }
 
-std::unique_ptr<WriterPicture> pictureRecordTakingPixels(Picture& picture, float zoomScale) {
-    return buildPicture(picture, zoomScale);
+WriterRecord encodedPictureRecord(Picture&& picture, float zoomScale) {
+    return buildEncodedPicture(picture, zoomScale);
 }
 
 std::size_t addPictures(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,

@@ -12,17 +12,21 @@
 
 namespace quillmark {
 
-// The record of one picture; null when its pixels cannot be stored. The second form moves the
-// pixels out of the picture instead of copying them.
-std::unique_ptr<WriterPicture> pictureRecord(const Picture& picture, float zoomScale);
-std::unique_ptr<WriterPicture> pictureRecordTakingPixels(Picture& picture, float zoomScale);
+// The encoded picture record of one Picture: its JPEG data as captured, or its pixels as PNG (with
+// an alpha channel when some pixel is not opaque). Placement and visible part are the picture's
+// rectangle and visible part times the zoom scale, at full precision; rows and columns of pixels
+// wholly outside the visible part are left out of the PNG and the placement shrinks to the pixels
+// kept. A record of kind kWriterEmpty when nothing of the picture shows or it cannot be stored.
+WriterRecord encodedPictureRecord(const Picture& picture, float zoomScale);
+// The same for a Picture the caller is done with: its JPEG data moves into the record and its
+// pixels are released once encoded, so a scanned page's pixels are not held beside their PNG.
+WriterRecord encodedPictureRecord(Picture&& picture, float zoomScale);
 
-// One picture record per Picture item, in item order, wherever the picture lies. The record's data
-// is the 40-byte bitmap header followed by the pixels exactly as captured (bottom row first).
+// One encoded picture record per Picture item that shows, in item order, wherever it lies.
 std::size_t addPictures(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,
                         float zoomScale);
-// The same, moving each picture's pixels out of the content instead of copying them (the content
-// keeps its pictures without pixels): a scanned page's pixels are then held once, not twice.
+// The same, taking each picture's data out of the content instead of copying it (the content keeps
+// its pictures without pixels or JPEG data).
 std::size_t movePictures(std::vector<WriterRecord>& records, std::size_t cursor, PageContent& content,
                          float zoomScale);
 

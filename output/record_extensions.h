@@ -7,6 +7,7 @@
 //   u8, u16, u32        unsigned integers
 //   f32                 an IEEE single; a reader refuses one that is not finite
 //   text                u32 byte length, then the bytes (UTF-8)
+//   bytes               u32 byte length, then the bytes (binary data)
 //   list                u32 count, then count elements, each described in turn
 // A decoder checks every length and count against the bytes left in the body before it
 // allocates, and a body must be used up exactly.
@@ -23,6 +24,7 @@ namespace quillmark {
 // The version of each extension body that this build writes and reads.
 constexpr std::uint32_t kTextDetailVersion = 1;
 constexpr std::uint32_t kShapeVersion = 1;
+constexpr std::uint32_t kEncodedPictureVersion = 1;
 
 // Text detail, version 1:
 //   f32 angle, u32 flags
@@ -76,6 +78,27 @@ void describe(Fields& io, WriterShape& shape) {
     });
 }
 
+// Encoded picture, version 1:
+//   f32 x, f32 y, f32 width, f32 height                            placement
+//   f32 visibleLeft, f32 visibleTop, f32 visibleRight, f32 visibleBottom
+//   u8 encoding (1 PNG, 2 JPEG), u32 pixelWidth, u32 pixelHeight
+//   bytes bytes                                                    the encoded picture
+template <typename Fields>
+void describe(Fields& io, WriterEncodedPicture& picture) {
+    io.f32(picture.x);
+    io.f32(picture.y);
+    io.f32(picture.width);
+    io.f32(picture.height);
+    io.f32(picture.visibleLeft);
+    io.f32(picture.visibleTop);
+    io.f32(picture.visibleRight);
+    io.f32(picture.visibleBottom);
+    io.enumByte(picture.encoding);
+    io.u32(picture.pixelWidth);
+    io.u32(picture.pixelHeight);
+    io.bytes(picture.bytes);
+}
+
 // Appends the fields of a body to a byte string.
 class FieldEncoder {
 public:
@@ -100,6 +123,10 @@ public:
         u32(static_cast<std::uint32_t>(value.size()));
         out_ += value;
     }
+    void bytes(const std::vector<std::uint8_t>& value) {
+        u32(static_cast<std::uint32_t>(value.size()));
+        out_.append(reinterpret_cast<const char*>(value.data()), value.size());
+    }
     template <typename T, typename Each>
     void list(std::vector<T>& items, std::size_t /*smallest*/, Each each) {
         u32(static_cast<std::uint32_t>(items.size()));
@@ -111,10 +138,12 @@ private:
 };
 
 // Reads the fields of a body, refusing anything the body cannot hold. After the first fault every
-// further field reads as zero and failed() stays true.
+// further field reads as zero and failed() stays true. With keepBytes false, a bytes field is
+// checked and passed over but left empty (a pass that needs everything but the picture data).
 class FieldDecoder {
 public:
-    FieldDecoder(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), left_(size) {}
+    FieldDecoder(const std::uint8_t* bytes, std::size_t size, bool keepBytes = true)
+        : bytes_(bytes), left_(size), keepBytes_(keepBytes) {}
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     std::size_t left() const { return left_; }
@@ -161,6 +190,14 @@ public:
         value.assign(reinterpret_cast<const char*>(bytes_), length);
         advance(length);
     }
+    void bytes(std::vector<std::uint8_t>& value) {
+        std::uint32_t length = 0;
+        u32(length);
+        value.clear();
+        if (!need(length, "a byte string")) return;
+        if (keepBytes_) value.assign(bytes_, bytes_ + length);
+        advance(length);
+    }
     // smallest: the fewest bytes one element takes, so that a count is checked before allocating.
     template <typename T, typename Each>
     void list(std::vector<T>& items, std::size_t smallest, Each each) {
@@ -199,6 +236,7 @@ private:
 
     const std::uint8_t* bytes_;
     std::size_t left_;
+    bool keepBytes_;
     std::string error_;
 };
 

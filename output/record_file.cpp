@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "output/record_extensions.h"
@@ -53,6 +54,17 @@ std::int32_t writableLength(std::int32_t declared, std::size_t held) {
 }
 
 constexpr std::uint32_t kNextPageMarker = 1;
+
+// The body of an extension record: its version, then the fields its description names. The
+// encoder only reads the structure; the description is shared with the decoder.
+template <typename Body>
+std::string extensionBody(std::uint32_t version, const Body& structure) {
+    std::string body;
+    FieldEncoder fields(body);
+    fields.u32(version);
+    describe(fields, const_cast<Body&>(structure));
+    return body;
+}
 
 }  // namespace
 
@@ -105,16 +117,14 @@ void RecordFileWriter::put(const void* bytes, std::size_t size) {
 }
 
 template <typename Body>
-void RecordFileWriter::putExtension(std::int32_t kind, std::uint32_t version, const Body& body) {
-    // The encoder only reads the body; the description is shared with the decoder.
-    std::string bytes;
-    FieldEncoder fields(bytes);
-    fields.u32(version);
-    describe(fields, const_cast<Body&>(body));
+void RecordFileWriter::putExtension(std::int32_t kind, std::uint32_t version, const Body& structure) {
+    const std::string body = extensionBody(version, structure);
+    // A body beyond the length word's range cannot be stored; the record becomes empty.
+    const bool fits = body.size() <= std::numeric_limits<std::uint32_t>::max();
     Block<kRecordHeadSize> recordHead;
-    recordHead.word(kind).word(static_cast<std::uint32_t>(bytes.size()));
+    recordHead.word(fits ? kind : kWriterEmpty).word(fits ? static_cast<std::uint32_t>(body.size()) : 0u);
     put(recordHead.data(), recordHead.size());
-    put(bytes.data(), bytes.size());
+    if (fits) put(body.data(), body.size());
 }
 
 bool RecordFileWriter::writePage(const WriterPage& page, bool isLastPage) {
@@ -133,15 +143,20 @@ bool RecordFileWriter::writePage(const WriterPage& page, bool isLastPage) {
         // Kinds no builder produces are stored as empty records, so every file this writes is one
         // the reader accepts.
         std::int32_t kind = record.kind;
-        if (kind < kWriterEmpty || kind > kWriterShape) kind = kWriterEmpty;
+        if (kind < kWriterEmpty || kind > kWriterEncodedPicture) kind = kWriterEmpty;
         if (kind == kWriterTextDetail && !record.textDetail()) kind = kWriterEmpty;
         if (kind == kWriterShape && !record.shape()) kind = kWriterEmpty;
+        if (kind == kWriterEncodedPicture && !record.encodedPicture()) kind = kWriterEmpty;
         if (kind == kWriterTextDetail) {
             putExtension(kind, kTextDetailVersion, *record.textDetail());
             continue;
         }
         if (kind == kWriterShape) {
             putExtension(kind, kShapeVersion, *record.shape());
+            continue;
+        }
+        if (kind == kWriterEncodedPicture) {
+            putExtension(kind, kEncodedPictureVersion, *record.encodedPicture());
             continue;
         }
         Block<kRecordHeadSize> recordHead;
@@ -262,32 +277,6 @@ bool RecordFileReader::skip(std::uint64_t size, const char* what) {
     return true;
 }
 
-template <typename Body>
-bool RecordFileReader::takeExtension(const std::uint8_t* head, int index, std::uint64_t at, const char* name,
-                                     std::uint32_t version, Body& body) {
-    const std::uint32_t length = wordAt(head, 4);
-    const std::string where = "record " + std::to_string(index) + " (" + name + ") at offset " + std::to_string(at);
-    if (length > remaining()) {
-        return fail("bad record file: " + where + " claims " + std::to_string(length) + " bytes, the file holds " +
-                    std::to_string(remaining()) + " more");
-    }
-    std::vector<std::uint8_t> bytes(length);
-    if (!take(bytes.data(), bytes.size(), name)) return false;
-    FieldDecoder fields(bytes.data(), bytes.size());
-    std::uint32_t found = 0;
-    fields.u32(found);
-    if (!fields.failed() && found != version) {
-        return fail("bad record file: " + where + " has version " + std::to_string(found) +
-                    ", this writer reads version " + std::to_string(version));
-    }
-    describe(fields, body);
-    if (fields.failed()) return fail("bad record file: " + where + " is damaged: " + fields.error());
-    if (fields.left() != 0) {
-        return fail("bad record file: " + where + " has " + std::to_string(fields.left()) + " bytes beyond its fields");
-    }
-    return true;
-}
-
 bool RecordFileReader::readRecord(WriterRecord& record, int index) {
     std::uint64_t at = offset_;
     std::uint8_t head[kRecordHeadSize];
@@ -369,28 +358,56 @@ bool RecordFileReader::readRecord(WriterRecord& record, int index) {
         record.payload = std::move(line);
         return true;
     }
-    case kWriterTextDetail: {
-        auto detail = std::make_unique<WriterTextDetail>();
-        if (!takeExtension(head, index, at, "text detail", kTextDetailVersion, *detail)) return false;
-        record.payload = std::move(detail);
-        return true;
-    }
+    case kWriterTextDetail:
+        return readExtension<WriterTextDetail>(record, wordAt(head, 4), index, at, "text detail", kTextDetailVersion,
+                                               true);
     case kWriterShape: {
-        auto shape = std::make_unique<WriterShape>();
-        if (!takeExtension(head, index, at, "shape", kShapeVersion, *shape)) return false;
-        const long long needed = shapePointsNeeded(shape->verbs);
-        if (needed < 0 || static_cast<std::size_t>(needed) != shape->points.size()) {
+        if (!readExtension<WriterShape>(record, wordAt(head, 4), index, at, "shape", kShapeVersion, true)) return false;
+        const WriterShape& shape = *record.shape();
+        const long long needed = shapePointsNeeded(shape.verbs);
+        if (needed < 0 || static_cast<std::size_t>(needed) != shape.points.size()) {
             return fail("bad record file: record " + std::to_string(index) + " (shape) at offset " +
-                        std::to_string(at) + " has " + std::to_string(shape->points.size()) +
+                        std::to_string(at) + " has " + std::to_string(shape.points.size()) +
                         " points where its verbs take " + (needed < 0 ? std::string("none") : std::to_string(needed)));
         }
-        record.payload = std::move(shape);
         return true;
     }
+    case kWriterEncodedPicture:
+        return readExtension<WriterEncodedPicture>(record, wordAt(head, 4), index, at, "encoded picture",
+                                                   kEncodedPictureVersion, !skipPictureData_);
     default:
         return fail("bad record file: record " + std::to_string(index) + " at offset " + std::to_string(at) +
                     " has the unknown kind " + std::to_string(record.kind));
     }
+}
+
+template <typename Body>
+bool RecordFileReader::readExtension(WriterRecord& record, std::uint32_t length, int index, std::uint64_t at,
+                                     const char* name, std::uint32_t version, bool keepBytes) {
+    const std::string where =
+        "record " + std::to_string(index) + " (" + name + ") at offset " + std::to_string(at);
+    if (length > remaining()) {
+        return fail("bad record file: " + where + " claims " + std::to_string(length) + " bytes, the file holds " +
+                    std::to_string(remaining()) + " more");
+    }
+    std::vector<std::uint8_t> body(length);
+    if (!take(body.data(), body.size(), name)) return false;
+    FieldDecoder fields(body.data(), body.size(), keepBytes);
+    std::uint32_t bodyVersion = 0;
+    fields.u32(bodyVersion);
+    if (!fields.failed() && bodyVersion != version) {
+        return fail("bad record file: " + where + " has version " + std::to_string(bodyVersion) +
+                    ", this writer reads version " + std::to_string(version));
+    }
+    auto structure = std::make_unique<Body>();
+    describe(fields, *structure);
+    if (fields.failed()) return fail("bad record file: " + where + " is damaged: " + fields.error());
+    if (fields.left() != 0) {
+        return fail("bad record file: " + where + " has " + std::to_string(fields.left()) +
+                    " bytes beyond its fields");
+    }
+    record.payload = std::move(structure);
+    return true;
 }
 
 std::unique_ptr<WriterPage> RecordFileReader::readPage() {

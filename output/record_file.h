@@ -7,12 +7,15 @@
 //   page head, 24 bytes: width, height, dpi, recordCount, records word, next word
 //   recordCount records, each an 8-byte head (kind, payload word) followed by
 //     kind 1: the 56-byte text block, then textLength text bytes (no NUL)
-//     kind 2: the 28-byte picture, then dataLength data bytes
+//     kind 2: the 28-byte picture, then dataLength data bytes (a 32-bit bitmap; older layouts
+//       wrote every picture so, and the companion writer still reads it)
 //     kind 4: the 28-byte line
 //     kind 0 and 3: nothing more
 //     kind 5 and later kinds (extension records): the payload word is the length of the body that
 //       follows; the body starts with a 4-byte version and holds the fields that
-//       record_extensions.h describes for that kind and version, nothing less and nothing more
+//       record_extensions.h describes for that kind and version, nothing less and nothing more:
+//       kind 5 the text detail of the text block before it, kind 7 an encoded picture (placement,
+//       visible part, PNG or JPEG bytes), which the layout writes instead of kind 2
 // The pointer words (records, payload, text block offset 44, text, data) are written as 0; only
 // `next` carries meaning: non-zero on every page but the last. A file without extension records
 // is exactly what the first version of this format wrote, and is read as before.
@@ -66,7 +69,7 @@ private:
     void put(const void* bytes, std::size_t size);
     // An extension record: its head with the body's length, then the version and the fields.
     template <typename Body>
-    void putExtension(std::int32_t kind, std::uint32_t version, const Body& body);
+    void putExtension(std::int32_t kind, std::uint32_t version, const Body& structure);
     void fail() {
         if (!failed_) errorNumber_ = errno != 0 ? errno : EIO;
         failed_ = true;
@@ -96,7 +99,8 @@ public:
     std::unique_ptr<WriterPage> readPage();
 
     // Leaves the data of pictures unread (a pass that needs only the rest of the records): the
-    // lengths are still checked and dataLength is kept, but `data` stays empty.
+    // lengths are still checked and dataLength is kept, but `data` stays empty; the body of an
+    // encoded picture is read and checked whole, but its `bytes` stay empty.
     void setSkipPictureData(bool skip) { skipPictureData_ = skip; }
 
     // True once the page whose next word is zero has been read.
@@ -112,11 +116,11 @@ private:
     bool fail(const std::string& message);
     std::uint64_t remaining() const { return size_ - offset_; }
     bool readRecord(WriterRecord& record, int index);
-    // Reads the body of an extension record whose head has been read: its version must be the
-    // one given and its fields must use it up exactly.
+    // Reads an extension record's body of `length` bytes into the record: its version must be the
+    // one given and its fields must use it up exactly; keepBytes false leaves its byte fields empty.
     template <typename Body>
-    bool takeExtension(const std::uint8_t* head, int index, std::uint64_t at, const char* name,
-                       std::uint32_t version, Body& body);
+    bool readExtension(WriterRecord& record, std::uint32_t length, int index, std::uint64_t at, const char* name,
+                       std::uint32_t version, bool keepBytes);
     void reset();
 
     std::FILE* file_ = nullptr;

@@ -18,8 +18,9 @@ enum WriterRecordKind : std::int32_t {
     kWriterPicture = 2,
     kWriterReserved = 3,  // never produced; carries no payload in the record file
     kWriterLine = 4,
-    kWriterTextDetail = 5,  // the precise form of the text block record just before it
-    kWriterShape = 6,       // a filled or stroked outline, curves kept
+    kWriterTextDetail = 5,      // the precise form of the text block record just before it
+    kWriterShape = 6,           // a filled or stroked outline, curves kept
+    kWriterEncodedPicture = 7,  // a picture as PNG or JPEG bytes, placed and cropped on the page
 };
 
 // The kind of face a text run asks for: what stands in for its family where that is not installed.
@@ -150,6 +151,30 @@ struct WriterPicture {
     std::vector<std::uint8_t> data;    // BITMAPINFOHEADER (40 bytes) + pixels, bottom row first
 };
 
+// How the bytes of an encoded picture are encoded.
+enum class PictureEncoding : std::uint8_t {
+    Png = 1,
+    Jpeg = 2,
+};
+
+// A picture as encoded bytes: the pixel grid fills the placement, and only the visible part of
+// it shows (the clip in force when the PDF drew it); the visible part equals the placement when
+// nothing is cut away. Positions and sizes in writer units, page coordinates, y down.
+struct WriterEncodedPicture {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+    float visibleLeft = 0;
+    float visibleTop = 0;
+    float visibleRight = 0;
+    float visibleBottom = 0;
+    PictureEncoding encoding = PictureEncoding::Png;
+    std::uint32_t pixelWidth = 0;
+    std::uint32_t pixelHeight = 0;
+    std::vector<std::uint8_t> bytes;   // a whole PNG or JPEG file
+};
+
 struct WriterLine {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -163,7 +188,8 @@ struct WriterLine {
 struct WriterRecord {
     std::int32_t kind = kWriterEmpty;
     std::variant<std::monostate, std::unique_ptr<WriterTextBlock>, std::unique_ptr<WriterPicture>,
-                 std::unique_ptr<WriterLine>, std::unique_ptr<WriterTextDetail>, std::unique_ptr<WriterShape>>
+                 std::unique_ptr<WriterLine>, std::unique_ptr<WriterTextDetail>, std::unique_ptr<WriterShape>,
+                 std::unique_ptr<WriterEncodedPicture>>
         payload;
 
     WriterTextBlock* textBlock() const { return get<WriterTextBlock>(); }
@@ -171,6 +197,7 @@ struct WriterRecord {
     WriterPicture* picture() const { return get<WriterPicture>(); }
     WriterLine* line() const { return get<WriterLine>(); }
     WriterShape* shape() const { return get<WriterShape>(); }
+    WriterEncodedPicture* encodedPicture() const { return get<WriterEncodedPicture>(); }
 
 private:
     template <typename T>

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "output/png_encoder.h"
 #include "output/shape_geometry.h"
 #include "rtfwriter/freeform_shape.h"
 #include "rtfwriter/line_fit.h"
-#include "rtfwriter/png_encoder.h"
 #include "rtfwriter/rtf_units.h"
 
 namespace quillmark::rtf {
@@ -24,6 +24,13 @@ constexpr std::uint32_t kShapeRoundRectangle = 2;
 constexpr std::int64_t kMinimumBoxTwips = 20;
 
 std::string number(std::int64_t value) { return std::to_string(value); }
+
+// A measure in a message: six significant digits at most.
+std::string decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
     return std::max(low, std::min(value, high));
@@ -387,24 +394,86 @@ void RtfDocument::writePicture(const WriterPicture& picture, int recordIndex) {
         warnings_ += where + reason + "\n";
         return;
     }
-    std::int64_t left = unitsToTwips(picture.x);
-    std::int64_t top = unitsToTwips(picture.y);
-    std::int64_t widthTwips = std::max<std::int64_t>(1, unitsToTwips(picture.width));
-    std::int64_t heightTwips = std::max<std::int64_t>(1, unitsToTwips(picture.height));
-    shapeStart("shp", left, top, left + widthTwips, top + heightTwips, true);
-    property("shapeType", kShapePictureFrame);
-    property("fLine", 0);
-    buffer_ += "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw" + number(bitmap.width) + "\\pich" + number(bitmap.height) +
-               "\\picwgoal" + number(widthTwips) + "\\pichgoal" + number(heightTwips);
-
-    // The PNG goes out as binary data (\binN and N bytes): half the size of hexadecimal digits,
-    // and the office suite reads it faster. Its length must come first, so it is encoded whole.
+    PictureFrame frame;
+    frame.left = unitsToTwips(picture.x);
+    frame.top = unitsToTwips(picture.y);
+    frame.goalWidth = std::max<std::int64_t>(1, unitsToTwips(picture.width));
+    frame.goalHeight = std::max<std::int64_t>(1, unitsToTwips(picture.height));
+    frame.right = frame.left + frame.goalWidth;
+    frame.bottom = frame.top + frame.goalHeight;
+    // The PNG goes out whole: its length must come before it.
     std::string png;
     encodeBitmapAsPng(bitmap, [&](std::string_view bytes) { png.append(bytes); });
-    buffer_ += "\\bin" + number(static_cast<std::int64_t>(png.size())) + " ";
+    writePictureShape("\\pngblip", bitmap.width, bitmap.height, frame, png);
+}
+
+void RtfDocument::writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex) {
+    const std::string where =
+        "page " + number(pageNumber_) + ", record " + number(recordIndex) + ": encoded picture skipped: ";
+    if (!(picture.width > 0 && picture.height > 0)) {
+        warnings_ += where + "its size on the page is " + decimal(picture.width) + " x " + decimal(picture.height) +
+                     "\n";
+        return;
+    }
+    if (picture.pixelWidth == 0 || picture.pixelHeight == 0 || picture.bytes.empty()) {
+        warnings_ += where + "it holds no pixels\n";
+        return;
+    }
+    if (picture.encoding != PictureEncoding::Png && picture.encoding != PictureEncoding::Jpeg) {
+        warnings_ += where + "unknown encoding " + number(static_cast<int>(picture.encoding)) + "\n";
+        return;
+    }
+    // The goal size is the placement; the shape shows the visible part of it, and the crop cuts
+    // the rest away (in twips of the goal size).
+    const double x = picture.x, y = picture.y;
+    const double right = static_cast<double>(picture.x) + picture.width;
+    const double bottom = static_cast<double>(picture.y) + picture.height;
+    const double visibleLeft = std::max<double>(picture.visibleLeft, x);
+    const double visibleTop = std::max<double>(picture.visibleTop, y);
+    const double visibleRight = std::min<double>(picture.visibleRight, right);
+    const double visibleBottom = std::min<double>(picture.visibleBottom, bottom);
+    if (!(visibleRight > visibleLeft && visibleBottom > visibleTop)) {
+        warnings_ += where + "nothing of it is visible\n";
+        return;
+    }
+    const std::int64_t goalLeft = unitsToTwips(x), goalTop = unitsToTwips(y);
+    const std::int64_t goalRight = std::max(unitsToTwips(right), goalLeft + 1);
+    const std::int64_t goalBottom = std::max(unitsToTwips(bottom), goalTop + 1);
+    PictureFrame frame;
+    frame.goalWidth = goalRight - goalLeft;
+    frame.goalHeight = goalBottom - goalTop;
+    frame.left = clampTo(unitsToTwips(visibleLeft), goalLeft, goalRight - 1);
+    frame.top = clampTo(unitsToTwips(visibleTop), goalTop, goalBottom - 1);
+    frame.right = clampTo(unitsToTwips(visibleRight), frame.left + 1, goalRight);
+    frame.bottom = clampTo(unitsToTwips(visibleBottom), frame.top + 1, goalBottom);
+    frame.cropLeft = frame.left - goalLeft;
+    frame.cropTop = frame.top - goalTop;
+    frame.cropRight = goalRight - frame.right;
+    frame.cropBottom = goalBottom - frame.bottom;
+    const std::string_view bytes(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size());
+    writePictureShape(picture.encoding == PictureEncoding::Jpeg ? "\\jpegblip" : "\\pngblip", picture.pixelWidth,
+                      picture.pixelHeight, frame, bytes);
+}
+
+void RtfDocument::writePictureShape(const char* blip, std::uint32_t pixelWidth, std::uint32_t pixelHeight,
+                                    const PictureFrame& frame, std::string_view bytes) {
+    shapeStart("shp", frame.left, frame.top, frame.right, frame.bottom, true);
+    property("shapeType", kShapePictureFrame);
+    property("fLine", 0);
+    buffer_ += "{\\sp{\\sn pib}{\\sv {\\pict";
+    buffer_ += blip;
+    buffer_ += "\\picw" + number(pixelWidth) + "\\pich" + number(pixelHeight) + "\\picwgoal" +
+               number(frame.goalWidth) + "\\pichgoal" + number(frame.goalHeight);
+    if (frame.cropLeft != 0) buffer_ += "\\piccropl" + number(frame.cropLeft);
+    if (frame.cropTop != 0) buffer_ += "\\piccropt" + number(frame.cropTop);
+    if (frame.cropRight != 0) buffer_ += "\\piccropr" + number(frame.cropRight);
+    if (frame.cropBottom != 0) buffer_ += "\\piccropb" + number(frame.cropBottom);
+    // The picture goes out as binary data (\binN and N bytes): half the size of hexadecimal
+    // digits, and the office suite reads it faster.
+    buffer_ += "\\bin" + number(static_cast<std::int64_t>(bytes.size())) + " ";
     out_ << buffer_;
     buffer_.clear();
-    out_ << png;
+    out_ << bytes;
     buffer_ += "}}}}}\n";
 }
 
@@ -648,7 +717,8 @@ void RtfDocument::writePage(const WriterPage& page) {
         const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
         if (block && !block->text.empty()) (inTextBox(*block) ? anyShape : anyFlowing) = true;
         if ((record.kind == kWriterPicture && record.picture()) || (record.kind == kWriterLine && record.line()) ||
-            (record.kind == kWriterShape && record.shape())) {
+            (record.kind == kWriterShape && record.shape()) ||
+            (record.kind == kWriterEncodedPicture && record.encodedPicture())) {
             anyShape = true;
         }
     }
@@ -669,6 +739,9 @@ void RtfDocument::writePage(const WriterPage& page) {
                 finishShapes();
             }
             if (record.kind == kWriterPicture && record.picture()) writePicture(*record.picture(), index);
+            if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
+                writeEncodedPicture(*record.encodedPicture(), index);
+            }
             const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
             if (block && inTextBox(*block) && !block->text.empty()) {
                 const WriterTextDetail* detail = detailOf(page, index);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/writer_model.h"
@@ -49,6 +50,16 @@ private:
     std::string installedFamily(const WriterFace& face) const;
     void writeFlowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail, bool firstOnPage);
     void writePicture(const WriterPicture& picture, int recordIndex);
+    void writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex);
+    // A picture shape, twips: the box it shows in on the page, the goal size of the whole picture
+    // and what the crop cuts off each side of it.
+    struct PictureFrame {
+        std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+        std::int64_t goalWidth = 0, goalHeight = 0;
+        std::int64_t cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
+    };
+    void writePictureShape(const char* blip, std::uint32_t pixelWidth, std::uint32_t pixelHeight,
+                           const PictureFrame& frame, std::string_view bytes);
     void writeLine(const WriterLine& line);
     void finishLines();
     struct PathBox {

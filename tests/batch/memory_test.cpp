@@ -100,8 +100,8 @@ ProbeResult runProbe(const std::string& pdf, const Dir& dir) {
     return result;
 }
 
-// The record file of the long document is some 720 MB; in memory-backed /dev/shm writing it costs no
-// disk time (and tmpfs pages are not part of the probe's resident set).
+// The record files go to memory-backed /dev/shm where there is one: writing them costs no disk time
+// (and tmpfs pages are not part of the probe's resident set).
 class ScratchDir {
 public:
     ScratchDir() {
@@ -138,9 +138,13 @@ TEST(ConversionMemory, PeakStaysNearOnePageWhateverTheNumberOfPages) {
     std::printf("probe: %s", large.output.c_str());
     EXPECT_NE(large.output.find("pages 500 "), std::string::npos) << large.output;
     ASSERT_GT(small.peakKilobytes, 0);
-    // Every page's picture went through the record file.
-    std::uintmax_t recordBytes = std::stoull(large.output.substr(large.output.find("record-bytes ") + 13));
-    EXPECT_GT(recordBytes, 500u * 4 * kImageSide * kImageSide);
+    // Every page's picture went through the record file: the long document's record file is 500
+    // times the one-page file (each page its encoded picture and its line of text).
+    auto recordBytesOf = [](const ProbeResult& probe) {
+        return std::stoull(probe.output.substr(probe.output.find("record-bytes ") + 13));
+    };
+    EXPECT_GE(recordBytesOf(large), 500u * recordBytesOf(small) * 99 / 100);
+    EXPECT_GT(recordBytesOf(small), 1000u) << "the page's picture is in the record file";
 
     // Holding the pages until the end would need 500 images (about 720 MB); one page at a time needs
     // the same as a one-page file, give or take a few images of allocator slack.

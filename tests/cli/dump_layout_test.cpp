@@ -150,12 +150,17 @@ TEST_F(DumpLayout, PrintsThePageThenItsRecordsInArrayOrder) {
     EXPECT_NE(result.lines[1].find("\"points\":[[344.827576,1006.89655],[1034.48279,1006.89655]]"), std::string::npos)
         << result.lines[1];
 
-    EXPECT_EQ(result.lines[2].rfind("{\"kind\":2,", 0), 0u) << result.lines[2];
-    EXPECT_EQ(field(result.lines[2], "format"), "3");
-    EXPECT_EQ(field(result.lines[2], "x"), "344");
-    EXPECT_EQ(field(result.lines[2], "width"), "72");  // 21 device units, the image's pixel columns
-    EXPECT_EQ(field(result.lines[2], "dataLength"), "48");
-    EXPECT_EQ(field(result.lines[2], "dataSha256").size(), 64u);
+    // The picture as an encoded picture: placement and visible part at full precision, no bytes.
+    EXPECT_EQ(result.lines[2].rfind("{\"kind\":7,", 0), 0u) << result.lines[2];
+    EXPECT_EQ(field(result.lines[2], "x"), "344.827576");      // 100 points at zoom 100
+    EXPECT_EQ(field(result.lines[2], "width"), "68.9655151");  // 20 device units, the image's pixel columns
+    EXPECT_EQ(field(result.lines[2], "visibleLeft"), field(result.lines[2], "x"));
+    EXPECT_EQ(field(result.lines[2], "visibleRight"), "413.793091");
+    EXPECT_EQ(field(result.lines[2], "encoding"), "png");
+    EXPECT_EQ(field(result.lines[2], "pixelWidth"), "2");
+    EXPECT_EQ(field(result.lines[2], "pixelHeight"), "1");
+    EXPECT_GT(std::stoi(field(result.lines[2], "byteCount")), 57) << "a PNG's signature, chunks and pixels";
+    EXPECT_EQ(result.lines[2].find("bytes\":"), std::string::npos);
 
     EXPECT_EQ(result.lines[3].rfind("{\"kind\":1,", 0), 0u) << result.lines[3];
     EXPECT_EQ(field(result.lines[3], "text"), "Hello");

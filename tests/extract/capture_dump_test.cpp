@@ -65,7 +65,7 @@ TEST(CaptureDumpTest, EveryItemKindIsDumpedWithItsFields) {
     link.extraEntries = "/Border [0 0 1] /A << /S /URI /URI (https://example.org/) >>";
     page.annotations = {pdf.addAnnotation(link)};
     page.content =
-        "q 10 10 200 200 re W n BT /F1 12 Tf 72 700 Td (A) Tj ET q 20 0 0 10 72 600 cm /Im1 Do Q "
+        "q 10 10 200 200 re W n BT /F1 12 Tf 72 700 Td (A) Tj ET q 20 0 0 10 72 100 cm /Im1 Do Q "
         "0 0 m 50 50 l S 0 1 0 rg 100 100 20 20 re f Q";
     pdf.addPage(page);
     test::ExtractedPage extracted(pdf.build());
@@ -76,7 +76,8 @@ TEST(CaptureDumpTest, EveryItemKindIsDumpedWithItsFields) {
         {"text",
          {"type", "x", "y", "text", "length", "faceName", "advance", "fontSize", "bold", "italic", "orientation",
           "colour", "preciseX", "preciseY", "preciseAdvance", "preciseFontSize", "preciseAngle", "fontFlags"}},
-        {"picture", {"type", "x", "y", "width", "height", "biWidth", "biHeight", "palette1", "pixelBytes", "pixelsSha256"}},
+        {"picture", {"type", "x", "y", "width", "height", "biWidth", "biHeight", "palette1", "pixelBytes", "pixelsSha256",
+                     "alpha", "jpegBytes", "visible"}},
         {"line", {"type", "x1", "y1", "x2", "y2", "penWidth", "colour", "style"}},
         {"path", {"type", "verbs", "points", "fill", "stroke"}},
         {"clip", {"type", "bound", "rects"}},

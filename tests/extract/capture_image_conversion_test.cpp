@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 
 namespace quillmark {
 namespace {
@@ -45,14 +47,15 @@ TEST(CaptureImageConversionTest, DestinationAndOrientationFromTheMatrix) {
         bool mirror, keepOrder;
     };
     const std::vector<Case> cases{
-        // An image 100 x 50 at (72, 50) of a page 792 high, as the core hands it to the device.
-        {"upright", {100, 0, 0, -50, 72, 742}, {72, 692, 101, 51}, false, false},
-        {"mirrored", {-100, 0, 0, -50, 172, 742}, {72, 692, 101, 51}, true, false},
-        {"upside down", {100, 0, 0, 50, 72, 692}, {72, 692, 101, 51}, false, true},
+        // An image 100 x 50 at (72, 50) of a page 792 high, as the core hands it to the device: it
+        // covers exactly 100 x 50 pixels.
+        {"upright", {100, 0, 0, -50, 72, 742}, {72, 692, 100, 50}, false, false},
+        {"mirrored", {-100, 0, 0, -50, 172, 742}, {72, 692, 100, 50}, true, false},
+        {"upside down", {100, 0, 0, 50, 72, 692}, {72, 692, 100, 50}, false, true},
         // -20 + 0.5 truncates to -19, -20.6 + 0.5 to -20.
-        {"negative corner rounds toward zero", {120, 0, 0, -10, -20.6, 100}, {0, 90, 100, 11}, false, false},
-        {"quarter turn", {0, -100, -50, 0, 300, 400}, {250, 300, 51, 101}, true, false},
-        {"quarter turn back", {0, 100, 50, 0, 300, 400}, {300, 400, 51, 101}, false, true},
+        {"negative corner rounds toward zero", {120, 0, 0, -10, -20.6, 100}, {0, 90, 99, 10}, false, false},
+        {"quarter turn", {0, -100, -50, 0, 300, 400}, {250, 300, 50, 100}, true, false},
+        {"quarter turn back", {0, 100, 50, 0, 300, 400}, {300, 400, 50, 100}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,15 +131,47 @@ TEST(CaptureImageConversionTest, StencilPlacement) {
     EXPECT_EQ(stencilPaintColour(1, 0, 0), 0x0000FFu);
 }
 
-// A pixel as one letter: P painted, . white.
+// A pixel as one letter: P painted and opaque, . white and see-through.
 std::string letters(const std::vector<std::uint8_t>& pixels, std::int32_t width, std::uint32_t paint) {
     std::string out;
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
         const std::uint32_t colour = pixels[i + 2] | pixels[i + 1] << 8 | pixels[i] << 16;
-        out += colour == paint ? 'P' : colour == 0xFFFFFF ? '.' : '?';
+        out += colour == paint && pixels[i + 3] == 255 ? 'P' : colour == 0xFFFFFF && pixels[i + 3] == 0 ? '.' : '?';
         if ((i / 4 + 1) % std::size_t(width) == 0) out += '/';
     }
     return out;
+}
+
+// The picture from 100 to 200 (101 units counted with both ends) against clips of the page's
+// region form (right and bottom excluded).
+TEST(CaptureImageConversionTest, TheClipCutsAPictureOnlyByMoreThanOneUnit) {
+    const PageRectangle rectangle{100, 100, 101, 101};
+    struct Case {
+        const char* name;
+        std::int32_t left, top, right, bottom;
+        bool anything;
+        std::optional<PictureCrop> crop;
+    } cases[] = {
+        {"the page", 0, 0, 612, 792, true, std::nullopt},
+        {"a clip drawn on the picture's own corners", 100, 100, 200, 200, true, std::nullopt},
+        {"a clip one unit inside on every side", 101, 101, 200, 200, true, std::nullopt},
+        {"the left half", 100, 100, 150, 201, true, PictureCrop{100, 100, 150, 201}},
+        {"the bottom right quarter", 150, 150, 300, 300, true, PictureCrop{150, 150, 201, 201}},
+        {"two units off the top", 0, 102, 612, 792, true, PictureCrop{100, 102, 201, 201}},
+        {"beside the picture", 201, 100, 300, 200, false, std::nullopt},
+        {"above the picture", 100, 0, 200, 100, false, std::nullopt},
+        {"the empty region", 0, 0, 0, 0, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureVisibility visibility = visibleRectangle(rectangle, c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(visibility.anything, c.anything);
+        ASSERT_EQ(visibility.crop.has_value(), c.crop.has_value());
+        if (c.crop) {
+            EXPECT_EQ(std::tie(visibility.crop->left, visibility.crop->top, visibility.crop->right, visibility.crop->bottom),
+                      std::tie(c.crop->left, c.crop->top, c.crop->right, c.crop->bottom));
+        }
+    }
 }
 
 TEST(CaptureImageConversionTest, StencilBitsExpandTurnAndFlip) {

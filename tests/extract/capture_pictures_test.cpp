@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "tests/extract/capture_fixture.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/sample_jpegs.h"
 
 namespace quillmark {
 namespace {
@@ -34,6 +38,11 @@ std::uint32_t pixel(const Picture& picture, int x, int row) {
            picture.pixels[at];
 }
 
+// The opacity byte of the same pixel.
+int opacity(const Picture& picture, int x, int row) {
+    return picture.pixels[(std::size_t(row) * picture.info.header.biWidth + x) * 4 + 3];
+}
+
 test::PdfImageSpec rgbImage(int width, int height, std::string data) {
     test::PdfImageSpec spec;
     spec.width = width;
@@ -53,12 +62,12 @@ TEST(CapturePicturesTest, ImagesKeepTheirSamplesAndLandOnThePage) {
         std::vector<std::uint32_t> pixels;
     };
     const std::vector<Case> cases{
-        {"upright", "100 0 0 50 72 692", 72, 50, 101, 51, {0x000000, 0x0000FF, 0xFF0000, 0xFFFFFA}},
-        {"mirrored", "-100 0 0 50 172 692", 72, 50, 101, 51, {0x0000FF, 0x000000, 0xFFFFFA, 0xFF0000}},
-        {"upside down", "100 0 0 -50 72 742", 72, 50, 101, 51, {0xFF0000, 0xFFFFFA, 0x000000, 0x0000FF}},
-        // Corners at x -20 and 99 after rounding: the whole grid squeezed into the visible part.
-        {"partly left of the page", "120 0 0 20 -20.6 700", 0, 72, 100, 21, {0x000000, 0x0000FF, 0xFF0000, 0xFFFFFA}},
-        {"past the bottom", "100 0 0 50 72 -10", 72, 752, 101, 40, {0x000000, 0x0000FF, 0xFF0000, 0xFFFFFA}},
+        {"upright", "100 0 0 50 72 692", 72, 50, 100, 50, {0x000000, 0x0000FF, 0xFF0000, 0xFFFFFA}},
+        {"mirrored", "-100 0 0 50 172 692", 72, 50, 100, 50, {0x0000FF, 0x000000, 0xFFFFFA, 0xFF0000}},
+        {"upside down", "100 0 0 -50 72 742", 72, 50, 100, 50, {0xFF0000, 0xFFFFFA, 0x000000, 0x0000FF}},
+        // Edges at x -20 and 99 after rounding: the whole grid squeezed into the visible part.
+        {"partly left of the page", "120 0 0 20 -20.6 700", 0, 72, 99, 20, {0x000000, 0x0000FF, 0xFF0000, 0xFFFFFA}},
+        {"past the bottom", "100 0 0 50 72 -10", 72, 752, 100, 40, {0x000000, 0x0000FF, 0xFF0000, 0xFFFFFA}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +138,7 @@ TEST(CapturePicturesTest, ColourKeyedSamples) {
         {"[0 0]", {0xFAFFFF, 0x050505, 0x0A0A0A, 0x0B0B0B}},
         {"[0 10]", {0xFAFFFF, 0xFAFFFF, 0xFAFFFF, 0x0B0B0B}},
     };
+    // Samples inside the key are see-through, the others opaque.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
         test::PdfImageSpec grey;
@@ -141,13 +151,17 @@ TEST(CapturePicturesTest, ColourKeyedSamples) {
         ASSERT_TRUE(page.ok());
         const auto pictures = page.pictures();
         ASSERT_EQ(pictures.size(), 1u);
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel(*pictures[0], x, 0), c.pixels[x]) << x;
+        EXPECT_TRUE(pictures[0]->alpha);
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(pixel(*pictures[0], x, 0), c.pixels[x]) << x;
+            EXPECT_EQ(opacity(*pictures[0], x, 0), c.pixels[x] == 0xFAFFFF ? 0 : 255) << x;
+        }
     }
 }
 
-// A masked image: what the mask hides shows as the white page, partly hidden samples are blended
-// with white, and a mask of another size than the image is sampled at the same relative place.
-TEST(CapturePicturesTest, MaskedImagesAreLaidOverWhiteThroughTheirMask) {
+// A masked image keeps its own colours and takes the mask's coverage as its opacity; a mask of
+// another size than the image is sampled at the same relative place.
+TEST(CapturePicturesTest, MaskedImagesTakeTheirMaskAsOpacity) {
     const std::string redBlue("\xFF\x00\x00\x00\x00\xFF", 6);  // one row: red, blue
     struct Case {
         std::string name;
@@ -156,6 +170,7 @@ TEST(CapturePicturesTest, MaskedImagesAreLaidOverWhiteThroughTheirMask) {
         bool soft = true;  // /SMask, else an explicit /Mask
         std::string matrix = "40 0 0 10 72 700";
         std::vector<std::uint32_t> pixels;  // buffer order, bottom row first
+        std::vector<int> opacities;         // the same order
     };
     auto grey = [](int width, int height, std::string data) {
         test::PdfImageSpec spec;
@@ -177,20 +192,20 @@ TEST(CapturePicturesTest, MaskedImagesAreLaidOverWhiteThroughTheirMask) {
     const std::string blackRedRows("\x00\x00\x00\xFF\x00\x00", 6);  // one column: black above red
     const std::vector<Case> cases{
         {"soft mask: shown, hidden", rgbImage(2, 1, redBlue), grey(2, 1, std::string("\xFF\x00", 2)), true,
-         "40 0 0 10 72 700", {0xFF0000, 0xFFFFFA}},
-        {"soft mask: half of black is mid grey", rgbImage(1, 1, std::string(3, '\0')), grey(1, 1, "\x80"), true,
-         "40 0 0 10 72 700", {0x7F7F7F}},
+         "40 0 0 10 72 700", {0xFF0000, 0x0000FF}, {255, 0}},
+        {"soft mask: half of black is half opaque", rgbImage(1, 1, std::string(3, '\0')), grey(1, 1, "\x80"), true,
+         "40 0 0 10 72 700", {0x000000}, {128}},
         {"soft mask larger than the image", rgbImage(2, 1, redBlue),
          grey(4, 2, std::string("\xFF\xFF\x00\x00\xFF\xFF\x00\x00", 8)), true, "40 0 0 10 72 700",
-         {0xFF0000, 0xFFFFFA}},
+         {0xFF0000, 0x0000FF}, {255, 0}},
         {"soft mask rows follow the image rows (upright)", rgbImage(1, 2, blackRedRows),
-         grey(1, 2, std::string("\x00\xFF", 2)), true, "40 0 0 10 72 700", {0xFF0000, 0xFFFFFA}},
+         grey(1, 2, std::string("\x00\xFF", 2)), true, "40 0 0 10 72 700", {0xFF0000, 0x000000}, {255, 0}},
         {"soft mask rows follow the image rows (upside down)", rgbImage(1, 2, blackRedRows),
-         grey(1, 2, std::string("\x00\xFF", 2)), true, "40 0 0 -10 72 710", {0xFFFFFA, 0xFF0000}},
+         grey(1, 2, std::string("\x00\xFF", 2)), true, "40 0 0 -10 72 710", {0x000000, 0xFF0000}, {0, 255}},
         {"explicit mask: a 1 sample hides", rgbImage(2, 1, redBlue), stencil("\x40", ""), false,
-         "40 0 0 10 72 700", {0xFF0000, 0xFFFFFA}},
+         "40 0 0 10 72 700", {0xFF0000, 0x0000FF}, {255, 0}},
         {"explicit mask with its decode reversed: a 1 sample shows", rgbImage(2, 1, redBlue),
-         stencil("\x40", "[1 0]"), false, "40 0 0 10 72 700", {0xFFFFFA, 0x0000FF}},
+         stencil("\x40", "[1 0]"), false, "40 0 0 10 72 700", {0xFF0000, 0x0000FF}, {0, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,11 +222,17 @@ TEST(CapturePicturesTest, MaskedImagesAreLaidOverWhiteThroughTheirMask) {
         const auto pictures = extracted.pictures();
         ASSERT_EQ(pictures.size(), 1u) << "the mask is not a picture of its own";
         const Picture& picture = *pictures[0];
+        EXPECT_TRUE(picture.alpha);
         std::vector<std::uint32_t> pixels;
+        std::vector<int> opacities;
         for (int row = 0; row < picture.info.header.biHeight; ++row) {
-            for (int x = 0; x < picture.info.header.biWidth; ++x) pixels.push_back(pixel(picture, x, row));
+            for (int x = 0; x < picture.info.header.biWidth; ++x) {
+                pixels.push_back(pixel(picture, x, row));
+                opacities.push_back(opacity(picture, x, row));
+            }
         }
         EXPECT_EQ(pixels, c.pixels);
+        EXPECT_EQ(opacities, c.opacities);
     }
 }
 
@@ -249,11 +270,14 @@ TEST(CapturePicturesTest, StencilMasksArePaintedTurnedAndFlipped) {
         ASSERT_EQ(picture.info.header.biHeight, c.biHeight);
         const RgbQuad& palette = picture.info.palette[1];
         EXPECT_EQ(std::uint32_t(palette.red) << 16 | std::uint32_t(palette.green) << 8 | palette.blue, c.paint);
+        // Painted pixels are opaque, the others white and see-through.
+        EXPECT_TRUE(picture.alpha);
         std::string rows;
         for (int row = c.biHeight - 1; row >= 0; --row) {
             for (int x = 0; x < c.biWidth; ++x) {
                 const std::uint32_t value = pixel(picture, x, row);
-                rows += value == c.paint ? 'P' : value == 0xFFFFFF ? '.' : '?';
+                const int shown = opacity(picture, x, row);
+                rows += value == c.paint && shown == 255 ? 'P' : value == 0xFFFFFF && shown == 0 ? '.' : '?';
             }
             rows += '/';
         }
@@ -262,6 +286,160 @@ TEST(CapturePicturesTest, StencilMasksArePaintedTurnedAndFlipped) {
         EXPECT_EQ(picture.y, c.y);
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
+    }
+}
+
+std::string bytesOf(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string hexOf(const std::vector<std::uint8_t>& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint8_t byte : bytes) {
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out + ">";
+}
+
+// A JPEG image the PDF draws upright and whole, unmasked, in grey or RGB, is kept as the PDF's
+// own bytes; anything that needs its pixels changed is decoded as before.
+TEST(CapturePicturesTest, JpegImagesStayTheirOwnBytesWhereNothingChangesThem) {
+    struct Case {
+        std::string name;
+        test::PdfImageSpec image;
+        std::string content;  // draws /Im1, or an inline image
+        bool keptAsJpeg;
+        std::uint32_t leftPixel = 0;  // decoded: the colour of the left column's middle, 0xRRGGBB
+    };
+    auto jpegImage = [](const std::vector<std::uint8_t>& jpeg, int width, int height, std::string space,
+                        std::string extra = "") {
+        test::PdfImageSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.colourSpace = std::move(space);
+        spec.data = bytesOf(jpeg);
+        spec.extraEntries = "/Filter /DCTDecode " + extra;
+        return spec;
+    };
+    const test::PdfImageSpec redBlue = jpegImage(test::kRedBlueJpeg, 16, 8, "DeviceRGB");
+    const test::PdfImageSpec grey = jpegImage(test::kGreyJpeg, 8, 8, "DeviceGray");
+    test::PdfImageSpec hexUnder = redBlue;
+    hexUnder.data = hexOf(test::kRedBlueJpeg);
+    hexUnder.extraEntries = "/Filter [/ASCIIHexDecode /DCTDecode]";
+    test::PdfImageSpec dctInArray = redBlue;
+    dctInArray.extraEntries = "/Filter [/DCTDecode]";
+    test::PdfImageSpec inlineRedBlue = redBlue;
+    inlineRedBlue.extraEntries = "/F /DCT";
+    const std::string upright = "q 160 0 0 80 100 500 cm /Im1 Do Q";
+    const std::vector<Case> cases{
+        {"upright RGB", redBlue, upright, true},
+        {"upright grey", grey, "q 80 0 0 80 100 500 cm /Im1 Do Q", true},
+        {"filter given as a one-entry array", dctInArray, upright, true},
+        {"mirrored", redBlue, "q -160 0 0 80 260 500 cm /Im1 Do Q", false, 0x0000FF},
+        {"upside down", redBlue, "q 160 0 0 -80 100 580 cm /Im1 Do Q", false, 0xFF0000},
+        {"turned a quarter", redBlue, "q 0 160 -80 0 300 400 cm /Im1 Do Q", false},
+        {"inverting decode array", jpegImage(test::kRedBlueJpeg, 16, 8, "DeviceRGB", "/Decode [1 0 1 0 1 0]"), upright,
+         false, 0x00FFFF},
+        {"colour transform stated", jpegImage(test::kRedBlueJpeg, 16, 8, "DeviceRGB", "/DecodeParms << /ColorTransform 1 >>"),
+         upright, false, 0xFF0000},
+        {"another filter under the DCT filter", hexUnder, upright, false, 0xFF0000},
+        {"an image of another size than its JPEG", jpegImage(test::kRedBlueJpeg, 16, 4, "DeviceRGB"), upright, false},
+        {"colour key", jpegImage(test::kRedBlueJpeg, 16, 8, "DeviceRGB", "/Mask [0 10 0 10 0 10]"), upright, false,
+         0xFF0000},
+        {"inline", redBlue, "q 160 0 0 80 100 500 cm " + test::inlineImage(inlineRedBlue) + " Q", false, 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractedPage page(imagePage(c.image, c.content));
+        ASSERT_TRUE(page.ok());
+        const auto pictures = page.pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        const Picture& picture = *pictures[0];
+        if (c.keptAsJpeg) {
+            EXPECT_EQ(bytesOf(picture.jpeg), c.image.data);
+            EXPECT_TRUE(picture.pixels.empty());
+            EXPECT_EQ(picture.info.header.biWidth, c.image.width);
+            EXPECT_EQ(picture.info.header.biHeight, c.image.height);
+            EXPECT_EQ(std::tie(picture.x, picture.y), std::make_tuple(100, 212));
+            continue;
+        }
+        EXPECT_TRUE(picture.jpeg.empty());
+        const int width = picture.info.header.biWidth, height = picture.info.header.biHeight;
+        ASSERT_EQ(picture.pixels.size(), std::size_t(4 * width * height));
+        if (c.leftPixel != 0) {
+            const std::uint32_t left = pixel(picture, 0, height / 2);
+            for (int shift : {0, 8, 16}) {
+                EXPECT_NEAR(int(left >> shift & 0xFF), int(c.leftPixel >> shift & 0xFF), 24) << std::hex << left;
+            }
+        }
+    }
+}
+
+// A soft-masked JPEG image needs its mask in its pixels: it is decoded.
+TEST(CapturePicturesTest, MaskedJpegImagesAreDecoded) {
+    test::PdfBuilder pdf;
+    test::PdfImageSpec mask;
+    mask.width = 1;
+    mask.height = 1;
+    mask.colourSpace = "DeviceGray";
+    mask.data = "\x80";
+    test::PdfImageSpec image;
+    image.width = 16;
+    image.height = 8;
+    image.data = bytesOf(test::kRedBlueJpeg);
+    image.extraEntries = "/Filter /DCTDecode /SMask " + std::to_string(pdf.addImage(mask)) + " 0 R";
+    test::PdfPage page;
+    page.xObjects = {{"Im1", pdf.addImage(image)}};
+    page.content = "q 160 0 0 80 100 500 cm /Im1 Do Q";
+    pdf.addPage(page);
+    ExtractedPage extracted(pdf.build());
+    ASSERT_TRUE(extracted.ok());
+    const auto pictures = extracted.pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_TRUE(pictures[0]->jpeg.empty());
+    EXPECT_TRUE(pictures[0]->alpha);
+    EXPECT_EQ(opacity(*pictures[0], 0, 0), 128);
+}
+
+// The clip in force when a picture is drawn: the part of the picture that shows is noted, a JPEG
+// that is cut is decoded, and a picture the clip hides is not captured at all.
+TEST(CapturePicturesTest, TheClipInForceCutsPictures) {
+    test::PdfImageSpec jpeg;
+    jpeg.width = 16;
+    jpeg.height = 8;
+    jpeg.data = bytesOf(test::kRedBlueJpeg);
+    jpeg.extraEntries = "/Filter /DCTDecode";
+    struct Case {
+        std::string name;
+        std::string clip;  // a clip path before the picture, in PDF space
+        bool captured;
+        std::optional<PictureCrop> visible;
+    };
+    // The picture covers x 100..260, y (device) 212..292.
+    const std::vector<Case> cases{
+        {"no clip", "", true, std::nullopt},
+        {"a clip around the picture", "90 490 200 100 re W n", true, std::nullopt},
+        {"the left half", "100 500 80 80 re W n", true, PictureCrop{100, 212, 180, 292}},
+        {"the top half of the left half", "100 540 80 40 re W n", true, PictureCrop{100, 212, 180, 252}},
+        {"a clip beside the picture", "300 500 80 80 re W n", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractedPage page(imagePage(jpeg, "q " + c.clip + " q 160 0 0 80 100 500 cm /Im1 Do Q Q"));
+        ASSERT_TRUE(page.ok());
+        const auto pictures = page.pictures();
+        ASSERT_EQ(pictures.size(), c.captured ? 1u : 0u);
+        if (!c.captured) continue;
+        const Picture& picture = *pictures[0];
+        ASSERT_EQ(picture.visible.has_value(), c.visible.has_value());
+        if (!c.visible) {
+            EXPECT_FALSE(picture.jpeg.empty());
+            continue;
+        }
+        EXPECT_EQ(std::tie(picture.visible->left, picture.visible->top, picture.visible->right, picture.visible->bottom),
+                  std::tie(c.visible->left, c.visible->top, c.visible->right, c.visible->bottom));
+        EXPECT_TRUE(picture.jpeg.empty()) << "a cut JPEG is decoded";
+        EXPECT_EQ(picture.pixels.size(), 16u * 8u * 4u);
     }
 }
 

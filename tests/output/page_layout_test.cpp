@@ -350,10 +350,10 @@ TEST(PageLayout, RecordOrderIsGraphicsAsPaintedLinksTextThenEmpty) {
     const auto page = layout(content);
     ASSERT_EQ(page->recordCount, 12);
     // The filled square lies between the two pictures, as the page paints it.
-    const std::int32_t kinds[] = {2, 6, 2, 4, 4, 4, 1, 5, 0, 0, 0, 0};
+    const std::int32_t kinds[] = {7, 6, 7, 4, 4, 4, 1, 5, 0, 0, 0, 0};
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(page->records[i].kind, kinds[i]) << i;
-    EXPECT_EQ(page->records[0].picture()->x, 1);
-    EXPECT_EQ(page->records[2].picture()->x, 2);
+    EXPECT_EQ(page->records[0].encodedPicture()->x, 1.0f);
+    EXPECT_EQ(page->records[2].encodedPicture()->x, 2.0f);
     EXPECT_EQ(page->records[3].line()->x, 1);
     EXPECT_EQ(page->records[5].line()->x, 3);
     EXPECT_EQ(page->records[6].textBlock()->text, "Hello");
@@ -364,7 +364,7 @@ TEST(PageLayout, RecordOrderIsGraphicsAsPaintedLinksTextThenEmpty) {
     };
     const DropCase drops[] = {
         {1, 0, {6, 4, 4, 4, 1, 5, 0, 0, 0, 0, 0, 0}},
-        {0, 1, {2, 2, 1, 5, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {0, 1, {7, 7, 1, 5, 0, 0, 0, 0, 0, 0, 0, 0}},
         {1, 1, {1, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const DropCase& d : drops) {

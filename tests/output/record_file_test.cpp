@@ -113,6 +113,26 @@ WriterRecord shapeRecord() {
     return record;
 }
 
+WriterRecord encodedRecord(PictureEncoding encoding, std::vector<std::uint8_t> bytes) {
+    auto picture = std::make_unique<WriterEncodedPicture>();
+    picture->x = 10.5f;
+    picture->y = 20.0f;
+    picture->width = 300.0f;
+    picture->height = 150.25f;
+    picture->visibleLeft = 10.5f;
+    picture->visibleTop = 40.0f;
+    picture->visibleRight = 160.5f;
+    picture->visibleBottom = 170.25f;
+    picture->encoding = encoding;
+    picture->pixelWidth = 16;
+    picture->pixelHeight = 8;
+    picture->bytes = std::move(bytes);
+    WriterRecord record;
+    record.kind = kWriterEncodedPicture;
+    record.payload = std::move(picture);
+    return record;
+}
+
 Bytes floatBytes(float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -410,6 +430,41 @@ TEST(RecordFileBytes, ShapeIsALengthPrefixedVersionedBody) {
     EXPECT_EQ(shape->points, original->points);
 }
 
+TEST(RecordFileBytes, EncodedPictureIsALengthPrefixedVersionedBody) {
+    WriterPage page;
+    addRecord(page, encodedRecord(PictureEncoding::Jpeg, {0xFF, 0xD8, 0x00, 0x1A, 0xFF, 0xD9}));
+    addRecord(page, textRecord("x"));
+    const Bytes body = words({1}) + floatBytes(10.5f) + floatBytes(20.0f) + floatBytes(300.0f) +
+                       floatBytes(150.25f) +                                          // placement
+                       floatBytes(10.5f) + floatBytes(40.0f) + floatBytes(160.5f) + floatBytes(170.25f) +  // visible
+                       "\x02" + words({16, 8}) + words({6}) + Bytes("\xFF\xD8\x00\x1A\xFF\xD9", 6);
+    const Bytes expected = words({2480, 3508, 300, 2, 0, 0}) + words({7, static_cast<std::uint32_t>(body.size())}) +
+                           body + words({1, 0}) + textBody(0, 0, 1) + "x";
+    EXPECT_EQ(writtenBytes(&page), expected);
+
+    // And back: every field, then the same with the picture data skipped.
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "picture data skipped" : "whole");
+        RecordFileReader reader;
+        reader.setSkipPictureData(skip);
+        ASSERT_TRUE(reader.openMemory(expected.data(), expected.size()));
+        const std::unique_ptr<WriterPage> read = reader.readPage();
+        ASSERT_NE(read, nullptr) << reader.error();
+        EXPECT_TRUE(reader.finished());
+        const WriterEncodedPicture* picture = read->records[0].encodedPicture();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(std::tie(picture->x, picture->y, picture->width, picture->height),
+                  std::make_tuple(10.5f, 20.0f, 300.0f, 150.25f));
+        EXPECT_EQ(std::tie(picture->visibleLeft, picture->visibleTop, picture->visibleRight, picture->visibleBottom),
+                  std::make_tuple(10.5f, 40.0f, 160.5f, 170.25f));
+        EXPECT_EQ(picture->encoding, PictureEncoding::Jpeg);
+        EXPECT_EQ(std::tie(picture->pixelWidth, picture->pixelHeight), std::make_tuple(16u, 8u));
+        const std::vector<std::uint8_t> whole{0xFF, 0xD8, 0x00, 0x1A, 0xFF, 0xD9};
+        EXPECT_EQ(picture->bytes, skip ? std::vector<std::uint8_t>() : whole);
+        EXPECT_EQ(read->records[1].textBlock()->text, "x");
+    }
+}
+
 struct BadFile {
     const char* name;
     Bytes bytes;
@@ -434,7 +489,7 @@ TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
         {"picture data beyond the file", lastHead + words({2, 0}) + words({0, 0, 3, 1, 1, 57, 0}) + Bytes(56, 'x'),
          "claims 57 data bytes, the file holds 56 more"},
         {"short line", lastHead + words({4, 0}) + words({0, 0, 0}), "truncated record file: line at offset 32"},
-        {"unknown kind", lastHead + words({7, 0}), "unknown kind 7"},
+        {"unknown kind", lastHead + words({99, 0}), "unknown kind 99"},
         {"text detail longer than the file", lastHead + words({5, 40}) + words({1, 0, 0}),
          "(text detail) at offset 24 claims 40 bytes, the file holds 12 more"},
         {"text detail of a later version", lastHead + words({5, 16}) + words({2, 0, 0, 0}),
@@ -461,6 +516,21 @@ TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
          lastHead + words({6, 55}) + words({1, 1, 0, 0, 0, 0, 0}) + Bytes(2, '\0') + words({0, 0, 1}) + "\x09" +
              words({1, 0, 0}),
          "where its verbs take none"},
+        {"encoded picture longer than the file", lastHead + words({7, 60}) + words({1, 0, 0}),
+         "(encoded picture) at offset 24 claims 60 bytes, the file holds 12 more"},
+        {"encoded picture of a later version", lastHead + words({7, 8}) + words({2, 0}),
+         "(encoded picture) at offset 24 has version 2, this writer reads version 1"},
+        {"encoded picture cut inside its fields", lastHead + words({7, 12}) + words({1, 0, 0}),
+         "(encoded picture) at offset 24 is damaged: a field of 4 bytes where 0 are left"},
+        {"encoded picture whose bytes run past its body",
+         lastHead + words({7, 50}) + words({1, 0, 0, 0, 0, 0, 0, 0, 0}) + "\x01" + words({1, 1, 99}) + "x",
+         "is damaged: a byte string of 99 bytes where 1 are left"},
+        {"encoded picture placed at a position that is not a number",
+         lastHead + words({7, 49}) + words({1, 0x7F800000, 0, 0, 0, 0, 0, 0, 0}) + "\x01" + words({1, 1, 0}),
+         "is damaged: a number that is not finite"},
+        {"encoded picture with bytes beyond its fields",
+         lastHead + words({7, 51}) + words({1, 0, 0, 0, 0, 0, 0, 0, 0}) + "\x01" + words({1, 1, 0}) + "xx",
+         "has 2 bytes beyond its fields"},
         {"missing last page", words({100, 100, 300, 0, 0, 1}), "announces a following page but the file ends"},
         {"bytes after the last page", words({100, 100, 300, 0, 0, 0}) + "junk", "4 bytes follow the last page"},
     };
@@ -488,6 +558,7 @@ TEST(RecordFileReaderTest, EveryProperPrefixOfAGoodFileIsRejected) {
     addRecord(first, textRecord("abc"));
     addRecord(first, detailRecord());
     addRecord(first, pictureRecord(0, 0, 1, 2));
+    addRecord(first, encodedRecord(PictureEncoding::Png, {1, 2, 3, 4, 5}));
     first.next = std::make_unique<WriterPage>();
     addRecord(*first.next, lineRecord(0, 0, 1, 1, 0));
     addRecord(*first.next, shapeRecord());

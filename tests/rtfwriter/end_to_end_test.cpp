@@ -8,6 +8,7 @@
 #include "platform/code_page.h"
 #include "tests/rtfwriter/office_readback.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/sample_jpegs.h"
 
 namespace quillmark {
 namespace {
@@ -119,6 +120,69 @@ TEST_F(EndToEndTest, GeneratedPdfComesBackFromTheOfficeSuite) {
     EXPECT_NEAR(line.right, 540, 3);
     EXPECT_NEAR((line.top + line.bottom) / 2.0, 740, 3);
     EXPECT_LT(line.pixels, (line.right - line.left) * (line.bottom - line.top) * 3 / 4) << "the line is dashed";
+}
+
+// Pictures through the whole chain: a JPEG keeps its own bytes in the RTF, a picture clipped to its
+// left half shows that half only, and a stencil logo over a yellow band lets the band show where
+// the logo paints nothing.
+TEST_F(EndToEndTest, JpegClippedAndMaskedPicturesComeBackFromTheOfficeSuite) {
+    test::PdfBuilder pdf;
+    test::PdfImageSpec jpeg;
+    jpeg.width = 16;
+    jpeg.height = 8;
+    jpeg.data = std::string(test::kRedBlueJpeg.begin(), test::kRedBlueJpeg.end());
+    jpeg.extraEntries = "/Filter /DCTDecode";
+    test::PdfImageSpec greenBlue;
+    greenBlue.width = 2;
+    greenBlue.height = 1;
+    greenBlue.data = std::string("\x00\xC0\x00\x00\x00\xFF", 6);
+    test::PdfImageSpec yellow;
+    yellow.data = std::string("\xFF\xFF\x00", 3);
+    test::PdfImageSpec logo;  // a stencil: its left half painted
+    logo.imageMask = true;
+    logo.width = 2;
+    logo.height = 1;
+    logo.data = std::string("\x7F", 1);
+    test::PdfPage page;
+    page.xObjects = {{"Im1", pdf.addImage(jpeg)}, {"Im2", pdf.addImage(greenBlue)}, {"Im3", pdf.addImage(yellow)},
+                     {"Im4", pdf.addImage(logo)}};
+    page.content = "q 160 0 0 80 72 612 cm /Im1 Do Q\n"                            // 72..232 x 100..180
+                   "q 300 592 100 100 re W n 200 0 0 100 300 592 cm /Im2 Do Q\n"  // 300..400 x 100..200 shows
+                   "q 468 0 0 60 72 332 cm /Im3 Do Q\n"                            // band 72..540 x 400..460
+                   "q 0 g 200 0 0 60 100 332 cm /Im4 Do Q\n";                      // logo 100..300 x 400..460
+    pdf.addPage(page);
+    pdf.write(dir.file("pictures.pdf"));
+
+    std::unique_ptr<WriterPage> pages = convert(dir.file("pictures.pdf"));
+    ASSERT_NE(pages, nullptr);
+    const std::vector<std::string> rendered = render({{"pictures", pages.get()}});
+    const std::string rtf = test::readFile(dir.file("pictures.rtf"));
+    EXPECT_NE(rtf.find("\\jpegblip\\picw16\\pich8"), std::string::npos);
+    EXPECT_NE(rtf.find(" " + jpeg.data + "}"), std::string::npos) << "the JPEG's own bytes follow \\binN";
+
+    test::Raster raster = this->raster(rendered[0], 1);
+    ASSERT_GT(raster.width, 0);
+    auto red = [](const unsigned char* c) { return c[0] > 200 && c[1] < 80 && c[2] < 80; };
+    test::Box jpegRed = test::boundsOf(raster, red);
+    EXPECT_NEAR(jpegRed.left, 72, 3);
+    EXPECT_NEAR(jpegRed.top, 100, 3);
+    EXPECT_NEAR(jpegRed.bottom, 180, 3);
+    EXPECT_LT(jpegRed.right, 170) << "the JPEG's right half is blue";
+
+    auto green = [](const unsigned char* c) { return c[1] > 150 && c[0] < 80 && c[2] < 80; };
+    test::Box shown = test::boundsOf(raster, green);
+    EXPECT_NEAR(shown.left, 300, 3);
+    EXPECT_NEAR(shown.right, 400, 3);
+    EXPECT_NEAR(shown.top, 100, 3);
+    EXPECT_NEAR(shown.bottom, 200, 3);
+    const unsigned char* cutAway = raster.at(450, 150);
+    EXPECT_GT(cutAway[0] + cutAway[1] + cutAway[2], 3 * 230) << "the clipped half stays white";
+
+    const unsigned char* painted = raster.at(150, 430);
+    EXPECT_LT(painted[0] + painted[1] + painted[2], 3 * 60) << "the logo paints its left half";
+    const unsigned char* band = raster.at(250, 430);
+    EXPECT_TRUE(band[0] > 200 && band[1] > 200 && band[2] < 80)
+        << "the band shows through the logo: " << int(band[0]) << "," << int(band[1]) << "," << int(band[2]);
 }
 
 // The extent of the rendered words whose text is in `texts`, in points.

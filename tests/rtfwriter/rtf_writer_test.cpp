@@ -11,6 +11,7 @@
 #include "rtfwriter/line_path.h"
 #include "rtfwriter/rtf_conversion.h"
 #include "rtfwriter/rtf_text.h"
+#include "tests/support/sample_jpegs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/writer_pages.h"
 
@@ -18,6 +19,7 @@ namespace quillmark::rtf {
 namespace {
 
 using test::addRecord;
+using test::encodedPictureAt;
 using test::lineAt;
 using test::pictureAt;
 using test::textAt;
@@ -359,6 +361,75 @@ TEST(RtfDocumentTest, DamagedPictureIsSkippedWithAWarning) {
     EXPECT_NE(rtf.find("kept"), std::string::npos);
     EXPECT_EQ(result.warnings,
               "page 1, record 0: picture skipped: bitmap of 2 x 9 pixels needs 72 bytes, the picture holds 16\n");
+}
+
+// The picture data after "\binN " in the RTF, at the first match of the head before it.
+std::string binaryAfter(const std::string& rtf, const std::string& head) {
+    std::size_t at = rtf.find(head);
+    if (at == std::string::npos) return "(no " + head + ")";
+    at += head.size();
+    const std::size_t space = rtf.find(' ', at);
+    return rtf.substr(space + 1, std::stoul(rtf.substr(at, space - at)));
+}
+
+// An encoded picture goes out as its own bytes, its goal size the placement, its shape the visible
+// part and the crop the rest (twips); in the order of the records among the other shapes.
+TEST(RtfDocumentTest, EncodedPicturesGoOutAsTheirBytesCroppedToTheirVisiblePart) {
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3, '}', '\\', '{'};
+    WriterPage page;
+    page.width = 2110;
+    page.height = 2731;
+    // 144 x 72 points at (72, 144); only its left half shows, from 36 points below its top.
+    addRecord(page, encodedPictureAt(72, 144, 144, 72, 72, 180, 144, 216, PictureEncoding::Jpeg, 16, 8,
+                                     test::kRedBlueJpeg));
+    addRecord(page, lineAt(72, 400, 372, 400, 2, 0, 0));
+    addRecord(page, encodedPictureAt(300, 300, 100, 50, 300, 300, 400, 350, PictureEncoding::Png, 4, 2, png));
+    std::string rtf;
+    ConversionResult result = convertPages(page, rtf);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.warnings, "");
+
+    const std::string jpegHead =
+        "\\jpegblip\\picw16\\pich8\\picwgoal2880\\pichgoal1440\\piccropt720\\piccropr1440\\bin";
+    EXPECT_EQ(binaryAfter(rtf, jpegHead), std::string(test::kRedBlueJpeg.begin(), test::kRedBlueJpeg.end()));
+    EXPECT_EQ(binaryAfter(rtf, "\\pngblip\\picw4\\pich2\\picwgoal2000\\pichgoal1000\\bin"),
+              std::string(png.begin(), png.end()))
+        << "nothing cut: no crop";
+    // Shapes: the JPEG's visible part, the line, the PNG.
+    expectNear(values(rtf, "shpleft"), {1440, 1440, 6000});
+    expectNear(values(rtf, "shptop"), {3600, 8000, 6000});
+    expectNear(values(rtf, "shpright"), {2880, 7440, 8000});
+    expectNear(values(rtf, "shpbottom"), {4320, 8000, 7000});
+}
+
+TEST(RtfDocumentTest, EncodedPicturesThatCannotShowAreSkippedWithAWarning) {
+    struct Case {
+        const char* name;
+        WriterRecord record;
+        const char* warning;
+    };
+    Case cases[] = {
+        {"no size", encodedPictureAt(10, 10, 0, 10, 10, 10, 10, 20, PictureEncoding::Png, 1, 1, {1}),
+         "its size on the page is 0 x 34.4828"},
+        {"no bytes", encodedPictureAt(10, 10, 10, 10, 10, 10, 20, 20, PictureEncoding::Jpeg, 1, 1, {}),
+         "it holds no pixels"},
+        {"unknown encoding", encodedPictureAt(10, 10, 10, 10, 10, 10, 20, 20, PictureEncoding{9}, 1, 1, {1}),
+         "unknown encoding 9"},
+        {"visible part beside it", encodedPictureAt(10, 10, 10, 10, 30, 10, 40, 20, PictureEncoding::Png, 1, 1, {1}),
+         "nothing of it is visible"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriterPage page;
+        addRecord(page, std::move(c.record));
+        addRecord(page, textAt(10, 100, 12, "kept", kTextInTextBox));
+        std::string rtf;
+        ConversionResult result = convertPages(page, rtf);
+        ASSERT_TRUE(result.ok);
+        EXPECT_EQ(rtf.find("\\pict"), std::string::npos);
+        EXPECT_NE(rtf.find("kept"), std::string::npos);
+        EXPECT_EQ(result.warnings, std::string("page 1, record 0: encoded picture skipped: ") + c.warning + "\n");
+    }
 }
 
 std::string writeRecords(const test::TempDir& dir, const std::string& name) {

@@ -1,10 +1,11 @@
 #pragma once
 // Writer pages built directly in tests: text blocks placed the way the layout places them, pictures
-// as 32-bit bottom-up bitmaps, lines.
+// as 32-bit bottom-up bitmaps or as encoded pictures, lines.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "output/writer_model.h"
 
@@ -86,6 +87,31 @@ inline WriterRecord pictureAt(double x, double y, double w, double h, int pixels
     picture->dataLength = static_cast<std::int32_t>(picture->data.size());
     WriterRecord record;
     record.kind = kWriterPicture;
+    record.payload = std::move(picture);
+    return record;
+}
+
+// An encoded picture on x, y, w, h points whose visible part is left, top, right, bottom points;
+// bytes are a whole PNG or JPEG file of pixelsWide x pixelsHigh pixels.
+inline WriterRecord encodedPictureAt(double x, double y, double w, double h, double left, double top, double right,
+                                     double bottom, PictureEncoding encoding, std::uint32_t pixelsWide,
+                                     std::uint32_t pixelsHigh, std::vector<std::uint8_t> bytes) {
+    auto picture = std::make_unique<WriterEncodedPicture>();
+    const auto units = [](double points) { return static_cast<float>(points * kUnitsPerPoint); };
+    picture->x = units(x);
+    picture->y = units(y);
+    picture->width = units(w);
+    picture->height = units(h);
+    picture->visibleLeft = units(left);
+    picture->visibleTop = units(top);
+    picture->visibleRight = units(right);
+    picture->visibleBottom = units(bottom);
+    picture->encoding = encoding;
+    picture->pixelWidth = pixelsWide;
+    picture->pixelHeight = pixelsHigh;
+    picture->bytes = std::move(bytes);
+    WriterRecord record;
+    record.kind = kWriterEncodedPicture;
     record.payload = std::move(picture);
     return record;
 }

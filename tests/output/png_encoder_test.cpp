@@ -1,76 +1,14 @@
-#include "rtfwriter/png_encoder.h"
+#include "output/png_encoder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <random>
 #include <string>
 
-namespace quillmark::rtf {
+#include "tests/support/png_reader.h"
+
+namespace quillmark {
 namespace {
-
-std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-}
-
-struct DecodedPng {
-    std::uint32_t width = 0, height = 0;
-    int idatChunks = 0;
-    std::vector<std::uint8_t> rgb;  // top row first
-};
-
-// A small independent PNG reader for 8-bit RGB: checks every chunk's CRC, inflates and unfilters.
-DecodedPng decode(const std::string& png) {
-    DecodedPng out;
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    std::string compressed;
-    std::size_t at = 8;
-    bool ended = false;
-    while (at + 12 <= png.size()) {
-        std::uint32_t length = bigEndian(png, at);
-        std::string type = png.substr(at + 4, 4);
-        std::string data = png.substr(at + 8, length);
-        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
-        EXPECT_EQ(crc, bigEndian(png, at + 8 + length)) << type;
-        if (type == "IHDR") {
-            out.width = bigEndian(data, 0);
-            out.height = bigEndian(data, 4);
-            EXPECT_EQ(data.substr(8), std::string("\x08\x02\x00\x00\x00", 5));
-        } else if (type == "IDAT") {
-            compressed += data;
-            ++out.idatChunks;
-        } else if (type == "IEND") {
-            ended = true;
-        }
-        at += 12 + length;
-    }
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(at, png.size());
-    std::size_t stride = 3 * out.width;
-    std::vector<std::uint8_t> raw((stride + 1) * out.height);
-    uLongf rawSize = raw.size();
-    EXPECT_EQ(uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(compressed.data()), compressed.size()),
-              Z_OK);
-    EXPECT_EQ(rawSize, raw.size());
-    out.rgb.assign(stride * out.height, 0);
-    for (std::uint32_t y = 0; y < out.height; ++y) {
-        std::uint8_t filter = raw[y * (stride + 1)];
-        for (std::size_t i = 0; i < stride; ++i) {
-            int a = i >= 3 ? out.rgb[y * stride + i - 3] : 0;
-            int b = y ? out.rgb[(y - 1) * stride + i] : 0;
-            int c = i >= 3 && y ? out.rgb[(y - 1) * stride + i - 3] : 0;
-            int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-            int predictor[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
-            EXPECT_LE(filter, 4);
-            out.rgb[y * stride + i] =
-                static_cast<std::uint8_t>(raw[y * (stride + 1) + 1 + i] + predictor[std::min<int>(filter, 4)]);
-        }
-    }
-    return out;
-}
 
 // Picture data as a record carries it: header, then blue, green, red, 0 per pixel, bottom row first.
 std::vector<std::uint8_t> bitmapData(int width, int height, std::uint32_t seed) {
@@ -89,6 +27,7 @@ std::vector<std::uint8_t> bitmapData(int width, int height, std::uint32_t seed) 
         data[p] = static_cast<std::uint8_t>(pixel * 3 + (seed ? random() % 7 : 0));
         data[p + 1] = static_cast<std::uint8_t>(pixel / static_cast<std::size_t>(width));
         data[p + 2] = static_cast<std::uint8_t>(seed ? random() : 200);
+        data[p + 3] = static_cast<std::uint8_t>(pixel * 5);  // an opacity for the cases that use one
     }
     return data;
 }
@@ -97,29 +36,59 @@ TEST(PngEncoderTest, PicturesComeBackPixelForPixelTopRowFirst) {
     struct Case {
         int width, height;
         std::uint32_t seed;
-    } cases[] = {{1, 1, 0}, {2, 2, 0}, {3, 5, 1}, {17, 4, 2}, {400, 300, 3}};
+        bool alpha;
+    } cases[] = {{1, 1, 0, false}, {2, 2, 0, false}, {3, 5, 1, false}, {17, 4, 2, false}, {400, 300, 3, false},
+                 {1, 1, 0, true},  {3, 5, 1, true},  {17, 4, 2, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.alpha ? " with alpha" : ""));
         std::vector<std::uint8_t> data = bitmapData(c.width, c.height, c.seed);
         BitmapView view;
         std::string reason;
         ASSERT_TRUE(parseBitmap(data.data(), data.size(), view, &reason)) << reason;
+        view.alpha = c.alpha;
         std::string png;
         ASSERT_TRUE(encodeBitmapAsPng(view, [&](std::string_view bytes) { png.append(bytes); }));
-        DecodedPng decoded = decode(png);
+        test::DecodedPng decoded = test::decodePng(png);
         ASSERT_EQ(decoded.width, static_cast<std::uint32_t>(c.width));
         ASSERT_EQ(decoded.height, static_cast<std::uint32_t>(c.height));
+        ASSERT_EQ(decoded.channels, c.alpha ? 4 : 3);
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
                 const std::uint8_t* source = data.data() + 40 + 4 * ((c.height - 1 - y) * c.width + x);
-                const std::uint8_t* rgb = decoded.rgb.data() + 3 * (y * c.width + x);
+                const std::uint8_t* rgb = decoded.pixels.data() + decoded.channels * (y * c.width + x);
                 ASSERT_EQ(rgb[0], source[2]) << x << "," << y;
                 ASSERT_EQ(rgb[1], source[1]);
                 ASSERT_EQ(rgb[2], source[0]);
+                if (c.alpha) {
+                    ASSERT_EQ(rgb[3], source[3]);
+                }
             }
         }
         if (c.width == 400) {
             EXPECT_GT(decoded.idatChunks, 1) << "large pictures stream in several chunks";
+        }
+    }
+}
+
+// A view of part of a larger buffer: the stride steps over the columns left out.
+TEST(PngEncoderTest, AViewWithAStrideEncodesOnlyItsPart) {
+    std::vector<std::uint8_t> data = bitmapData(5, 4, 1);
+    BitmapView view;
+    ASSERT_TRUE(parseBitmap(data.data(), data.size(), view, nullptr));
+    view.width = 2;
+    view.height = 3;
+    view.stride = 4 * 5;
+    view.pixels += 4 * (5 + 1);  // from stored row 1, column 1
+    std::string png;
+    ASSERT_TRUE(encodeBitmapAsPng(view, [&](std::string_view bytes) { png.append(bytes); }));
+    const test::DecodedPng decoded = test::decodePng(png);
+    ASSERT_EQ(decoded.width, 2u);
+    ASSERT_EQ(decoded.height, 3u);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            const std::uint8_t* source = data.data() + 40 + 4 * ((3 - y) * 5 + 1 + x);  // stored rows 3, 2, 1
+            EXPECT_EQ(decoded.pixels[3 * (y * 2 + x)], source[2]) << x << "," << y;
+            EXPECT_EQ(decoded.pixels[3 * (y * 2 + x) + 2], source[0]) << x << "," << y;
         }
     }
 }
@@ -160,4 +129,4 @@ TEST(PngEncoderTest, DamagedBitmapHeadersAreRefusedWithAReason) {
 }
 
 }  // namespace
-}  // namespace quillmark::rtf
+}  // namespace quillmark

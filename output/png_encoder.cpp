@@ -1,10 +1,10 @@
-#include "rtfwriter/png_encoder.h"
+#include "output/png_encoder.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-namespace quillmark::rtf {
+namespace quillmark {
 namespace {
 
 constexpr std::size_t kIdatSize = 1 << 16;
@@ -38,20 +38,20 @@ std::uint32_t littleEndian(const std::uint8_t* at) {
 
 }  // namespace
 
-PngEncoder::PngEncoder(std::uint32_t width, std::uint32_t height, Sink sink)
-    : height_(height), sink_(std::move(sink)) {
+PngEncoder::PngEncoder(std::uint32_t width, std::uint32_t height, Sink sink, bool alpha)
+    : height_(height), channels_(alpha ? 4 : 3), sink_(std::move(sink)) {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     sink_(std::string_view(reinterpret_cast<const char*>(signature), sizeof signature));
     std::uint8_t header[13] = {};
     putBigEndian(header, width);
     putBigEndian(header + 4, height);
     header[8] = 8;   // bits per channel
-    header[9] = 2;   // RGB
+    header[9] = alpha ? 6 : 2;  // RGB with alpha, RGB
     chunk("IHDR", header, sizeof header);
 
     zlibReady_ = deflateInit(&stream_, 6) == Z_OK;
     failed_ = !zlibReady_;
-    std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    std::size_t rowBytes = channels_ * static_cast<std::size_t>(width);
     previous_.assign(rowBytes, 0);
     for (auto& row : filterRows_) row.resize(rowBytes + 1);
     idat_.resize(kIdatSize);
@@ -94,7 +94,7 @@ void PngEncoder::deflateOut(int flush) {
     }
 }
 
-void PngEncoder::addRow(const std::uint8_t* rgb) {
+void PngEncoder::addRow(const std::uint8_t* row) {
     if (failed_ || rowsAdded_ >= height_) {
         failed_ = true;
         return;
@@ -108,19 +108,20 @@ void PngEncoder::addRow(const std::uint8_t* rgb) {
         out[f] = filterRows_[f].data();
         out[f][0] = static_cast<std::uint8_t>(f);
     }
-    const std::size_t left = std::min<std::size_t>(3, n);
+    const std::size_t step = channels_;  // bytes from a pixel to the one before it
+    const std::size_t left = std::min<std::size_t>(step, n);
     for (std::size_t i = 0; i < left; ++i) {
-        out[0][i + 1] = rgb[i];
-        out[1][i + 1] = rgb[i];
-        out[2][i + 1] = static_cast<std::uint8_t>(rgb[i] - up[i]);
-        out[3][i + 1] = static_cast<std::uint8_t>(rgb[i] - up[i] / 2);
-        out[4][i + 1] = static_cast<std::uint8_t>(rgb[i] - up[i]);  // Paeth with a = c = 0 picks b
+        out[0][i + 1] = row[i];
+        out[1][i + 1] = row[i];
+        out[2][i + 1] = static_cast<std::uint8_t>(row[i] - up[i]);
+        out[3][i + 1] = static_cast<std::uint8_t>(row[i] - up[i] / 2);
+        out[4][i + 1] = static_cast<std::uint8_t>(row[i] - up[i]);  // Paeth with a = c = 0 picks b
     }
-    for (std::size_t i = 3; i < n; ++i) out[0][i + 1] = rgb[i];
-    for (std::size_t i = 3; i < n; ++i) out[1][i + 1] = static_cast<std::uint8_t>(rgb[i] - rgb[i - 3]);
-    for (std::size_t i = 3; i < n; ++i) out[2][i + 1] = static_cast<std::uint8_t>(rgb[i] - up[i]);
-    for (std::size_t i = 3; i < n; ++i) out[3][i + 1] = static_cast<std::uint8_t>(rgb[i] - (rgb[i - 3] + up[i]) / 2);
-    for (std::size_t i = 3; i < n; ++i) out[4][i + 1] = static_cast<std::uint8_t>(rgb[i] - paeth(rgb[i - 3], up[i], up[i - 3]));
+    for (std::size_t i = step; i < n; ++i) out[0][i + 1] = row[i];
+    for (std::size_t i = step; i < n; ++i) out[1][i + 1] = static_cast<std::uint8_t>(row[i] - row[i - step]);
+    for (std::size_t i = step; i < n; ++i) out[2][i + 1] = static_cast<std::uint8_t>(row[i] - up[i]);
+    for (std::size_t i = step; i < n; ++i) out[3][i + 1] = static_cast<std::uint8_t>(row[i] - (row[i - step] + up[i]) / 2);
+    for (std::size_t i = step; i < n; ++i) out[4][i + 1] = static_cast<std::uint8_t>(row[i] - paeth(row[i - step], up[i], up[i - step]));
 
     int best = 0;
     std::uint64_t bestCost = UINT64_MAX;
@@ -131,7 +132,7 @@ void PngEncoder::addRow(const std::uint8_t* rgb) {
             best = f;
         }
     }
-    std::memcpy(previous_.data(), rgb, n);
+    std::memcpy(previous_.data(), row, n);
     ++rowsAdded_;
     stream_.next_in = out[best];
     stream_.avail_in = static_cast<uInt>(n + 1);
@@ -187,20 +188,23 @@ bool parseBitmap(const std::uint8_t* data, std::size_t size, BitmapView& view, s
 }
 
 bool encodeBitmapAsPng(const BitmapView& bitmap, const PngEncoder::Sink& sink) {
-    PngEncoder encoder(bitmap.width, bitmap.height, sink);
-    std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(bitmap.width));
-    const std::size_t stride = 4 * static_cast<std::size_t>(bitmap.width);
+    PngEncoder encoder(bitmap.width, bitmap.height, sink, bitmap.alpha);
+    const std::size_t channels = bitmap.alpha ? 4 : 3;
+    std::vector<std::uint8_t> row(channels * static_cast<std::size_t>(bitmap.width));
+    const std::size_t stride = bitmap.stride != 0 ? bitmap.stride : 4 * static_cast<std::size_t>(bitmap.width);
     for (std::uint32_t r = 0; r < bitmap.height; ++r) {
         std::uint32_t source = bitmap.bottomUp ? bitmap.height - 1 - r : r;
         const std::uint8_t* pixel = bitmap.pixels + static_cast<std::size_t>(source) * stride;
-        for (std::uint32_t x = 0; x < bitmap.width; ++x, pixel += 4) {
-            row[3 * x] = pixel[2];
-            row[3 * x + 1] = pixel[1];
-            row[3 * x + 2] = pixel[0];
+        std::uint8_t* out = row.data();
+        for (std::uint32_t x = 0; x < bitmap.width; ++x, pixel += 4, out += channels) {
+            out[0] = pixel[2];
+            out[1] = pixel[1];
+            out[2] = pixel[0];
+            if (channels == 4) out[3] = pixel[3];
         }
         encoder.addRow(row.data());
     }
     return encoder.finish();
 }
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark
