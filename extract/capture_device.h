@@ -143,6 +143,10 @@ private:
     void dumpEncodedMask(Stream* str);
     // Where the clip in force cuts a picture's rectangle (capture_pictures.cpp).
     PictureVisibility visibleThroughClip(const PageRectangle& rectangle) const;
+    // Whether the clip in force lets through a part of the rectangle that is not a rectangle (a
+    // circle, a rounded frame), and cuts a picture there through its opacity.
+    bool clipShapes(const PageRectangle& rectangle) const;
+    void cutToClipShape(Picture& picture) const;
     // Records an image; with coverage, each pixel's opacity is its mask's coverage.
     void captureImage(GfxState* state, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                       const int* maskColors, bool inlineImg, const MaskCoverage* coverage);

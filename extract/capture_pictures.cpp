@@ -233,6 +233,33 @@ PictureVisibility CaptureDevice::visibleThroughClip(const PageRectangle& rectang
     return visibleRectangle(rectangle, bound.left, bound.top, bound.right, bound.bottom);
 }
 
+bool CaptureDevice::clipShapes(const PageRectangle& rectangle) const {
+    const Region inside = clip_.intersected(
+        Region::rectangle(rectangle.x, rectangle.y, rectangle.x + rectangle.width, rectangle.y + rectangle.height));
+    if (inside.empty()) return false;
+    const RegionRect bound = inside.bound();
+    return !(inside == Region::rectangle(bound.left, bound.top, bound.right, bound.bottom));
+}
+
+void CaptureDevice::cutToClipShape(Picture& picture) const {
+    const PageRectangle rectangle{picture.x, picture.y, picture.width, picture.height};
+    if (picture.pixels.empty() || !clipShapes(rectangle)) return;
+    // A larger buffer than this keeps the clip's outline at the picture's own resolution.
+    constexpr std::uint64_t kMostResampledBytes = std::uint64_t(1) << 26;
+    std::optional<ClippedPixels> clipped;
+    try {
+        clipped = clipPixelsToRegion(picture.pixels, picture.info.header.biWidth, picture.info.header.biHeight,
+                                     picture.alpha, rectangle, clip_, kMostResampledBytes);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (!clipped) return;
+    picture.pixels = std::move(clipped->pixels);
+    picture.info.header.biWidth = clipped->width;
+    picture.info.header.biHeight = clipped->height;
+    picture.alpha = true;
+}
+
 void CaptureDevice::dumpEncodedMask(Stream* str) {
     const int fd = createDumpFile(dumpPrefix_, imageCounter_);
     if (fd < 0) return;
@@ -303,6 +330,7 @@ void CaptureDevice::drawImageMask(GfxState* state, Object* /*ref*/, Stream* str,
         makePicture(std::move(pixels), bufferWidth, bufferHeight, paint, placement.rectangle);
     picture->alpha = true;
     picture->visible = visibility.crop;
+    cutToClipShape(*picture);
     append(makePictureItem(std::move(picture)));
 }
 
@@ -345,7 +373,7 @@ void CaptureDevice::captureImage(GfxState* state, Stream* str, int width, int he
     // the PDF's own JPEG data. Turned (|b| > |a|), mirrored or upside-down images are decoded.
     const bool upright = std::fabs(matrix.b) <= std::fabs(matrix.a) && !orientation.mirror && !orientation.keepOrder;
     if (str->getKind() == strDCT && !inlineImg && !maskColors && !coverage && upright && !visibility.crop &&
-        onlyDctFilter(str) && plainGreyOrRgb(colorMap)) {
+        onlyDctFilter(str) && plainGreyOrRgb(colorMap) && !clipShapes(rectangle)) {
         // Never more than the decoded pixels could take, and never more than the pixels would
         // need with room for the JPEG's own headers (profiles, thumbnails).
         const std::uint64_t limit = std::min<std::uint64_t>(kMaxPixelBytes, std::uint64_t(width) * height * 4 + (1u << 20));
@@ -413,6 +441,8 @@ void CaptureDevice::captureImage(GfxState* state, Stream* str, int width, int he
     std::unique_ptr<Picture> picture = makePicture(std::move(pixels), width, height, 0, rectangle);
     picture->alpha = maskColors != nullptr || coverage != nullptr;
     picture->visible = visibility.crop;
+    // A quarter-turned image keeps its pixels in the PDF's order, which the clip's rows do not follow.
+    if (std::fabs(matrix.b) <= std::fabs(matrix.a)) cutToClipShape(*picture);
     append(makePictureItem(std::move(picture)));
 }
 

@@ -194,14 +194,60 @@ void CaptureDevice::fill(GfxState* state) { fillPath(state, false); }
 
 void CaptureDevice::eoFill(GfxState* state) { fillPath(state, true); }
 
+namespace {
+
+DevicePoint devicePoint(const PathPoint& point) {
+    return DevicePoint{static_cast<std::int32_t>(std::lround(point.x)), static_cast<std::int32_t>(std::lround(point.y))};
+}
+
+// The closed polygons of an outline in device units, curves followed to within about a unit.
+std::vector<std::vector<DevicePoint>> outlinePolygons(const VectorPath& path) {
+    std::vector<std::vector<DevicePoint>> polygons;
+    std::size_t at = 0;
+    PathPoint current{};
+    for (PathVerb verb : path.verbs) {
+        switch (verb) {
+        case PathVerb::Move:
+            current = path.points[at++];
+            polygons.emplace_back().push_back(devicePoint(current));
+            break;
+        case PathVerb::Line:
+            current = path.points[at++];
+            if (!polygons.empty()) polygons.back().push_back(devicePoint(current));
+            break;
+        case PathVerb::Curve: {
+            const PathPoint p0 = current, p1 = path.points[at], p2 = path.points[at + 1], p3 = path.points[at + 2];
+            at += 3;
+            const double reach = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
+                                 std::hypot(p3.x - p2.x, p3.y - p2.y);
+            const int steps = std::clamp(static_cast<int>(std::ceil(reach / 2)), 2, 256);
+            for (int i = 1; i <= steps && !polygons.empty(); ++i) {
+                const double t = double(i) / steps, u = 1 - t;
+                const double x = u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
+                const double y = u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
+                polygons.back().push_back(devicePoint(PathPoint{static_cast<float>(x), static_cast<float>(y)}));
+            }
+            current = p3;
+            break;
+        }
+        case PathVerb::Close:
+            break;  // every polygon of a clip is closed
+        }
+    }
+    return polygons;
+}
+
+}  // namespace
+
+// The clip is the outline as the PDF gives it, every subpath under the one fill rule.
 void CaptureDevice::clipPath(GfxState* state, FillRule rule) {
-    convertPath(state, true);
-    if (paths_.polygonCount() == 0) return;  // no path: the clip stays as it is
-    std::vector<DevicePoint> points;
-    for (std::size_t p = 0; p < paths_.polygonCount(); ++p) {
-        const auto polygon = paths_.polygon(p);
-        points.assign(polygon.begin(), polygon.end());
-        clip_ = clip_.intersected(Region::polygon(points, rule));
+    VectorPath outline;
+    if (!outlineOf(state, pageWidth_, pageHeight_, outline)) return;  // no path: the clip stays as it is
+    std::vector<std::vector<DevicePoint>> polygons = outlinePolygons(outline);
+    if (polygons.size() == 1) {
+        clip_ = clip_.intersected(Region::polygon(polygons.front(), rule));
+    } else {
+        clip_ = clip_.intersected(Region::outline(polygons, rule));
     }
     recordClip(clip_);
 }

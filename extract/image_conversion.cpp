@@ -104,6 +104,55 @@ PictureVisibility visibleRectangle(const PageRectangle& rectangle, std::int32_t 
     return visibility;
 }
 
+std::optional<ClippedPixels> clipPixelsToRegion(const std::vector<std::uint8_t>& pixels, std::int32_t width,
+                                                std::int32_t height, bool hasAlpha, const PageRectangle& rectangle,
+                                                const Region& clip, std::uint64_t maxBytes) {
+    if (width <= 0 || height <= 0 || rectangle.width <= 0 || rectangle.height <= 0 ||
+        pixels.size() != std::size_t(width) * std::size_t(height) * 4) {
+        return std::nullopt;
+    }
+    ClippedPixels out;
+    out.width = std::max(width, rectangle.width);
+    out.height = std::max(height, rectangle.height);
+    if (std::uint64_t(out.width) * std::uint64_t(out.height) * 4 > maxBytes) return std::nullopt;
+
+    // Which device units of the rectangle the clip lets through, one byte each.
+    const Region inside =
+        clip.intersected(Region::rectangle(rectangle.x, rectangle.y, rectangle.x + rectangle.width,
+                                           rectangle.y + rectangle.height));
+    std::vector<std::uint8_t> open(std::size_t(rectangle.width) * std::size_t(rectangle.height), 0);
+    for (const RegionRect& r : inside.rectangles()) {
+        for (std::int32_t y = r.top; y < r.bottom; ++y) {
+            std::uint8_t* row = open.data() + std::size_t(y - rectangle.y) * std::size_t(rectangle.width);
+            std::fill(row + (r.left - rectangle.x), row + (r.right - rectangle.x), std::uint8_t(1));
+        }
+    }
+
+    out.pixels.assign(std::size_t(out.width) * std::size_t(out.height) * 4, 0);
+    // The cell of a grid of `cells` over the same extent that holds the centre of output pixel i.
+    const auto cellOf = [](std::int32_t i, std::int32_t outCount, std::int32_t cells) {
+        return static_cast<std::int32_t>(((2 * std::int64_t(i) + 1) * cells) / (2 * std::int64_t(outCount)));
+    };
+    std::vector<std::int32_t> sourceColumn(out.width), deviceColumn(out.width);
+    for (std::int32_t x = 0; x < out.width; ++x) {
+        sourceColumn[x] = cellOf(x, out.width, width);
+        deviceColumn[x] = cellOf(x, out.width, rectangle.width);
+    }
+    for (std::int32_t fromTop = 0; fromTop < out.height; ++fromTop) {
+        const std::int32_t sourceFromTop = cellOf(fromTop, out.height, height);
+        const std::int32_t deviceRow = cellOf(fromTop, out.height, rectangle.height);
+        const std::uint8_t* source = pixels.data() + std::size_t(height - 1 - sourceFromTop) * std::size_t(width) * 4;
+        std::uint8_t* target = out.pixels.data() + std::size_t(out.height - 1 - fromTop) * std::size_t(out.width) * 4;
+        const std::uint8_t* openRow = open.data() + std::size_t(deviceRow) * std::size_t(rectangle.width);
+        for (std::int32_t x = 0; x < out.width; ++x, target += 4) {
+            const std::uint8_t* pixel = source + std::size_t(sourceColumn[x]) * 4;
+            std::memcpy(target, pixel, 3);
+            target[3] = openRow[deviceColumn[x]] ? (hasAlpha ? pixel[3] : std::uint8_t(255)) : std::uint8_t(0);
+        }
+    }
+    return out;
+}
+
 bool insideColourKey(const unsigned char* samples, int components, const int* key) {
     for (int i = 0; i < components; ++i)
         if (samples[i] < key[2 * i] || samples[i] > key[2 * i + 1]) return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extract/page_content.h"
+#include "extract/region.h"
 #include "extract/transform_matrix.h"
 
 namespace quillmark {
@@ -96,15 +97,28 @@ std::vector<std::uint8_t> expandStencil(const std::vector<std::uint8_t>& bits, s
 std::vector<std::uint8_t> turnPixels(const std::vector<std::uint8_t>& pixels, std::int32_t width,
                                      std::int32_t height);
 
-// Where the clip cuts a picture's rectangle. The rectangle's extents count both end units (a
-// picture from 72 to 172 is 101 units wide) where the clip's exclude its right and bottom edge, so
-// a side counts as cut only when the clip takes more than one unit off it.
+// Where the clip cuts a picture's rectangle. A side counts as cut only when the clip takes more
+// than one unit off it: rounding the corners to device units moves an edge by up to one.
 struct PictureVisibility {
     bool anything = true;               // false: the clip hides all of the picture
     std::optional<PictureCrop> crop;    // the part that shows, when the clip cuts a side
 };
 PictureVisibility visibleRectangle(const PageRectangle& rectangle, std::int32_t clipLeft, std::int32_t clipTop,
                                    std::int32_t clipRight, std::int32_t clipBottom);
+
+// A picture's pixels cut to a clip that is not a rectangle: the buffer (4 bytes a pixel, bottom row
+// first, the fourth byte the opacity when hasAlpha, else unused) is resampled, nearest pixel, to at
+// least one pixel per device unit of the rectangle it fills, so the clip's outline is as sharp as
+// the page's, and every pixel whose centre falls outside the clip becomes transparent. Nothing
+// when the resampled buffer would pass maxBytes.
+struct ClippedPixels {
+    std::vector<std::uint8_t> pixels;  // opacity in the fourth byte
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+std::optional<ClippedPixels> clipPixelsToRegion(const std::vector<std::uint8_t>& pixels, std::int32_t width,
+                                                std::int32_t height, bool hasAlpha, const PageRectangle& rectangle,
+                                                const Region& clip, std::uint64_t maxBytes);
 
 // A Picture of a width x height buffer placed on the rectangle; paletteColour is the stencil's
 // paint colour or black for images.

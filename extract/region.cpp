@@ -93,23 +93,28 @@ std::optional<RegionRect> axisAlignedRectangle(const std::vector<DevicePoint>& p
 }  // namespace
 
 Region Region::polygon(const std::vector<DevicePoint>& points, FillRule rule) {
-    Region region;
-    if (points.size() < 3) return region;
+    if (points.size() < 3) return Region();
     if (const auto rect = axisAlignedRectangle(points))
         return rectangle(rect->left, rect->top, rect->right, rect->bottom);
+    return outline({points}, rule);
+}
 
+Region Region::outline(const std::vector<std::vector<DevicePoint>>& polygons, FillRule rule) {
+    Region region;
     std::vector<Edge> edges;
-    edges.reserve(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const DevicePoint& from = points[i];
-        const DevicePoint& to = points[(i + 1) % points.size()];
-        if (from.y == to.y) continue;  // horizontal edges cross no row centre
-        const bool down = to.y > from.y;
-        const DevicePoint& upper = down ? from : to;
-        const DevicePoint& lower = down ? to : from;
-        // Integer end points: the centres y + 0.5 in [upper.y, lower.y) are the rows upper.y .. lower.y - 1.
-        edges.push_back(Edge{upper.y, lower.y, double(upper.x), double(upper.y),
-                             double(lower.x - upper.x), double(lower.y - upper.y), down ? 1 : -1});
+    for (const std::vector<DevicePoint>& points : polygons) {
+        if (points.size() < 3) continue;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const DevicePoint& from = points[i];
+            const DevicePoint& to = points[(i + 1) % points.size()];
+            if (from.y == to.y) continue;  // horizontal edges cross no row centre
+            const bool down = to.y > from.y;
+            const DevicePoint& upper = down ? from : to;
+            const DevicePoint& lower = down ? to : from;
+            // Integer end points: the centres y + 0.5 in [upper.y, lower.y) are the rows upper.y .. lower.y - 1.
+            edges.push_back(Edge{upper.y, lower.y, double(upper.x), double(upper.y),
+                                 double(lower.x - upper.x), double(lower.y - upper.y), down ? 1 : -1});
+        }
     }
     if (edges.empty()) return region;
     std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.top < r.top; });

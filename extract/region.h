@@ -36,6 +36,9 @@ public:
     // The pixels whose centres the closed polygon through the points encloses (the last point joins
     // the first). Fewer than three points enclose nothing.
     static Region polygon(const std::vector<DevicePoint>& points, FillRule rule);
+    // The pixels whose centres an outline of several closed polygons encloses, the fill rule
+    // deciding between them (a ring's hole, two separate discs).
+    static Region outline(const std::vector<std::vector<DevicePoint>>& polygons, FillRule rule);
 
     Region intersected(const Region& other) const;
 

@@ -206,3 +206,30 @@ TEST(CaptureImageConversionTest, StencilBitsExpandTurnAndFlip) {
 
 }  // namespace
 }  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// A picture with more pixels than its rectangle has device units keeps its own grid; each pixel
+// takes the clip of the device unit under its centre. A buffer past the budget is refused.
+TEST(CaptureImageConversionTest, ClippingToARegionKeepsTheFinerGrid) {
+    // 4 x 2 pixels, bottom row first, each pixel's blue byte its index; no opacity given.
+    std::vector<std::uint8_t> pixels(4 * 2 * 4, 0);
+    for (std::uint8_t i = 0; i < 8; ++i) pixels[4 * i] = i;
+    const PageRectangle rectangle{10, 20, 2, 1};
+    const Region leftUnit = Region::rectangle(10, 20, 11, 21);
+    const std::optional<ClippedPixels> clipped = clipPixelsToRegion(pixels, 4, 2, false, rectangle, leftUnit, 1024);
+    ASSERT_TRUE(clipped.has_value());
+    EXPECT_EQ(clipped->width, 4);
+    EXPECT_EQ(clipped->height, 2);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(clipped->pixels[4 * i], i) << "pixel " << i << " keeps its colour";
+        EXPECT_EQ(clipped->pixels[4 * i + 3], i % 4 < 2 ? 255 : 0) << "pixel " << i;
+    }
+    EXPECT_FALSE(clipPixelsToRegion(pixels, 4, 2, false, rectangle, leftUnit, 16).has_value());
+    EXPECT_FALSE(clipPixelsToRegion(pixels, 4, 3, false, rectangle, leftUnit, 1024).has_value())
+        << "a buffer of the wrong size";
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -443,6 +443,66 @@ TEST(CapturePicturesTest, TheClipInForceCutsPictures) {
     }
 }
 
+// A clip that is not a rectangle cuts the picture through its opacity, at the page's resolution
+// where the picture has fewer pixels; a rectangle drawn as a path still only crops.
+TEST(CapturePicturesTest, AClipOfAnotherShapeCutsThePictureThroughItsOpacity) {
+    test::PdfImageSpec jpeg;
+    jpeg.width = 16;
+    jpeg.height = 8;
+    jpeg.data = bytesOf(test::kRedBlueJpeg);
+    jpeg.extraEntries = "/Filter /DCTDecode";
+    const std::string stencilBits(8 * 2, '\0');  // every sample paints
+    test::PdfImageSpec stencil;
+    stencil.width = 16;
+    stencil.height = 8;
+    stencil.bitsPerComponent = 1;
+    stencil.imageMask = true;
+    stencil.colourSpace = "";
+    stencil.data = stencilBits;
+    using Points = std::vector<std::pair<int, int>>;  // device (x, y)
+    struct Case {
+        std::string name;
+        test::PdfImageSpec image;
+        std::string clip;
+        bool shaped;
+        Points open, shut;  // where the picture shows and where the clip hides it
+    };
+    // The picture covers x 100..260, y (device) 212..292; the triangle keeps its lower left half,
+    // (170, 260) lies just inside its slanted edge and (190, 240) just outside.
+    const std::string triangle = "100 500 m 260 500 l 100 580 l h W n";
+    const Points insideTriangle{{110, 285}, {170, 260}}, outsideTriangle{{250, 220}, {190, 240}};
+    const std::vector<Case> cases{
+        {"a rectangle drawn as a path", jpeg, "100 500 m 260 500 l 260 580 l 100 580 l h W n", false, {}, {}},
+        {"a triangle over an image", jpeg, triangle, true, insideTriangle, outsideTriangle},
+        {"a triangle over a stencil", stencil, "0 g " + triangle, true, insideTriangle, outsideTriangle},
+        {"an even-odd ring", jpeg,
+         "120 510 m 240 510 l 240 570 l 120 570 l h 150 530 m 210 530 l 210 550 l 150 550 l h W* n", true,
+         {{130, 240}}, {{180, 252}, {250, 240}}},
+        {"two separate squares in one path", jpeg, "100 500 40 40 re 200 540 40 40 re W n", true,
+         {{110, 280}, {230, 220}}, {{110, 220}, {230, 280}, {170, 250}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractedPage page(imagePage(c.image, "q " + c.clip + " q 160 0 0 80 100 500 cm /Im1 Do Q Q"));
+        ASSERT_TRUE(page.ok());
+        const auto pictures = page.pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        const Picture& picture = *pictures[0];
+        if (!c.shaped) {
+            EXPECT_FALSE(picture.jpeg.empty()) << "a rectangular clip keeps the JPEG";
+            continue;
+        }
+        EXPECT_TRUE(picture.jpeg.empty());
+        EXPECT_TRUE(picture.alpha);
+        ASSERT_EQ(picture.info.header.biWidth, 160);  // one pixel per device unit
+        ASSERT_EQ(picture.info.header.biHeight, 80);
+        ASSERT_EQ(picture.pixels.size(), 160u * 80u * 4u);
+        // Device (x, y) is column x - 100, memory row 291 - y.
+        for (const auto& [x, y] : c.open) EXPECT_EQ(opacity(picture, x - 100, 291 - y), 255) << x << ", " << y;
+        for (const auto& [x, y] : c.shut) EXPECT_EQ(opacity(picture, x - 100, 291 - y), 0) << x << ", " << y;
+    }
+}
+
 TEST(CapturePicturesTest, InlineStencilWithSingularMatrixIsSkipped) {
     test::PdfImageSpec mask;
     mask.imageMask = true;

@@ -130,5 +130,63 @@ TEST_F(GraphicsEndToEndTest, FillsCurvesHolesAndPaintingOrderComeBack) {
     EXPECT_NEAR(picture.bottom, 550, 2);
 }
 
+// A picture seen through a circle shows only inside the circle; an axial gradient comes back as a
+// picture of its area that runs from the first colour to the second.
+TEST_F(GraphicsEndToEndTest, ClippedPicturesAndGradientsComeBackInTheirShape) {
+    test::PdfBuilder pdf;
+    test::PdfImageSpec image;  // 2 x 2 magenta
+    image.width = 2;
+    image.height = 2;
+    image.data = std::string("\xff\x00\xff\xff\x00\xff\xff\x00\xff\xff\x00\xff", 12);
+    test::PdfPage page;
+    page.xObjects = {{"Im1", pdf.addImage(image)}};
+    // Top-left coordinates: the picture fills (100, 200)-(300, 400) seen through a circle of radius
+    // 80 at (200, 300); the gradient runs red to blue from x 350 to x 550 over (350, 500)-(550, 600).
+    page.content = "q " + circle(200, 492, 80) + "W n q 200 0 0 200 100 392 cm /Im1 Do Q Q\n"
+                   "q 350 192 200 100 re W n /Sh1 sh Q\n";
+    page.extraResources =
+        "/Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [350 0 550 0] /Function "
+        "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >> >>";
+    pdf.addPage(page);
+    pdf.write(dir.file("source.pdf"));
+
+    std::unique_ptr<WriterPage> pages = convert(dir.file("source.pdf"));
+    ASSERT_NE(pages, nullptr);
+    const test::Raster got = raster(render(*pages), 1);
+    ASSERT_EQ(got.width, 612);
+
+    // Magenta inside the circle, none outside it (a pixel of slack for the edge's anti-aliasing).
+    long inside = 0, insideMagenta = 0, outsideMagenta = 0;
+    for (int y = 200; y < 400; ++y) {
+        for (int x = 100; x < 300; ++x) {
+            const double distance = std::hypot(x + 0.5 - 200, y + 0.5 - 300);
+            const bool isMagenta = magenta(got.at(x, y));
+            if (distance < 78) {
+                ++inside;
+                insideMagenta += isMagenta;
+            } else if (distance > 82) {
+                outsideMagenta += isMagenta;
+            }
+        }
+    }
+    EXPECT_GT(insideMagenta, inside * 99 / 100);
+    EXPECT_EQ(outsideMagenta, 0) << "the picture shows outside its circle";
+
+    // The gradient fills its area, red at its left end, blue at its right, purple between.
+    const test::Box area = test::boundsOf(got, [&](const unsigned char* c) {
+        const std::ptrdiff_t at = (c - reinterpret_cast<const unsigned char*>(got.rgb.data())) / 3;
+        return at % got.width >= 320 && c[1] < 80 && c[0] + c[2] > 200;
+    });
+    EXPECT_NEAR(area.left, 350, 2);
+    EXPECT_NEAR(area.right, 550, 2);
+    EXPECT_NEAR(area.top, 500, 2);
+    EXPECT_NEAR(area.bottom, 600, 2);
+    EXPECT_TRUE(red(got.at(353, 550)));
+    EXPECT_TRUE(blue(got.at(546, 550)));
+    const unsigned char* middle = got.at(450, 550);
+    EXPECT_NEAR(middle[0], 128, 40);
+    EXPECT_NEAR(middle[2], 128, 40);
+}
+
 }  // namespace
 }  // namespace quillmark
