@@ -74,6 +74,17 @@ def encoded_picture(placement, visible, encoding, pixels, data):
     return struct.pack("<2I", 7, len(body)) + body
 
 
+def shape(flags, fill, stroke, width, verbs, points, dash=(), cap=0, join=0, opacity=(1.0, 1.0)):
+    """A shape record: flags 1 filled, 2 even-odd, 4 stroked; colours 0x00BBGGRR; verbs a string of
+    M (move), L (line), C (curve, three points), Z (close); points (x, y) in writer units."""
+    codes = {"M": 0, "L": 1, "C": 2, "Z": 3}
+    body = struct.pack("<3IfIff2B", 1, flags, fill, opacity[0], stroke, opacity[1], width, cap, join)
+    body += struct.pack("<I", len(dash)) + b"".join(struct.pack("<f", d) for d in dash) + struct.pack("<f", 0.0)
+    body += struct.pack("<I", len(verbs)) + bytes(codes[v] for v in verbs)
+    body += struct.pack("<I", len(points)) + b"".join(struct.pack("<2f", x, y) for x, y in points)
+    return struct.pack("<2I", 6, len(body)) + body
+
+
 def empty():
     return struct.pack("<2I", 0, 0)
 
@@ -97,6 +108,16 @@ seeds = {
                                           encoded_picture((700.0, 100.0, 320.0, 160.0), (700.0, 100.0, 860.0, 260.0),
                                                           2, (16, 8), RED_BLUE_JPEG),
                                           text(10, 10, 0x200, b"x")], True),
+    # A filled ring with a hole (even-odd), a dashed stroked curve, and a filled and stroked square
+    # after a line, so runs of shapes are broken by other objects.
+    "shapes": page(2110, 2731, [shape(3, 0x0000FF, 0, 0.0, "MLLLZMLLLZ",
+                                      [(100, 100), (500, 100), (500, 500), (100, 500), (200, 200), (400, 200), (400, 400),
+                                       (200, 400)]),
+                                shape(4, 0, 0x00FF00, 4.5, "MC", [(600, 600), (700, 500), (800, 700), (900, 600)],
+                                      dash=(12.0, 6.0), cap=1, join=1, opacity=(1.0, 0.5)),
+                                line(10, 10, 500, 0, 0),
+                                shape(5, 0xFFFFFF, 0x000000, 2.0, "MLLLZ", [(50, 50), (90, 50), (90, 90), (50, 90)]),
+                                text(10, 10, 0x200, b"x")], True),
     "flowing": page(2110, 3277, [text(248, 282, 0x80, b"First"), text(248, 600, 0, b"\n\n\nSecond {x} \\")], True),
     "pictures-lines": page(2110, 2731, [picture(100, 100, 300, 200, 3, 2), line(10, 10, 500, 0, 1),
                                         line(600, 50, -100, 300, 0), text(10, 10, 0x200, b"x")], False)

@@ -14,8 +14,9 @@
 //     kind 5 and later kinds (extension records): the payload word is the length of the body that
 //       follows; the body starts with a 4-byte version and holds the fields that
 //       record_extensions.h describes for that kind and version, nothing less and nothing more:
-//       kind 5 the text detail of the text block before it, kind 7 an encoded picture (placement,
-//       visible part, PNG or JPEG bytes), which the layout writes instead of kind 2
+//       kind 5 the text detail of the text block before it, kind 6 a shape (a filled and/or
+//       stroked outline with its curves), kind 7 an encoded picture (placement, visible part, PNG
+//       or JPEG bytes), which the layout writes instead of kind 2
 // The pointer words (records, payload, text block offset 44, text, data) are written as 0; only
 // `next` carries meaning: non-zero on every page but the last. A file without extension records
 // is exactly what the first version of this format wrote, and is read as before.
