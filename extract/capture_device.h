@@ -156,9 +156,9 @@ private:
     void convertPath(GfxState* state, bool forFill);
     void fillPath(GfxState* state, bool evenOdd);
     void clipPath(GfxState* state, FillRule rule);
-    // Records the area the clip in force lets paint as a picture to be rendered. Always true: the
-    // core need not paint the area itself.
-    bool recordRenderedArea(GfxState* state);
+    // Records the area the clip in force lets paint, within the path's bounds when one is given,
+    // as a picture to be rendered. Always true: the core need not paint the area itself.
+    bool recordRenderedArea(GfxState* state, const VectorPath* within = nullptr, double reach = 0);
 
     // ---- State of the capture concerns. The device owns all of it; each concern resets its own
     // ---- part at document or page start as noted.

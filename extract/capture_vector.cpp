@@ -142,6 +142,10 @@ double lengthScale(GfxState* state) {
 
 float opacity(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
 
+// A path of more points than this is rendered as a picture of its area: the office suite takes
+// long over a freeform object of that many points, and a picture of it looks the same.
+constexpr std::size_t kMostShapePoints = 20000;
+
 }  // namespace
 
 void CaptureDevice::stroke(GfxState* state) {
@@ -150,6 +154,11 @@ void CaptureDevice::stroke(GfxState* state) {
     GfxRGB rgb;
     state->getStrokeRGB(&rgb);
     const double scale = lengthScale(state);
+    if (path.points.size() > kMostShapePoints) {
+        // Reach past the outline for the line's width, and for mitred corners beyond it.
+        recordRenderedArea(state, &path, 2 * state->getLineWidth() * scale + 1);
+        return;
+    }
 
     // Fill and stroke of one operator arrive as a fill, then a stroke of the same outline: the
     // stroke joins the shape the fill made.
@@ -181,6 +190,10 @@ void CaptureDevice::stroke(GfxState* state) {
 void CaptureDevice::fillPath(GfxState* state, bool evenOdd) {
     VectorPath path;
     if (!outlineOf(state, pageWidth_, pageHeight_, path)) return;
+    if (path.points.size() > kMostShapePoints) {
+        recordRenderedArea(state, &path, 1);
+        return;
+    }
     GfxRGB rgb;
     state->getFillRGB(&rgb);
     path.filled = true;
@@ -256,9 +269,19 @@ void CaptureDevice::clip(GfxState* state) { clipPath(state, FillRule::nonZeroWin
 
 void CaptureDevice::eoClip(GfxState* state) { clipPath(state, FillRule::evenOdd); }
 
-bool CaptureDevice::recordRenderedArea(GfxState* state) {
+bool CaptureDevice::recordRenderedArea(GfxState* state, const VectorPath* within, double reach) {
     double xMin, yMin, xMax, yMax;
     state->getClipBBox(&xMin, &yMin, &xMax, &yMax);
+    if (within && !within->points.empty()) {
+        const auto [left, right] = std::minmax_element(within->points.begin(), within->points.end(),
+                                                       [](const PathPoint& a, const PathPoint& b) { return a.x < b.x; });
+        const auto [top, bottom] = std::minmax_element(within->points.begin(), within->points.end(),
+                                                       [](const PathPoint& a, const PathPoint& b) { return a.y < b.y; });
+        xMin = std::max(xMin, left->x - reach);
+        xMax = std::min(xMax, right->x + reach);
+        yMin = std::max(yMin, top->y - reach);
+        yMax = std::min(yMax, bottom->y + reach);
+    }
     const RegionRect bound = clip_.bound();
     const double left = std::max({xMin, 0.0, static_cast<double>(bound.left)});
     const double top = std::max({yMin, 0.0, static_cast<double>(bound.top)});

@@ -158,6 +158,59 @@ TEST(CaptureVectorTest, ShadingsAndPatternsBecomePicturesOfTheirRenderedArea) {
     }
 }
 
+// A path of more points than the office suite handles well is rendered as a picture of its area:
+// a fill within its bounds, a stroke with room for its width.
+TEST(CaptureVectorTest, APathOfTooManyPointsBecomesAPictureOfItsArea) {
+    // A red band from x 100 to 300, y 500 to 600, its top edge a saw of 30000 teeth.
+    std::string saw = "100 500 m";
+    for (int i = 0; i <= 30000; ++i) {
+        char point[64];
+        std::snprintf(point, sizeof point, " %.4f %d l", 100 + i * 200.0 / 30000, i % 2 ? 598 : 600);
+        saw += point;
+    }
+    saw += " 300 500 l h";
+    struct Case {
+        std::string name;
+        std::string paint;
+        int reach;  // how far the area reaches past the outline, at most
+    };
+    const std::vector<Case> cases{
+        {"fill", "1 0 0 rg " + saw + " f", 2},
+        {"stroke", "8 w 1 0 0 RG " + saw + " S", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PdfBuilder pdf;
+        test::PdfPage pageSpec;
+        pageSpec.content = c.paint;
+        pdf.addPage(pageSpec);
+        ExtractedPage page(pdf.build());
+        ASSERT_TRUE(page.ok());
+        EXPECT_TRUE(page.paths().empty());
+        const auto pictures = page.pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        const Picture& picture = *pictures[0];
+        EXPECT_TRUE(picture.rendered);
+        // The band covers device x 100..300, y 192..292.
+        EXPECT_LE(picture.x, 100);
+        EXPECT_GE(picture.x, 100 - c.reach);
+        EXPECT_LE(picture.y, 192);
+        EXPECT_GE(picture.y, 192 - c.reach);
+        EXPECT_GE(picture.x + picture.width, 300);
+        EXPECT_LE(picture.x + picture.width, 300 + c.reach);
+        EXPECT_GE(picture.y + picture.height, 292);
+        EXPECT_LE(picture.y + picture.height, 292 + c.reach);
+        ASSERT_FALSE(picture.pixels.empty());
+        // Red in the band's middle: B, G, R, 0, rows bottom first.
+        const int w = picture.info.header.biWidth, h = picture.info.header.biHeight;
+        const std::uint8_t* middle = picture.pixels.data() + (std::size_t(h / 2) * w + w / 2) * 4;
+        if (c.name == "fill") {
+            EXPECT_GT(middle[2], 200);
+            EXPECT_LT(middle[1], 60);
+        }
+    }
+}
+
 TEST(CaptureVectorTest, PointsFarOffThePageAreClamped) {
     ExtractedPage page(test::singlePagePdf("-9000 10 m 100 50000 l S", "Helvetica", {0, 0, 300, 300}));
     ASSERT_TRUE(page.ok());
