@@ -41,20 +41,10 @@ bool decideAnnotation(Annot* annot, void* data) {
 
 }  // namespace
 
-bool cropBoxLimitApplies(Page* page) {
-    if (!page || !page->isCropped()) return false;
-    const PDFRectangle* media = page->getMediaBox();
-    const PDFRectangle* crop = page->getCropBox();
-    double cropWidth = crop->x2 - crop->x1;
-    double cropHeight = crop->y2 - crop->y1;
-    double horizontalMargins = (media->x2 - media->x1) - cropWidth;
-    double verticalMargins = (media->y2 - media->y1) - cropHeight;
-    return horizontalMargins > cropWidth / 4 || verticalMargins > cropHeight / 4;
-}
-
 PDFRectangle drawingBox(Page* page) {
     if (!page) return PDFRectangle(0, 0, 612, 792);
-    return cropBoxLimitApplies(page) ? *page->getCropBox() : *page->getMediaBox();
+    // The core's crop box is the media box where none is given, and never reaches outside it.
+    return *page->getCropBox();
 }
 
 bool annotationAppearanceIsDrawn(Annot* annot) {
@@ -121,14 +111,14 @@ namespace {
 
 void drawPage(PDFDoc& document, Page* page, OutputDev& device, double resolution) {
     DisplayContext context{page, &device, false};
-    if (!cropBoxLimitApplies(page)) {
+    if (!page->isCropped()) {
         page->displaySlice(&device, resolution, resolution, 0, true, page->isCropped(), -1, -1, -1, -1, false,
                            nullptr, nullptr, decideAnnotation, &context);
         return;
     }
-    // Drawn with the crop box. The core drops the clip to the crop box when it draws a whole page
-    // with that box, so the page is interpreted here the way the core's page display does it, with
-    // the crop box as both the drawing box and the clip.
+    // A cropped page is what a viewer shows of it: the crop box. The core drops the clip to the
+    // crop box when it draws a whole page with that box, so the page is interpreted here the way
+    // the core's page display does it, with the crop box as both the drawing box and the clip.
     int rotation = ((page->getRotate() % 360) + 360) % 360;
     PDFRectangle box = *page->getCropBox();
     auto gfx = std::make_unique<Gfx>(&document, &device, page->getNum(), page->getResourceDict(), resolution,

@@ -1,7 +1,6 @@
 #pragma once
-// How the program has the PDF core draw a page: the drawing box (the media box, or the crop box
-// when the page's margins outside its crop box are large), a clip to the crop box whenever the
-// page has one, links reported after the content, and only stored normal appearances of a fixed
+// How the program has the PDF core draw a page: the drawing box (the crop box, which is the media
+// box where the page has none) and a clip to it, links reported after the content, and only stored normal appearances of a fixed
 // set of annotation subtypes drawn after the links. The core never generates an appearance, not
 // even for the fields of a form that asks for their appearances to be made (NeedAppearances).
 
@@ -13,11 +12,8 @@ class Page;
 
 namespace quillmark {
 
-// True when the page has a crop box and the media box exceeds it horizontally by more than a
-// quarter of the crop box's width, or vertically by more than a quarter of its height.
-bool cropBoxLimitApplies(Page* page);
-
-// The box a page is measured and drawn with (page rotation not applied).
+// The box a page is measured and drawn with, the part of the page a viewer shows: its crop box
+// (the media box where it has none), page rotation not applied.
 PDFRectangle drawingBox(Page* page);
 
 // True for an annotation whose stored normal appearance is drawn: one of the subtypes Widget,

@@ -69,7 +69,9 @@ Drawn drawFirstPage(const std::string& path) {
     return Drawn{device.width, device.height, device.events};
 }
 
-TEST(PageDisplay, DrawingBoxFollowsTheCropBoxLimitRule) {
+// A page is as large as its crop box, however small the margins it cuts off, and the crop box
+// clips what is drawn.
+TEST(PageDisplay, DrawingBoxIsTheCropBox) {
     test::TempDir dir;
     struct Case {
         std::optional<PdfRect> cropBox;
@@ -78,11 +80,10 @@ TEST(PageDisplay, DrawingBoxFollowsTheCropBoxLimitRule) {
         std::string clip;  // the clip the device receives before the content
     } cases[] = {
         {std::nullopt, 600, 800, ""},
-        {PdfRect{10, 10, 590, 790}, 600, 800, "clip(10,10,590,790)"},          // small margins
+        {PdfRect{10, 10, 590, 790}, 580, 780, "clip(0,0,580,780)"},            // small margins
         {PdfRect{100, 100, 500, 700}, 400, 600, "clip(0,0,400,600)"},          // wide side margins
         {PdfRect{0, 100, 600, 700}, 600, 600, "clip(0,0,600,600)"},            // tall margins only
-        {PdfRect{0, 0, 480, 800}, 600, 800, "clip(0,0,480,800)"},              // exactly a quarter
-        {PdfRect{0, 0, 479, 800}, 479, 800, "clip(0,0,479,800)"},              // just over
+        {PdfRect{-50, -50, 300, 900}, 300, 800, "clip(0,0,300,800)"},          // reaching past the media box
     };
     for (const Case& c : cases) {
         PdfBuilder pdf;
@@ -96,17 +97,7 @@ TEST(PageDisplay, DrawingBoxFollowsTheCropBoxLimitRule) {
         Drawn device = drawFirstPage(dir.file("box.pdf"));
         EXPECT_DOUBLE_EQ(device.width, c.width) << label;
         EXPECT_DOUBLE_EQ(device.height, c.height) << label;
-        // Device space is upside down: y of the clip counts from the top of the drawing box.
-        if (c.cropBox && c.width == 600 && c.height == 800) {
-            const PdfRect& crop = *c.cropBox;
-            std::string flipped = "clip(" + std::to_string(std::lround(crop[0])) + "," +
-                                  std::to_string(std::lround(800 - crop[3])) + "," +
-                                  std::to_string(std::lround(crop[2])) + "," +
-                                  std::to_string(std::lround(800 - crop[1])) + ")";
-            EXPECT_EQ(device.events, flipped) << label;
-        } else {
-            EXPECT_EQ(device.events, c.clip) << label;
-        }
+        EXPECT_EQ(device.events, c.clip) << label;
 
         DocumentSummary summary = readDocumentSummary(dir.file("box.pdf"));
         EXPECT_DOUBLE_EQ(summary.pageWidth, c.width) << label;
