@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "output/png_encoder.h"
-#include "output/shape_geometry.h"
 #include "rtfwriter/freeform_shape.h"
 #include "rtfwriter/line_fit.h"
 #include "rtfwriter/rtf_units.h"
@@ -600,44 +599,30 @@ void RtfDocument::writeFreeformBody(const LinePath& path, const PathBox& box) {
     property("lineWidth", path.pen().widthTwips * kEmuPerTwip);
 }
 
-// A dashed stroke is drawn as its dashes, as dashed lines are: the office suite does not keep the
-// dash patterns of freeform objects.
-void RtfDocument::addShape(const WriterShape& shape) {
-    if (!(shape.flags & kShapeStroked) || shape.dash.empty()) {
-        shapeRun_.push_back(&shape);
-        return;
-    }
-    if (shape.flags & kShapeFilled) {
-        WriterShape& fill = derivedShapes_.emplace_back(shape);
-        fill.flags &= ~kShapeStroked;
-        shapeRun_.push_back(&fill);
-    }
-    shapeRun_.push_back(&derivedShapes_.emplace_back(dashedStroke(shape)));
-}
-
 // A run of shapes is one object: a lone shape on its own, several as groups. The office suite lays
 // out a group as one object, so a chart or a map of hundreds of fills opens as fast as one drawing.
 // Shapes lie behind the text, with the pictures, in the order the page paints them.
 void RtfDocument::finishShapes() {
     constexpr std::size_t kMostShapesPerGroup = 1000;
-    if (shapeRun_.size() == 1) {
-        const WriterShape& shape = *shapeRun_.front();
+    const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
+    if (shapes.size() == 1) {
+        const WriterShape& shape = *shapes.front();
         const TwipBox box = shapeBox(shape);
         shapeStart("shp", box.left, box.top, box.right, box.bottom, true);
         appendFreeformProperties(shape, box, buffer_);
         buffer_ += "}}\n";
     } else {
-        for (std::size_t first = 0; first < shapeRun_.size(); first += kMostShapesPerGroup)
-            writeShapeGroup(first, std::min(shapeRun_.size(), first + kMostShapesPerGroup));
+        for (std::size_t first = 0; first < shapes.size(); first += kMostShapesPerGroup)
+            writeShapeGroup(first, std::min(shapes.size(), first + kMostShapesPerGroup));
     }
     shapeRun_.clear();
-    derivedShapes_.clear();
 }
 
 void RtfDocument::writeShapeGroup(std::size_t first, std::size_t end) {
-    TwipBox group = shapeBox(*shapeRun_[first]);
+    const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
+    TwipBox group = shapeBox(*shapes[first]);
     for (std::size_t i = first; i < end; ++i) {
-        const TwipBox box = shapeBox(*shapeRun_[i]);
+        const TwipBox box = shapeBox(*shapes[i]);
         group = {std::min(group.left, box.left), std::min(group.top, box.top), std::max(group.right, box.right),
                  std::max(group.bottom, box.bottom)};
     }
@@ -649,13 +634,13 @@ void RtfDocument::writeShapeGroup(std::size_t first, std::size_t end) {
     property("groupBottom", group.bottom);
     buffer_ += "\n";
     for (std::size_t i = first; i < end; ++i) {
-        const TwipBox box = shapeBox(*shapeRun_[i]);
+        const TwipBox box = shapeBox(*shapes[i]);
         buffer_ += "{\\shp{\\*\\shpinst";
         property("relLeft", box.left);
         property("relTop", box.top);
         property("relRight", box.right);
         property("relBottom", box.bottom);
-        appendFreeformProperties(*shapeRun_[i], box, buffer_);
+        appendFreeformProperties(*shapes[i], box, buffer_);
         buffer_ += "}}\n";
         flushBufferIfLarge();
     }
@@ -733,7 +718,7 @@ void RtfDocument::writePage(const WriterPage& page) {
                 writeLine(*record.line());
             } else if (record.kind == kWriterShape && record.shape()) {
                 finishLines();
-                addShape(*record.shape());
+                shapeRun_.add(*record.shape());
             } else if (record.kind != kWriterTextDetail) {
                 finishLines();
                 finishShapes();

@@ -4,7 +4,6 @@
 // pass over the record file) and then writes the pages in a second pass.
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,6 +16,7 @@
 #include "rtfwriter/line_path.h"
 #include "rtfwriter/rtf_output.h"
 #include "rtfwriter/rtf_text.h"
+#include "rtfwriter/shape_run.h"
 
 namespace quillmark::rtf {
 
@@ -71,7 +71,6 @@ private:
     void writeFreeformBody(const LinePath& path, const PathBox& box);
     void shapeStart(const char* keyword, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                     bool behindText);
-    void addShape(const WriterShape& shape);
     void finishShapes();
     void writeShapeGroup(std::size_t first, std::size_t end);
     void flushBufferIfLarge();
@@ -92,8 +91,7 @@ private:
     std::string warnings_;
     std::string buffer_;
     LineRun lineRun_;  // the current run of lines, drawn when another kind of record or the page ends
-    std::vector<const WriterShape*> shapeRun_;  // the current run of shapes of the page being written
-    std::deque<WriterShape> derivedShapes_;     // shapes of the run made here (dashes drawn out)
+    ShapeRun shapeRun_;  // the current run of shapes, drawn when another kind of record or the page ends
 };
 
 }  // namespace quillmark::rtf
