@@ -282,5 +282,35 @@ TEST(CaptureVectorTest, LinkBordersBecomeBlueSegments) {
     }
 }
 
+// Annotations whose stored appearance is drawn (stamps, comment icons, shapes) come through as
+// painted paths like the page's own; others are not drawn.
+TEST(CaptureVectorTest, AnnotationAppearancesArePaintedLikeThePage) {
+    struct Case {
+        std::string subtype;
+        std::vector<std::string> expected;
+    };
+    // The appearance fills its box red; the annotation's rectangle is (100, 100)-(200, 150).
+    const std::vector<Case> cases{
+        {"Square", {"MLLLZ 100,692 200,692 200,642 100,642 fill 0000FF"}},
+        {"Stamp", {"MLLLZ 100,692 200,692 200,642 100,642 fill 0000FF"}},
+        {"Text", {"MLLLZ 100,692 200,692 200,642 100,642 fill 0000FF"}},
+        {"Popup", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subtype);
+        test::PdfBuilder pdf;
+        test::PdfAnnotationSpec annotation;
+        annotation.subtype = c.subtype;
+        annotation.rect = {100, 100, 200, 150};
+        annotation.appearance = "1 0 0 rg 0 0 100 50 re f";
+        test::PdfPage pageSpec;
+        pageSpec.annotations = {pdf.addAnnotation(annotation)};
+        pdf.addPage(pageSpec);
+        ExtractedPage page(pdf.build());
+        ASSERT_TRUE(page.ok());
+        EXPECT_EQ(describePaths(page), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace quillmark
