@@ -44,6 +44,7 @@ void CaptureDevice::beginMarkedContent(const char* name, Dict* properties) {
 void CaptureDevice::endMarkedContent(GfxState* /*state*/) { markedContentEnd(); }
 
 void CaptureDevice::append(PageItem item) {
+    if (drawingSoftMask()) return;  // a soft mask's content shapes what others paint, never the page
     if (PageContent* page = currentPage()) page->items.push_back(std::move(item));
 }
 

@@ -10,6 +10,7 @@
 //   capture_pictures.cpp  drawImage, drawImageMask             (pictures)
 //   capture_vector.cpp    saveState, restoreState, stroke, fill, eoFill, clip, eoClip,
 //                         processLink and the page clip        (paths, link borders, clip regions)
+//   capture_transparency.cpp  transparency groups, soft masks  (what is painted only as a picture)
 // Marked content reaches the process-wide stack of pdfcore/marked_content.h.
 
 #include <cstdint>
@@ -74,6 +75,16 @@ public:
     void eoClip(GfxState* state) override;
     // The core's signal that a page has no content stream (capture_vector.cpp).
     void dump() override;
+
+    // Transparency (capture_transparency.cpp). What a soft mask is made of is not painted; what
+    // is painted through a soft mask or a blend mode, or inside a group that is composited with
+    // one or with an opacity, becomes a picture of the page's rendering; text stays text.
+    void beginTransparencyGroup(GfxState* state, const double* bbox, GfxColorSpace* blendingColorSpace, bool isolated,
+                                bool knockout, bool forSoftMask) override;
+    void endTransparencyGroup(GfxState* state) override;
+    void setSoftMask(GfxState* state, const double* bbox, bool alpha, Function* transferFunc,
+                     GfxColor* backdropColor) override;
+    void clearSoftMask(GfxState* state) override;
 
     // Shadings and tiling patterns: their area becomes a picture of the page's rendering
     // (capture_vector.cpp).
@@ -146,6 +157,9 @@ private:
     // Whether the clip in force lets through a part of the rectangle that is not a rectangle (a
     // circle, a rounded frame), and cuts a picture there through its opacity.
     bool clipShapes(const PageRectangle& rectangle) const;
+    // A picture that only a rendering shows right (painted through a soft mask, say) becomes a
+    // rendered area of its rectangle.
+    void recordRenderedRectangle(GfxState* state, const PageRectangle& rectangle);
     void cutToClipShape(Picture& picture) const;
     // Records an image; with coverage, each pixel's opacity is its mask's coverage.
     void captureImage(GfxState* state, Stream* str, int width, int height, GfxImageColorMap* colorMap,
@@ -156,6 +170,11 @@ private:
     void convertPath(GfxState* state, bool forFill);
     void fillPath(GfxState* state, bool evenOdd);
     void clipPath(GfxState* state, FillRule rule);
+    // Transparency (capture_transparency.cpp): whether the content being drawn makes a soft mask
+    // (nothing of it is painted), and whether what is painted now shows only as rendered.
+    bool drawingSoftMask() const { return softMaskDepth_ > 0; }
+    bool paintsOnlyAsPicture(GfxState* state) const;
+
     // Records the area the clip in force lets paint, within the path's bounds when one is given,
     // as a picture to be rendered. Always true: the core need not paint the area itself.
     bool recordRenderedArea(GfxState* state, const VectorPath* within = nullptr, double reach = 0);
@@ -196,6 +215,24 @@ private:
     TransformMatrix defaultMatrix_;
     PathConverter paths_;
     bool pendingAreas_ = false;  // reset at page start
+
+    // Transparency (reset at page start): whether a soft mask is in force, saved and restored
+    // with the clip together with the blend mode and opacity a group drawn next is composited
+    // with; how deep the drawing of soft masks is nested; for each transparency group
+    // being drawn, whether it is composited in a way only a rendering shows.
+    bool softMask_ = false;
+    struct SavedCompositing {
+        bool softMask = false;
+        bool blended = false;   // a blend mode other than normal
+        bool seeThrough = false;  // a fill opacity below 1
+    };
+    std::vector<SavedCompositing> savedCompositing_;
+    int softMaskDepth_ = 0;
+    struct OpenGroup {
+        bool forSoftMask = false;
+        bool rendered = false;
+    };
+    std::vector<OpenGroup> openGroups_;
 };
 
 }  // namespace quillmark

@@ -233,6 +233,14 @@ PictureVisibility CaptureDevice::visibleThroughClip(const PageRectangle& rectang
     return visibleRectangle(rectangle, bound.left, bound.top, bound.right, bound.bottom);
 }
 
+void CaptureDevice::recordRenderedRectangle(GfxState* state, const PageRectangle& rectangle) {
+    VectorPath corners;
+    corners.points = {PathPoint{static_cast<float>(rectangle.x), static_cast<float>(rectangle.y)},
+                      PathPoint{static_cast<float>(rectangle.x + rectangle.width),
+                                static_cast<float>(rectangle.y + rectangle.height)}};
+    recordRenderedArea(state, &corners);
+}
+
 bool CaptureDevice::clipShapes(const PageRectangle& rectangle) const {
     const Region inside = clip_.intersected(
         Region::rectangle(rectangle.x, rectangle.y, rectangle.x + rectangle.width, rectangle.y + rectangle.height));
@@ -274,6 +282,11 @@ void CaptureDevice::drawImageMask(GfxState* state, Object* /*ref*/, Stream* str,
     const PictureVisibility visibility = visibleThroughClip(placement.rectangle);
     if (!placement.drawn || !visibility.anything || !pixelBytesFit(width, height)) {
         skipMask(str, width, height, inlineImg);
+        return;
+    }
+    if (paintsOnlyAsPicture(state)) {
+        skipMask(str, width, height, inlineImg);
+        recordRenderedRectangle(state, placement.rectangle);
         return;
     }
 
@@ -365,6 +378,11 @@ void CaptureDevice::captureImage(GfxState* state, Stream* str, int width, int he
     if (!colorMap || !colorMap->isOk() || rectangle.width <= 0 || rectangle.height <= 0 || !visibility.anything ||
         !pixelBytesFit(width, height)) {
         skipImage(str, width, height, components, bits, inlineImg);
+        return;
+    }
+    if (paintsOnlyAsPicture(state)) {
+        skipImage(str, width, height, components, bits, inlineImg);
+        recordRenderedRectangle(state, rectangle);
         return;
     }
     const ImageOrientation orientation = imageOrientation(matrix);

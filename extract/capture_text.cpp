@@ -146,6 +146,7 @@ void CaptureDevice::updateFont(GfxState* state) {
 void CaptureDevice::drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
                              double originY, CharCode /*code*/, int /*nBytes*/, const Unicode* u, int uLen) {
     if ((state->getRender() & 3) == 3) return;  // invisible text
+    if (drawingSoftMask()) return;
 
     CharacterInput input;
     input.ctm = TransformMatrix::fromArray(state->getCTM());

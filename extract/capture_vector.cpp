@@ -39,6 +39,10 @@ double linkBorderWidth(const AnnotLink& link) {
 void CaptureDevice::startVectorPage(GfxState* state) {
     savedClips_.clear();
     pendingAreas_ = false;
+    softMask_ = false;
+    savedCompositing_.clear();
+    softMaskDepth_ = 0;
+    openGroups_.clear();
     contentWrapperPending_ = true;
     contentWrapperOpen_ = false;
     defaultMatrix_ = state ? TransformMatrix::fromArray(state->getCTM()) : TransformMatrix{};
@@ -71,6 +75,8 @@ void CaptureDevice::saveState(GfxState* state) {
         }
     }
     savedClips_.push_back(clip_);
+    savedCompositing_.push_back({softMask_, state && state->getBlendMode() != gfxBlendNormal,
+                                 state && state->getFillOpacity() < 1});
     recordClip(clip_);
 }
 
@@ -82,6 +88,10 @@ void CaptureDevice::restoreState(GfxState* state) {
     if (savedClips_.empty()) return;
     clip_ = std::move(savedClips_.back());
     savedClips_.pop_back();
+    if (!savedCompositing_.empty()) {
+        softMask_ = savedCompositing_.back().softMask;
+        savedCompositing_.pop_back();
+    }
     recordClip(clip_);
 }
 
@@ -154,7 +164,7 @@ void CaptureDevice::stroke(GfxState* state) {
     GfxRGB rgb;
     state->getStrokeRGB(&rgb);
     const double scale = lengthScale(state);
-    if (path.points.size() > kMostShapePoints) {
+    if (path.points.size() > kMostShapePoints || paintsOnlyAsPicture(state)) {
         // Reach past the outline for the line's width, and for mitred corners beyond it.
         recordRenderedArea(state, &path, 2 * state->getLineWidth() * scale + 1);
         return;
@@ -190,7 +200,7 @@ void CaptureDevice::stroke(GfxState* state) {
 void CaptureDevice::fillPath(GfxState* state, bool evenOdd) {
     VectorPath path;
     if (!outlineOf(state, pageWidth_, pageHeight_, path)) return;
-    if (path.points.size() > kMostShapePoints) {
+    if (path.points.size() > kMostShapePoints || paintsOnlyAsPicture(state)) {
         recordRenderedArea(state, &path, 1);
         return;
     }
@@ -270,6 +280,7 @@ void CaptureDevice::clip(GfxState* state) { clipPath(state, FillRule::nonZeroWin
 void CaptureDevice::eoClip(GfxState* state) { clipPath(state, FillRule::evenOdd); }
 
 bool CaptureDevice::recordRenderedArea(GfxState* state, const VectorPath* within, double reach) {
+    if (drawingSoftMask()) return true;
     double xMin, yMin, xMax, yMax;
     state->getClipBBox(&xMin, &yMin, &xMax, &yMax);
     if (within && !within->points.empty()) {

@@ -282,6 +282,62 @@ TEST(CaptureVectorTest, LinkBordersBecomeBlueSegments) {
     }
 }
 
+// What a soft mask is made of never reaches the page; what is painted through a soft mask, with a
+// blend mode, or inside a group composited with an opacity becomes a rendered picture of its area;
+// a plain group and what follows the restore are painted paths as ever.
+TEST(CaptureVectorTest, TransparencyThatOnlyARenderingShowsBecomesRenderedAreas) {
+    struct Case {
+        std::string name;
+        std::string content;
+        std::size_t pictures;      // rendered areas
+        std::size_t paths;
+        std::string text;
+    };
+    const std::string redSquare = "1 0 0 rg 100 100 200 200 re f";
+    const std::string after = " 0 0 1 rg 400 400 50 50 re f";  // after the restore: a plain fill
+    const std::vector<Case> cases{
+        {"painted through a soft mask", "q /Masked gs " + redSquare + " Q" + after, 1, 1, ""},
+        {"a soft mask cleared again", "q /Masked gs /Unmasked gs " + redSquare + " Q" + after, 0, 2, ""},
+        {"a blend mode", "q /Multiply gs " + redSquare + " Q" + after, 1, 1, ""},
+        {"a group drawn half see-through", "q /Half gs /Group Do Q" + after, 1, 1, ""},
+        {"a group drawn opaque", "q /Group Do Q" + after, 0, 2, ""},
+        {"words under a soft mask stay words", "q /Masked gs BT /F1 12 Tf 100 500 Td (Words) Tj ET Q", 0, 0, "Words"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PdfBuilder pdf;
+        // The soft mask's own content: a white page-sized fill and a word, neither of them painted.
+        const int mask = pdf.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Group << /S /Transparency /CS /DeviceRGB >> "
+            "/Resources << /Font << /F1 " + std::to_string(pdf.addStandardFont("Helvetica")) + " 0 R >> >>",
+            "1 g 0 0 612 792 re f BT /F1 30 Tf 50 50 Td (Mask) Tj ET");
+        const int group = pdf.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Group << /S /Transparency >>", redSquare);
+        test::PdfPage pageSpec;
+        pageSpec.fonts = {{"F1", pdf.addStandardFont("Helvetica")}};
+        pageSpec.xObjects = {{"Group", group}};
+        pageSpec.extraResources =
+            "/ExtGState << /Masked << /SMask << /S /Luminosity /G " + std::to_string(mask) +
+            " 0 R >> >> /Unmasked << /SMask /None >> /Multiply << /BM /Multiply >> /Half << /ca 0.5 >> >>";
+        pageSpec.content = c.content;
+        pdf.addPage(pageSpec);
+        ExtractedPage page(pdf.build());
+        ASSERT_TRUE(page.ok());
+        const auto pictures = page.pictures();
+        EXPECT_EQ(pictures.size(), c.pictures);
+        for (const Picture* picture : pictures) {
+            EXPECT_TRUE(picture->rendered);
+            // The red square: device (100, 492)-(300, 692), give or take the edge.
+            EXPECT_NEAR(picture->x, 100, 2);
+            EXPECT_NEAR(picture->y, 492, 2);
+            EXPECT_NEAR(picture->x + picture->width, 300, 2);
+            EXPECT_NEAR(picture->y + picture->height, 692, 2);
+        }
+        EXPECT_EQ(page.paths().size(), c.paths) << testing::PrintToString(describePaths(page));
+        EXPECT_EQ(page.joinedText(), c.text);
+    }
+}
+
 // Annotations whose stored appearance is drawn (stamps, comment icons, shapes) come through as
 // painted paths like the page's own; others are not drawn.
 TEST(CaptureVectorTest, AnnotationAppearancesArePaintedLikeThePage) {
