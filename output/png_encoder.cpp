@@ -1,7 +1,9 @@
 #include "output/png_encoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace quillmark {
@@ -39,19 +41,45 @@ std::uint32_t littleEndian(const std::uint8_t* at) {
 }  // namespace
 
 PngEncoder::PngEncoder(std::uint32_t width, std::uint32_t height, Sink sink, bool alpha)
-    : height_(height), channels_(alpha ? 4 : 3), sink_(std::move(sink)) {
+    : height_(height), sink_(std::move(sink)) {
+    const std::size_t channels = alpha ? 4 : 3;
+    start(width, 8, alpha ? 6 : 2, channels * static_cast<std::size_t>(width), channels);  // RGBA, RGB
+}
+
+PngEncoder::PngEncoder(std::uint32_t width, std::uint32_t height, Sink sink, const std::vector<std::uint32_t>& palette,
+                       int bitDepth)
+    : height_(height), filtered_(false), sink_(std::move(sink)) {
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitDepth) + 7) / 8;
+    start(width, static_cast<std::uint8_t>(bitDepth), 3, rowBytes, 1);
+    std::vector<std::uint8_t> colours;
+    std::vector<std::uint8_t> opacities;
+    for (std::uint32_t colour : palette) {
+        colours.push_back(static_cast<std::uint8_t>(colour >> 16));
+        colours.push_back(static_cast<std::uint8_t>(colour >> 8));
+        colours.push_back(static_cast<std::uint8_t>(colour));
+        opacities.push_back(static_cast<std::uint8_t>(colour >> 24));
+    }
+    // Entries past the last see-through one are opaque without being listed.
+    while (!opacities.empty() && opacities.back() == 255) opacities.pop_back();
+    chunk("PLTE", colours.data(), colours.size());
+    if (!opacities.empty()) chunk("tRNS", opacities.data(), opacities.size());
+    failed_ = failed_ || palette.empty() || palette.size() > 256u || palette.size() > (1u << bitDepth);
+}
+
+void PngEncoder::start(std::uint32_t width, std::uint8_t bitDepth, std::uint8_t colourType, std::size_t rowBytes,
+                       std::size_t step) {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     sink_(std::string_view(reinterpret_cast<const char*>(signature), sizeof signature));
     std::uint8_t header[13] = {};
     putBigEndian(header, width);
-    putBigEndian(header + 4, height);
-    header[8] = 8;   // bits per channel
-    header[9] = alpha ? 6 : 2;  // RGB with alpha, RGB
+    putBigEndian(header + 4, height_);
+    header[8] = bitDepth;
+    header[9] = colourType;
     chunk("IHDR", header, sizeof header);
 
     zlibReady_ = deflateInit(&stream_, 6) == Z_OK;
     failed_ = !zlibReady_;
-    std::size_t rowBytes = channels_ * static_cast<std::size_t>(width);
+    step_ = step;
     previous_.assign(rowBytes, 0);
     for (auto& row : filterRows_) row.resize(rowBytes + 1);
     idat_.resize(kIdatSize);
@@ -108,7 +136,15 @@ void PngEncoder::addRow(const std::uint8_t* row) {
         out[f] = filterRows_[f].data();
         out[f][0] = static_cast<std::uint8_t>(f);
     }
-    const std::size_t step = channels_;  // bytes from a pixel to the one before it
+    if (!filtered_) {
+        std::memcpy(out[0] + 1, row, n);
+        ++rowsAdded_;
+        stream_.next_in = out[0];
+        stream_.avail_in = static_cast<uInt>(n + 1);
+        deflateOut(Z_NO_FLUSH);
+        return;
+    }
+    const std::size_t step = step_;
     const std::size_t left = std::min<std::size_t>(step, n);
     for (std::size_t i = 0; i < left; ++i) {
         out[0][i + 1] = row[i];
@@ -187,11 +223,68 @@ bool parseBitmap(const std::uint8_t* data, std::size_t size, BitmapView& view, s
     return true;
 }
 
+namespace {
+
+// The colours of a bitmap as 0xAARRGGBB (opacity 255 where the bitmap has none), in the order they
+// first appear; nothing when there are more than 256.
+std::optional<std::vector<std::uint32_t>> paletteOf(const BitmapView& bitmap, std::size_t stride) {
+    std::vector<std::uint32_t> palette;
+    std::uint32_t last = 0;
+    bool any = false;
+    for (std::uint32_t r = 0; r < bitmap.height; ++r) {
+        const std::uint8_t* pixel = bitmap.pixels + static_cast<std::size_t>(r) * stride;
+        for (std::uint32_t x = 0; x < bitmap.width; ++x, pixel += 4) {
+            const std::uint32_t colour = static_cast<std::uint32_t>(bitmap.alpha ? pixel[3] : 255) << 24 |
+                                         static_cast<std::uint32_t>(pixel[2]) << 16 |
+                                         static_cast<std::uint32_t>(pixel[1]) << 8 | pixel[0];
+            if (any && colour == last) continue;
+            any = true;
+            last = colour;
+            if (std::find(palette.begin(), palette.end(), colour) != palette.end()) continue;
+            if (palette.size() == 256) return std::nullopt;
+            palette.push_back(colour);
+        }
+    }
+    return palette;
+}
+
+bool encodeWithPalette(const BitmapView& bitmap, std::size_t stride, const std::vector<std::uint32_t>& palette,
+                       const PngEncoder::Sink& sink) {
+    const int bitDepth = palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
+    PngEncoder encoder(bitmap.width, bitmap.height, sink, palette, bitDepth);
+    std::vector<std::uint8_t> row((static_cast<std::size_t>(bitmap.width) * bitDepth + 7) / 8);
+    std::uint32_t lastColour = palette.front();
+    std::uint8_t lastIndex = 0;
+    for (std::uint32_t r = 0; r < bitmap.height; ++r) {
+        std::uint32_t source = bitmap.bottomUp ? bitmap.height - 1 - r : r;
+        const std::uint8_t* pixel = bitmap.pixels + static_cast<std::size_t>(source) * stride;
+        std::fill(row.begin(), row.end(), 0);
+        for (std::uint32_t x = 0; x < bitmap.width; ++x, pixel += 4) {
+            const std::uint32_t colour = static_cast<std::uint32_t>(bitmap.alpha ? pixel[3] : 255) << 24 |
+                                         static_cast<std::uint32_t>(pixel[2]) << 16 |
+                                         static_cast<std::uint32_t>(pixel[1]) << 8 | pixel[0];
+            if (colour != lastColour) {
+                lastColour = colour;
+                lastIndex = static_cast<std::uint8_t>(std::find(palette.begin(), palette.end(), colour) - palette.begin());
+            }
+            const std::size_t bit = static_cast<std::size_t>(x) * bitDepth;
+            row[bit / 8] |= static_cast<std::uint8_t>(lastIndex << (8 - bitDepth - bit % 8));
+        }
+        encoder.addRow(row.data());
+    }
+    return encoder.finish();
+}
+
+}  // namespace
+
 bool encodeBitmapAsPng(const BitmapView& bitmap, const PngEncoder::Sink& sink) {
+    const std::size_t stride = bitmap.stride != 0 ? bitmap.stride : 4 * static_cast<std::size_t>(bitmap.width);
+    if (const auto palette = paletteOf(bitmap, stride); palette && !palette->empty()) {
+        return encodeWithPalette(bitmap, stride, *palette, sink);
+    }
     PngEncoder encoder(bitmap.width, bitmap.height, sink, bitmap.alpha);
     const std::size_t channels = bitmap.alpha ? 4 : 3;
     std::vector<std::uint8_t> row(channels * static_cast<std::size_t>(bitmap.width));
-    const std::size_t stride = bitmap.stride != 0 ? bitmap.stride : 4 * static_cast<std::size_t>(bitmap.width);
     for (std::uint32_t r = 0; r < bitmap.height; ++r) {
         std::uint32_t source = bitmap.bottomUp ? bitmap.height - 1 - r : r;
         const std::uint8_t* pixel = bitmap.pixels + static_cast<std::size_t>(source) * stride;

@@ -21,21 +21,30 @@ public:
     // Starts the image: signature and header go to the sink at once. width and height >= 1; with
     // alpha every pixel is red, green, blue, opacity, else red, green, blue.
     PngEncoder(std::uint32_t width, std::uint32_t height, Sink sink, bool alpha = false);
+    // Starts an image of palette indices: palette holds 1 to 256 colours as 0xAARRGGBB (an
+    // opacity below 255 gives the colour a transparency entry), bitDepth is 1, 2, 4 or 8, and
+    // every row is width indices packed bitDepth bits each, first pixel in the high bits.
+    PngEncoder(std::uint32_t width, std::uint32_t height, Sink sink, const std::vector<std::uint32_t>& palette,
+               int bitDepth);
     ~PngEncoder();
     PngEncoder(const PngEncoder&) = delete;
     PngEncoder& operator=(const PngEncoder&) = delete;
 
-    // One row of width pixels (RGB triples, or RGBA quadruples with alpha), top row first.
+    // One row of width pixels (RGB triples, RGBA quadruples with alpha, or packed indices), top
+    // row first.
     void addRow(const std::uint8_t* pixels);
     // Ends the image after the last row. False when zlib failed or the row count is wrong.
     bool finish();
 
 private:
+    void start(std::uint32_t width, std::uint8_t bitDepth, std::uint8_t colourType, std::size_t rowBytes,
+               std::size_t step);
     void chunk(const char type[4], const std::uint8_t* data, std::size_t size);
     void deflateOut(int flush);
 
     std::uint32_t height_;
-    std::size_t channels_;
+    std::size_t step_ = 3;           // bytes from a pixel to the one before it, for the filters
+    bool filtered_ = true;           // palette rows go unfiltered, as PNG advises
     std::uint32_t rowsAdded_ = 0;
     Sink sink_;
     z_stream stream_{};
@@ -61,7 +70,9 @@ struct BitmapView {
 // uncompressed bitmap whose pixels the data hold.
 bool parseBitmap(const std::uint8_t* data, std::size_t size, BitmapView& view, std::string* reason);
 
-// Encodes the bitmap as PNG into the sink, with an alpha channel when the bitmap has one.
+// Encodes the bitmap as PNG into the sink: as palette indices of the fewest bits when it has at
+// most 256 colours (a stencil, a scanned page of black and white), else as RGB, with an alpha
+// channel or transparency entries when the bitmap has opacity.
 bool encodeBitmapAsPng(const BitmapView& bitmap, const PngEncoder::Sink& sink);
 
 }  // namespace quillmark

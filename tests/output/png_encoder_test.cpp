@@ -38,7 +38,7 @@ TEST(PngEncoderTest, PicturesComeBackPixelForPixelTopRowFirst) {
         std::uint32_t seed;
         bool alpha;
     } cases[] = {{1, 1, 0, false}, {2, 2, 0, false}, {3, 5, 1, false}, {17, 4, 2, false}, {400, 300, 3, false},
-                 {1, 1, 0, true},  {3, 5, 1, true},  {17, 4, 2, true}};
+                 {1, 1, 0, true},  {3, 5, 1, true},  {17, 4, 2, true}, {40, 30, 3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.alpha ? " with alpha" : ""));
         std::vector<std::uint8_t> data = bitmapData(c.width, c.height, c.seed);
@@ -71,6 +71,53 @@ TEST(PngEncoderTest, PicturesComeBackPixelForPixelTopRowFirst) {
 }
 
 // A view of part of a larger buffer: the stride steps over the columns left out.
+// A picture of few colours (a stencil, a black-and-white scan) becomes palette indices of the
+// fewest bits, its see-through colours in the transparency entries; one of more colours stays RGB.
+TEST(PngEncoderTest, FewColoursBecomeAPaletteOfTheFewestBits) {
+    struct Case {
+        int colours;
+        bool alpha;
+        int bitDepth;  // 0: not a palette picture
+    } cases[] = {{1, false, 1}, {2, false, 1}, {2, true, 1}, {3, false, 2}, {4, true, 2}, {5, false, 4},
+                 {16, false, 4}, {17, true, 8}, {256, false, 8}, {257, false, 0}, {257, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.colours) + " colours" + (c.alpha ? " with alpha" : ""));
+        const int width = 37, height = c.colours / width + 3;  // rows that end inside a byte
+        std::vector<std::uint8_t> pixels(4 * static_cast<std::size_t>(width * height));
+        for (int i = 0; i < width * height; ++i) {
+            const int colour = (i * 7) % c.colours;  // every colour, not in order
+            pixels[4 * i] = static_cast<std::uint8_t>(colour);
+            pixels[4 * i + 1] = static_cast<std::uint8_t>(colour >> 8);
+            pixels[4 * i + 2] = 99;
+            pixels[4 * i + 3] = c.alpha ? static_cast<std::uint8_t>(colour % 3 == 0 ? 0 : 255) : 0;
+        }
+        BitmapView view;
+        view.width = width;
+        view.height = height;
+        view.bottomUp = false;
+        view.alpha = c.alpha;
+        view.pixels = pixels.data();
+        std::string png;
+        ASSERT_TRUE(encodeBitmapAsPng(view, [&](std::string_view bytes) { png.append(bytes); }));
+        const test::DecodedPng decoded = test::decodePng(png);
+        EXPECT_EQ(decoded.paletted, c.bitDepth != 0);
+        if (c.bitDepth != 0) {
+            EXPECT_EQ(decoded.bitDepth, c.bitDepth);
+        }
+        ASSERT_EQ(decoded.channels, c.alpha ? 4 : 3);
+        ASSERT_EQ(decoded.pixels.size(), static_cast<std::size_t>(decoded.channels) * width * height);
+        for (int i = 0; i < width * height; ++i) {
+            const std::uint8_t* got = decoded.pixels.data() + decoded.channels * i;
+            ASSERT_EQ(got[0], 99) << i;
+            ASSERT_EQ(got[1], pixels[4 * i + 1]) << i;
+            ASSERT_EQ(got[2], pixels[4 * i]) << i;
+            if (c.alpha) {
+                ASSERT_EQ(got[3], pixels[4 * i + 3]) << i;
+            }
+        }
+    }
+}
+
 TEST(PngEncoderTest, AViewWithAStrideEncodesOnlyItsPart) {
     std::vector<std::uint8_t> data = bitmapData(5, 4, 1);
     BitmapView view;
