@@ -605,12 +605,17 @@ void RtfDocument::writeFreeformBody(const LinePath& path, const PathBox& box) {
 void RtfDocument::finishShapes() {
     constexpr std::size_t kMostShapesPerGroup = 1000;
     const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
-    if (shapes.size() == 1) {
-        const WriterShape& shape = *shapes.front();
-        const TwipBox box = shapeBox(shape);
-        shapeStart("shp", box.left, box.top, box.right, box.bottom, true);
-        appendFreeformProperties(shape, box, buffer_);
-        buffer_ += "}}\n";
+    if (shapes.size() == 1 || pictureAhead_) {
+        // Saved as .doc and read back, the office suite stacks a picture beneath every group
+        // behind the text, whatever came first: shapes that a picture of the page follows stay
+        // objects of their own (few, as neighbours that paint alike are joined already).
+        for (const WriterShape* shape : shapes) {
+            const TwipBox box = shapeBox(*shape);
+            shapeStart("shp", box.left, box.top, box.right, box.bottom, true);
+            appendFreeformProperties(*shape, box, buffer_);
+            buffer_ += "}}\n";
+            flushBufferIfLarge();
+        }
     } else {
         for (std::size_t first = 0; first < shapes.size(); first += kMostShapesPerGroup)
             writeShapeGroup(first, std::min(shapes.size(), first + kMostShapesPerGroup));
@@ -710,7 +715,16 @@ void RtfDocument::writePage(const WriterPage& page) {
     if (anyShape || !anyFlowing) {
         buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
         int index = 0;
+        int lastPicture = -1;
+        for (std::size_t i = 0; i < page.records.size(); ++i) {
+            const WriterRecord& record = page.records[i];
+            if ((record.kind == kWriterPicture && record.picture()) ||
+                (record.kind == kWriterEncodedPicture && record.encodedPicture())) {
+                lastPicture = static_cast<int>(i);
+            }
+        }
         for (const WriterRecord& record : page.records) {
+            pictureAhead_ = index <= lastPicture;
             // Runs of lines become paths, runs of shapes groups; any other object ends the run, so
             // the stacking order of lines, shapes, pictures and text boxes stays that of the records.
             if (record.kind == kWriterLine && record.line()) {
@@ -739,6 +753,7 @@ void RtfDocument::writePage(const WriterPage& page) {
             flushBufferIfLarge();
             ++index;
         }
+        pictureAhead_ = false;
         finishLines();
         finishShapes();
         buffer_ += "\\par\n";

@@ -91,6 +91,7 @@ private:
     std::string warnings_;
     std::string buffer_;
     LineRun lineRun_;  // the current run of lines, drawn when another kind of record or the page ends
+    bool pictureAhead_ = false;  // whether a picture of the page comes after the current record
     ShapeRun shapeRun_;  // the current run of shapes, drawn when another kind of record or the page ends
 };
 

@@ -1,6 +1,7 @@
 // The finished Word document, not only the RTF: text boxes must stay invisible after the office
 // suite has saved them as ".doc".
 #include "output/office_finishing.h"
+#include "output/png_encoder.h"
 #include "tests/rtfwriter/office_readback.h"
 #include "tests/support/writer_pages.h"
 
@@ -77,6 +78,39 @@ TEST_F(WordDocumentFidelityTest, TextBoxesOverAColouredBandShowNoFrameInTheDocFi
     }
     EXPECT_GT(red, 15000) << "the band came back red";
     EXPECT_EQ(light, 0) << "a text box frame shows over the band";
+}
+
+// Shapes of several colours under a picture and a shape over it keep that stacking in the .doc
+// file: the picture shows over the first and under the second.
+TEST_F(WordDocumentFidelityTest, PicturesStayBetweenTheShapesPaintedBeforeAndAfterInTheDocFile) {
+    std::vector<std::uint8_t> pixels(4 * 4 * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 255;      // blue
+        pixels[i + 2] = 255;  // red: magenta
+    }
+    BitmapView view;
+    view.width = 4;
+    view.height = 4;
+    view.pixels = pixels.data();
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(encodeBitmapAsPng(view, [&](std::string_view bytes) { png.insert(png.end(), bytes.begin(), bytes.end()); }));
+    WriterPage page;
+    page.width = pointsToUnits(612);
+    page.height = pointsToUnits(792);
+    addRecord(page, test::filledRectangleAt(72, 180, 400, 400, 0x0000FF));   // red
+    addRecord(page, test::filledRectangleAt(80, 380, 90, 390, 0x00FF00));    // green
+    addRecord(page, test::encodedPictureAt(100, 250, 200, 100, 100, 250, 300, 350, PictureEncoding::Png, 4, 4, png));
+    addRecord(page, test::filledRectangleAt(250, 300, 350, 380, 0xFF0000));  // blue
+    Raster raster = finishedPage(page, "stacked");
+    ASSERT_GT(raster.width, 0);
+    const auto is = [&](int x, int y, int r, int g, int b) {
+        const unsigned char* c = raster.at(x, y);
+        return std::abs(c[0] - r) < 60 && std::abs(c[1] - g) < 60 && std::abs(c[2] - b) < 60;
+    };
+    EXPECT_TRUE(is(80, 190, 255, 0, 0)) << "the band";
+    EXPECT_TRUE(is(150, 300, 255, 0, 255)) << "the picture over the band";
+    EXPECT_TRUE(is(290, 320, 0, 0, 255)) << "the square over the picture";
+    EXPECT_TRUE(is(320, 370, 0, 0, 255)) << "the square over the band";
 }
 
 TEST_F(WordDocumentFidelityTest, TurnedTextStaysTurnedAndInPlaceInTheDocFile) {
