@@ -134,8 +134,50 @@ void addClippedPolyline(WriterShape& shape, const Polyline& line, const Box& box
 
 }  // namespace
 
-std::vector<std::unique_ptr<WriterShape>> shapesOfPath(const VectorPath& path, const std::optional<ClipBox>& clip,
-                                                       float zoomScale) {
+namespace {
+
+// A rule drawn as a thin filled rectangle becomes a line as thick as the rectangle: the word
+// processors draw a line at least one screen pixel wide at any zoom, where a fill that thin
+// fades to a faint grey.
+void thinRectangleAsRule(WriterShape& shape, float thinnest) {
+    if (shape.flags != kShapeFilled || shape.points.size() < 4 || shape.points.size() > 5) return;
+    const std::vector<ShapeVerb> four{ShapeVerb::Move, ShapeVerb::Line, ShapeVerb::Line, ShapeVerb::Line,
+                                      ShapeVerb::Close};
+    const std::vector<ShapeVerb> five{ShapeVerb::Move, ShapeVerb::Line, ShapeVerb::Line, ShapeVerb::Line,
+                                      ShapeVerb::Line, ShapeVerb::Close};
+    if (shape.verbs != four && shape.verbs != five) return;
+    if (shape.points.size() == 5 && !(shape.points[4].x == shape.points[0].x && shape.points[4].y == shape.points[0].y)) {
+        return;
+    }
+    const ShapePoint* p = shape.points.data();
+    // Axis-aligned: each side keeps x or y.
+    for (int i = 0; i < 4; ++i) {
+        const ShapePoint& a = p[i];
+        const ShapePoint& b = p[(i + 1) % 4];
+        if (a.x != b.x && a.y != b.y) return;
+    }
+    const Box box = boundsOf(std::vector<ShapePoint>(p, p + 4));
+    const float width = box.right - box.left, height = box.bottom - box.top;
+    const float thickness = std::min(width, height);
+    if (!(thickness > 0) || thickness > thinnest || std::max(width, height) < 4 * thickness) return;
+    shape.flags = kShapeStroked;
+    shape.strokeColour = shape.fillColour;
+    shape.strokeOpacity = shape.fillOpacity;
+    shape.lineWidth = thickness;
+    shape.cap = 0;  // butt: the line ends where the rectangle does
+    shape.join = 0;
+    shape.verbs = {ShapeVerb::Move, ShapeVerb::Line};
+    if (width >= height) {
+        const float middle = (box.top + box.bottom) / 2;
+        shape.points = {{box.left, middle}, {box.right, middle}};
+    } else {
+        const float middle = (box.left + box.right) / 2;
+        shape.points = {{middle, box.top}, {middle, box.bottom}};
+    }
+}
+
+std::vector<std::unique_ptr<WriterShape>> shapesAsDrawn(const VectorPath& path, const std::optional<ClipBox>& clip,
+                                                        float zoomScale) {
     std::vector<std::unique_ptr<WriterShape>> shapes;
     if ((!path.filled && !path.stroked) || path.points.empty()) return shapes;
 
@@ -182,6 +224,17 @@ std::vector<std::unique_ptr<WriterShape>> shapesOfPath(const VectorPath& path, c
         for (const Polyline& line : lines) addClippedPolyline(*stroke, line, box);
         if (!stroke->points.empty()) shapes.push_back(std::move(stroke));
     }
+    return shapes;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<WriterShape>> shapesOfPath(const VectorPath& path, const std::optional<ClipBox>& clip,
+                                                       float zoomScale) {
+    // Thin: a point and a half, as thick as the heavy rules of a table.
+    constexpr float kThickestRule = 1.5f;
+    std::vector<std::unique_ptr<WriterShape>> shapes = shapesAsDrawn(path, clip, zoomScale);
+    for (auto& shape : shapes) thinRectangleAsRule(*shape, kThickestRule * zoomScale);
     return shapes;
 }
 
