@@ -85,6 +85,7 @@ public:
     void setSoftMask(GfxState* state, const double* bbox, bool alpha, Function* transferFunc,
                      GfxColor* backdropColor) override;
     void clearSoftMask(GfxState* state) override;
+    void endTextObject(GfxState* state) override;
 
     // Shadings and tiling patterns: their area becomes a picture of the page's rendering
     // (capture_vector.cpp).
@@ -157,6 +158,8 @@ private:
     // Whether the clip in force lets through a part of the rectangle that is not a rectangle (a
     // circle, a rounded frame), and cuts a picture there through its opacity.
     bool clipShapes(const PageRectangle& rectangle) const;
+    // Whether the clip in force cuts a path's bounds in a shape other than a rectangle.
+    bool clipShapesPath(const VectorPath& path, double reach) const;
     // A picture that only a rendering shows right (painted through a soft mask, say) becomes a
     // rendered area of its rectangle.
     void recordRenderedRectangle(GfxState* state, const PageRectangle& rectangle);
@@ -223,10 +226,15 @@ private:
     bool softMask_ = false;
     struct SavedCompositing {
         bool softMask = false;
-        bool blended = false;   // a blend mode other than normal
+        bool blended = false;     // a blend mode other than normal
         bool seeThrough = false;  // a fill opacity below 1
+        bool textClip = false;
     };
     std::vector<SavedCompositing> savedCompositing_;
+    // Text drawn in a clipping render mode clips what follows to its glyphs, which the clip
+    // region does not follow: what is painted through it is rendered.
+    bool textClip_ = false;
+    bool textClipPending_ = false;  // a clipping text object is open
     int softMaskDepth_ = 0;
     struct OpenGroup {
         bool forSoftMask = false;

@@ -145,6 +145,7 @@ void CaptureDevice::updateFont(GfxState* state) {
 
 void CaptureDevice::drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
                              double originY, CharCode /*code*/, int /*nBytes*/, const Unicode* u, int uLen) {
+    if (state->getRender() & 4) textClipPending_ = true;  // the glyphs clip what follows the text object
     if ((state->getRender() & 3) == 3) return;  // invisible text
     if (drawingSoftMask()) return;
 

@@ -1,4 +1,4 @@
-// Transparency: soft masks and transparency groups. The core draws a soft mask's content on the
+// Transparency: soft masks, transparency groups and text that clips. The core draws a soft mask's content on the
 // device before the painting it shapes; none of it reaches the page. Painting through a soft mask
 // or a blend mode, and the content of a group composited with one or with an opacity, look right
 // only as the core's own rendering shows them: their areas become rendered pictures.
@@ -37,8 +37,13 @@ void CaptureDevice::setSoftMask(GfxState* /*state*/, const double* /*bbox*/, boo
 
 void CaptureDevice::clearSoftMask(GfxState* /*state*/) { softMask_ = false; }
 
+void CaptureDevice::endTextObject(GfxState* /*state*/) {
+    if (textClipPending_) textClip_ = true;
+    textClipPending_ = false;
+}
+
 bool CaptureDevice::paintsOnlyAsPicture(GfxState* state) const {
-    if (softMask_ || (state && state->getBlendMode() != gfxBlendNormal)) return true;
+    if (softMask_ || textClip_ || (state && state->getBlendMode() != gfxBlendNormal)) return true;
     for (const OpenGroup& group : openGroups_)
         if (group.rendered) return true;
     return false;

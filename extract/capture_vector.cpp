@@ -15,6 +15,7 @@
 
 #include "extract/current_page.h"
 #include "extract/device_rounding.h"
+#include "extract/image_conversion.h"
 
 namespace quillmark {
 
@@ -40,6 +41,8 @@ void CaptureDevice::startVectorPage(GfxState* state) {
     savedClips_.clear();
     pendingAreas_ = false;
     softMask_ = false;
+    textClip_ = false;
+    textClipPending_ = false;
     savedCompositing_.clear();
     softMaskDepth_ = 0;
     openGroups_.clear();
@@ -76,7 +79,7 @@ void CaptureDevice::saveState(GfxState* state) {
     }
     savedClips_.push_back(clip_);
     savedCompositing_.push_back({softMask_, state && state->getBlendMode() != gfxBlendNormal,
-                                 state && state->getFillOpacity() < 1});
+                                 state && state->getFillOpacity() < 1, textClip_});
     recordClip(clip_);
 }
 
@@ -90,6 +93,7 @@ void CaptureDevice::restoreState(GfxState* state) {
     savedClips_.pop_back();
     if (!savedCompositing_.empty()) {
         softMask_ = savedCompositing_.back().softMask;
+        textClip_ = savedCompositing_.back().textClip;
         savedCompositing_.pop_back();
     }
     recordClip(clip_);
@@ -164,9 +168,10 @@ void CaptureDevice::stroke(GfxState* state) {
     GfxRGB rgb;
     state->getStrokeRGB(&rgb);
     const double scale = lengthScale(state);
-    if (path.points.size() > kMostShapePoints || paintsOnlyAsPicture(state)) {
-        // Reach past the outline for the line's width, and for mitred corners beyond it.
-        recordRenderedArea(state, &path, 2 * state->getLineWidth() * scale + 1);
+    // Reach past the outline for the line's width, and for mitred corners beyond it.
+    const double reach = 2 * state->getLineWidth() * scale + 1;
+    if (path.points.size() > kMostShapePoints || paintsOnlyAsPicture(state) || clipShapesPath(path, reach)) {
+        recordRenderedArea(state, &path, reach);
         return;
     }
 
@@ -200,7 +205,7 @@ void CaptureDevice::stroke(GfxState* state) {
 void CaptureDevice::fillPath(GfxState* state, bool evenOdd) {
     VectorPath path;
     if (!outlineOf(state, pageWidth_, pageHeight_, path)) return;
-    if (path.points.size() > kMostShapePoints || paintsOnlyAsPicture(state)) {
+    if (path.points.size() > kMostShapePoints || paintsOnlyAsPicture(state) || clipShapesPath(path, 1)) {
         recordRenderedArea(state, &path, 1);
         return;
     }
@@ -261,6 +266,22 @@ std::vector<std::vector<DevicePoint>> outlinePolygons(const VectorPath& path) {
 }
 
 }  // namespace
+
+bool CaptureDevice::clipShapesPath(const VectorPath& path, double reach) const {
+    // Most clips are rectangles, which cut a path exactly enough where the layout cuts it.
+    if (clip_.rectangles().size() <= 1) return false;
+    float left = path.points.front().x, top = path.points.front().y, right = left, bottom = top;
+    for (const PathPoint& point : path.points) {
+        left = std::min(left, point.x);
+        top = std::min(top, point.y);
+        right = std::max(right, point.x);
+        bottom = std::max(bottom, point.y);
+    }
+    const auto x = static_cast<std::int32_t>(std::floor(left - reach));
+    const auto y = static_cast<std::int32_t>(std::floor(top - reach));
+    return clipShapes(PageRectangle{x, y, static_cast<std::int32_t>(std::ceil(right + reach)) - x,
+                                    static_cast<std::int32_t>(std::ceil(bottom + reach)) - y});
+}
 
 // The clip is the outline as the PDF gives it, every subpath under the one fill rule.
 void CaptureDevice::clipPath(GfxState* state, FillRule rule) {

@@ -283,9 +283,10 @@ TEST(CaptureVectorTest, LinkBordersBecomeBlueSegments) {
 }
 
 // What a soft mask is made of never reaches the page; what is painted through a soft mask, with a
-// blend mode, or inside a group composited with an opacity becomes a rendered picture of its area;
-// a plain group and what follows the restore are painted paths as ever.
-TEST(CaptureVectorTest, TransparencyThatOnlyARenderingShowsBecomesRenderedAreas) {
+// blend mode, inside a group composited with an opacity, through text that clips or across a clip
+// that is not a rectangle becomes a rendered picture of its area; a plain group, a fill the clip
+// does not cut and what follows the restore are painted paths as ever.
+TEST(CaptureVectorTest, WhatOnlyARenderingShowsBecomesRenderedAreas) {
     struct Case {
         std::string name;
         std::string content;
@@ -295,12 +296,23 @@ TEST(CaptureVectorTest, TransparencyThatOnlyARenderingShowsBecomesRenderedAreas)
     };
     const std::string redSquare = "1 0 0 rg 100 100 200 200 re f";
     const std::string after = " 0 0 1 rg 400 400 50 50 re f";  // after the restore: a plain fill
+    // A circle of radius 130 about the square's centre: it cuts the square's corners.
+    const double k = 0.5523 * 130;
+    char circleText[512];
+    std::snprintf(circleText, sizeof circleText,
+                  "330 200 m 330 %g %g 330 200 330 c %g 330 70 %g 70 200 c 70 %g %g 70 200 70 c %g 70 330 %g 330 200 c h ",
+                  200 + k, 200 + k, 200 - k, 200 + k, 200 - k, 200 - k, 200 + k, 200 - k);
+    const std::string circle = circleText;
     const std::vector<Case> cases{
         {"painted through a soft mask", "q /Masked gs " + redSquare + " Q" + after, 1, 1, ""},
         {"a soft mask cleared again", "q /Masked gs /Unmasked gs " + redSquare + " Q" + after, 0, 2, ""},
         {"a blend mode", "q /Multiply gs " + redSquare + " Q" + after, 1, 1, ""},
         {"a group drawn half see-through", "q /Half gs /Group Do Q" + after, 1, 1, ""},
         {"a group drawn opaque", "q /Group Do Q" + after, 0, 2, ""},
+        {"painted through text that clips", "q BT 7 Tr /F1 48 Tf 100 150 Td (Clip) Tj ET " + redSquare + " Q" + after, 1,
+         1, ""},
+        {"cut by a circle", "q " + circle + "W n " + redSquare + " Q" + after, 1, 1, ""},
+        {"well inside a circle", "q " + circle + "W n 180 180 40 40 re f Q" + after, 0, 2, ""},
         {"words under a soft mask stay words", "q /Masked gs BT /F1 12 Tf 100 500 Td (Words) Tj ET Q", 0, 0, "Words"},
     };
     for (const Case& c : cases) {
