@@ -242,6 +242,7 @@ void CaptureDevice::recordRenderedRectangle(GfxState* state, const PageRectangle
 }
 
 bool CaptureDevice::clipShapes(const PageRectangle& rectangle) const {
+    if (clip_.isRectangle()) return false;
     const Region inside = clip_.intersected(
         Region::rectangle(rectangle.x, rectangle.y, rectangle.x + rectangle.width, rectangle.y + rectangle.height));
     if (inside.empty()) return false;

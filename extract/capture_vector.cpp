@@ -269,7 +269,7 @@ std::vector<std::vector<DevicePoint>> outlinePolygons(const VectorPath& path) {
 
 bool CaptureDevice::clipShapesPath(const VectorPath& path, double reach) const {
     // Most clips are rectangles, which cut a path exactly enough where the layout cuts it.
-    if (clip_.rectangles().size() <= 1) return false;
+    if (clip_.isRectangle()) return false;
     float left = path.points.front().x, top = path.points.front().y, right = left, bottom = top;
     for (const PathPoint& point : path.points) {
         left = std::min(left, point.x);

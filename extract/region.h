@@ -43,6 +43,9 @@ public:
     Region intersected(const Region& other) const;
 
     bool empty() const { return bands_.empty(); }
+    // Whether the region is one rectangle (or nothing); bands with equal spans are merged, so a
+    // rectangle is a single band of a single span.
+    bool isRectangle() const { return bands_.size() <= 1 && (bands_.empty() || bands_.front().spans.size() == 2); }
     // Bounding rectangle; all zero for the empty region.
     RegionRect bound() const;
     // Rectangles top to bottom and, within a band, left to right; they never overlap.

@@ -133,6 +133,37 @@ TEST(RegionTest, IntersectionKeepsCommonPixels) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.left.intersected(c.right).rectangles(), c.expected);
         EXPECT_EQ(c.right.intersected(c.left), c.left.intersected(c.right));
+        EXPECT_EQ(c.left.intersected(c.right).isRectangle(), c.expected.size() <= 1);
+    }
+}
+
+// An outline of several polygons under one fill rule: separate parts, holes and overlaps.
+TEST(RegionTest, OutlinesOfSeveralPolygonsFollowTheFillRule) {
+    const auto points = [](const Rects& rects) {
+        std::vector<std::vector<DevicePoint>> polygons;
+        for (const RegionRect& r : rects)
+            polygons.push_back({{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}});
+        return polygons;
+    };
+    struct Case {
+        std::string name;
+        Rects polygons;
+        FillRule rule;
+        Rects expected;
+    };
+    const std::vector<Case> cases{
+        {"two separate squares", {{0, 0, 2, 2}, {4, 0, 6, 2}}, FillRule::nonZeroWinding, {{0, 0, 2, 2}, {4, 0, 6, 2}}},
+        {"a square in a square, even-odd", {{0, 0, 6, 6}, {2, 2, 4, 4}}, FillRule::evenOdd,
+         {{0, 0, 6, 2}, {0, 2, 2, 4}, {4, 2, 6, 4}, {0, 4, 6, 6}}},
+        {"a square in a square, same turn, non-zero", {{0, 0, 6, 6}, {2, 2, 4, 4}}, FillRule::nonZeroWinding,
+         {{0, 0, 6, 6}}},
+        {"overlapping squares, even-odd", {{0, 0, 4, 2}, {2, 0, 6, 2}}, FillRule::evenOdd, {{0, 0, 2, 2}, {4, 0, 6, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Region region = Region::outline(points(c.polygons), c.rule);
+        EXPECT_EQ(region.rectangles(), c.expected);
+        EXPECT_EQ(region.isRectangle(), c.expected.size() <= 1);
     }
 }
 
