@@ -43,6 +43,9 @@ namespace {
 // Pictures larger than this many pixel bytes are not captured (their size could not be described
 // by the picture header's 32-bit fields).
 constexpr std::uint64_t kMaxPixelBytes = std::numeric_limits<std::int32_t>::max();
+// A picture made finer than its samples (to the page's resolution for a clip's outline, to its
+// mask's grid) stays within this; a larger one keeps its own grid.
+constexpr std::uint64_t kMostResampledBytes = std::uint64_t(1) << 26;
 
 // Reads and discards bytes of an image's data.
 void discardImageData(Stream* str, std::uint64_t bytes) {
@@ -253,8 +256,6 @@ bool CaptureDevice::clipShapes(const PageRectangle& rectangle) const {
 void CaptureDevice::cutToClipShape(Picture& picture) const {
     const PageRectangle rectangle{picture.x, picture.y, picture.width, picture.height};
     if (picture.pixels.empty() || !clipShapes(rectangle)) return;
-    // A larger buffer than this keeps the clip's outline at the picture's own resolution.
-    constexpr std::uint64_t kMostResampledBytes = std::uint64_t(1) << 26;
     std::optional<ClippedPixels> clipped;
     try {
         clipped = clipPixelsToRegion(picture.pixels, picture.info.header.biWidth, picture.info.header.biHeight,
@@ -456,6 +457,13 @@ void CaptureDevice::captureImage(GfxState* state, Stream* str, int width, int he
     }
     image.close();
 
+    if (coverage) {
+        try {
+            resampleToFinerMask(pixels, width, height, orientation.keepOrder, *coverage, kMostResampledBytes);
+        } catch (const std::bad_alloc&) {
+            // the picture keeps its own grid
+        }
+    }
     if (orientation.mirror) mirrorRows(pixels, width, height);
     std::unique_ptr<Picture> picture = makePicture(std::move(pixels), width, height, 0, rectangle);
     picture->alpha = maskColors != nullptr || coverage != nullptr;

@@ -153,6 +153,34 @@ std::optional<ClippedPixels> clipPixelsToRegion(const std::vector<std::uint8_t>&
     return out;
 }
 
+void resampleToFinerMask(std::vector<std::uint8_t>& pixels, std::int32_t& width, std::int32_t& height, bool keepOrder,
+                         const MaskCoverage& mask, std::uint64_t maxBytes) {
+    if (width <= 0 || height <= 0 || mask.width <= 0 || mask.height <= 0) return;
+    if (mask.width <= width && mask.height <= height) return;
+    if (mask.values.size() != std::size_t(mask.width) * std::size_t(mask.height)) return;
+    if (pixels.size() != std::size_t(width) * std::size_t(height) * 4) return;
+    const std::int32_t outWidth = std::max(width, mask.width), outHeight = std::max(height, mask.height);
+    if (std::uint64_t(outWidth) * std::uint64_t(outHeight) * 4 > maxBytes) return;
+    std::vector<std::uint8_t> out(std::size_t(outWidth) * std::size_t(outHeight) * 4);
+    for (std::int32_t stored = 0; stored < outHeight; ++stored) {
+        // Rows in sample order: of the output, of the image, of the mask.
+        const std::int32_t row = keepOrder ? stored : outHeight - 1 - stored;
+        const std::int32_t imageRow = static_cast<std::int32_t>(std::int64_t(row) * height / outHeight);
+        const std::int32_t maskRow = static_cast<std::int32_t>(std::int64_t(row) * mask.height / outHeight);
+        const std::uint8_t* source =
+            pixels.data() + std::size_t(keepOrder ? imageRow : height - 1 - imageRow) * std::size_t(width) * 4;
+        const std::uint8_t* coverage = mask.values.data() + std::size_t(maskRow) * std::size_t(mask.width);
+        std::uint8_t* target = out.data() + std::size_t(stored) * std::size_t(outWidth) * 4;
+        for (std::int32_t x = 0; x < outWidth; ++x, target += 4) {
+            std::memcpy(target, source + std::size_t(std::int64_t(x) * width / outWidth) * 4, 3);
+            target[3] = coverage[std::int64_t(x) * mask.width / outWidth];
+        }
+    }
+    pixels = std::move(out);
+    width = outWidth;
+    height = outHeight;
+}
+
 bool insideColourKey(const unsigned char* samples, int components, const int* key) {
     for (int i = 0; i < components; ++i)
         if (samples[i] < key[2 * i] || samples[i] > key[2 * i + 1]) return false;

@@ -61,6 +61,14 @@ struct MaskCoverage {
         return values[std::size_t(my * width + mx)];
     }
 };
+// An image whose mask has more pixels than it has (a small bullet shaped by a detailed mask): the
+// pixels (4 bytes each, rows stored bottom first, or in sample order when keepOrder) resampled to
+// the mask's grid, nearest pixel, each taking the mask's own coverage as its opacity, so the shape
+// keeps the mask's detail. width and height become the new size. Nothing changes when the mask is
+// not finer or the larger buffer would pass maxBytes.
+void resampleToFinerMask(std::vector<std::uint8_t>& pixels, std::int32_t& width, std::int32_t& height, bool keepOrder,
+                         const MaskCoverage& mask, std::uint64_t maxBytes);
+
 // Writes an image pixel (RGB in [0, 1]) by the rules of putImagePixel, with the coverage as its
 // opacity.
 void putCoveredImagePixel(std::uint8_t* pixel, double red, double green, double blue, std::uint8_t coverage);
