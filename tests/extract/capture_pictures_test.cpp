@@ -407,14 +407,20 @@ TEST(CapturePicturesTest, MaskedJpegImagesAreDecoded) {
     EXPECT_EQ(opacity(*pictures[0], 0, 0), 128);
 }
 
-// The clip in force when a picture is drawn: the part of the picture that shows is noted, a JPEG
-// that is cut is decoded, and a picture the clip hides is not captured at all.
-TEST(CapturePicturesTest, TheClipInForceCutsPictures) {
+// The 16 x 8 red and blue JPEG as an image the PDF keeps in DCT form.
+test::PdfImageSpec redBlueJpegImage() {
     test::PdfImageSpec jpeg;
     jpeg.width = 16;
     jpeg.height = 8;
     jpeg.data = bytesOf(test::kRedBlueJpeg);
     jpeg.extraEntries = "/Filter /DCTDecode";
+    return jpeg;
+}
+
+// The clip in force when a picture is drawn: the part of the picture that shows is noted, a JPEG
+// that is cut is decoded, and a picture the clip hides is not captured at all.
+TEST(CapturePicturesTest, TheClipInForceCutsPictures) {
+    const test::PdfImageSpec jpeg = redBlueJpegImage();
     struct Case {
         std::string name;
         std::string clip;  // a clip path before the picture, in PDF space
@@ -452,11 +458,7 @@ TEST(CapturePicturesTest, TheClipInForceCutsPictures) {
 // A clip that is not a rectangle cuts the picture through its opacity, at the page's resolution
 // where the picture has fewer pixels; a rectangle drawn as a path still only crops.
 TEST(CapturePicturesTest, AClipOfAnotherShapeCutsThePictureThroughItsOpacity) {
-    test::PdfImageSpec jpeg;
-    jpeg.width = 16;
-    jpeg.height = 8;
-    jpeg.data = bytesOf(test::kRedBlueJpeg);
-    jpeg.extraEntries = "/Filter /DCTDecode";
+    const test::PdfImageSpec jpeg = redBlueJpegImage();
     const std::string stencilBits(8 * 2, '\0');  // every sample paints
     test::PdfImageSpec stencil;
     stencil.width = 16;

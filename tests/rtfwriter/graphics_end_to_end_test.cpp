@@ -50,6 +50,15 @@ double inkFoundWithin(const test::Raster& a, const test::Raster& b, Match match,
     return total == 0 ? 0.0 : static_cast<double>(found) / total;
 }
 
+// A 2 x 2 magenta image.
+test::PdfImageSpec magentaImage() {
+    test::PdfImageSpec image;
+    image.width = 2;
+    image.height = 2;
+    image.data = std::string("\xff\x00\xff\xff\x00\xff\xff\x00\xff\xff\x00\xff", 12);
+    return image;
+}
+
 class GraphicsEndToEndTest : public test::OfficeReadback {
 protected:
     std::unique_ptr<WriterPage> convert(const std::string& pdfPath) {
@@ -71,10 +80,7 @@ protected:
 
 TEST_F(GraphicsEndToEndTest, FillsCurvesHolesAndPaintingOrderComeBack) {
     test::PdfBuilder pdf;
-    test::PdfImageSpec image;  // 2 x 2 magenta
-    image.width = 2;
-    image.height = 2;
-    image.data = std::string("\xff\x00\xff\xff\x00\xff\xff\x00\xff\xff\x00\xff", 12);
+    const test::PdfImageSpec image = magentaImage();
     test::PdfPage page;
     page.fonts = {{"F1", pdf.addStandardFont("Helvetica")}};
     page.xObjects = {{"Im1", pdf.addImage(image)}};
@@ -134,10 +140,7 @@ TEST_F(GraphicsEndToEndTest, FillsCurvesHolesAndPaintingOrderComeBack) {
 // picture of its area that runs from the first colour to the second.
 TEST_F(GraphicsEndToEndTest, ClippedPicturesAndGradientsComeBackInTheirShape) {
     test::PdfBuilder pdf;
-    test::PdfImageSpec image;  // 2 x 2 magenta
-    image.width = 2;
-    image.height = 2;
-    image.data = std::string("\xff\x00\xff\xff\x00\xff\xff\x00\xff\xff\x00\xff", 12);
+    const test::PdfImageSpec image = magentaImage();
     test::PdfPage page;
     page.xObjects = {{"Im1", pdf.addImage(image)}};
     // Top-left coordinates: the picture fills (100, 200)-(300, 400) seen through a circle of radius
