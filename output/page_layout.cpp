@@ -1,5 +1,7 @@
 #include "output/page_layout.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -47,6 +49,59 @@ std::size_t addGraphics(std::vector<WriterRecord>& records, Content& content, fl
     return cursor;
 }
 
+// Whether a shape or picture record paints something the colour of the page could not hide, and
+// where: its box in writer units.
+std::optional<std::array<float, 4>> backdropBox(const WriterRecord& record) {
+    if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
+        const WriterEncodedPicture& p = *record.encodedPicture();
+        return std::array<float, 4>{p.visibleLeft, p.visibleTop, p.visibleRight, p.visibleBottom};
+    }
+    if (record.kind != kWriterShape || !record.shape()) return std::nullopt;
+    const WriterShape& shape = *record.shape();
+    if (!(shape.flags & kShapeFilled) || (shape.fillColour & 0x00FFFFFF) == 0x00FFFFFF || shape.fillOpacity < 0.5f ||
+        shape.points.empty()) {
+        return std::nullopt;
+    }
+    std::array<float, 4> box{shape.points[0].x, shape.points[0].y, shape.points[0].x, shape.points[0].y};
+    for (const ShapePoint& point : shape.points) {
+        box = {std::min(box[0], point.x), std::min(box[1], point.y), std::max(box[2], point.x), std::max(box[3], point.y)};
+    }
+    return box;
+}
+
+// White text shows on what is painted beneath it (a dark band, a photo) and stays white there;
+// elsewhere it lies on the white page, where it would vanish, and turns black.
+void blackenWhiteTextOnThePage(std::vector<WriterRecord>& records) {
+    std::vector<std::array<float, 4>> backdrops;
+    for (const WriterRecord& record : records)
+        if (auto box = backdropBox(record)) backdrops.push_back(*box);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        WriterTextBlock* block = records[i].kind == kWriterTextBlock ? records[i].textBlock() : nullptr;
+        if (!block) continue;
+        WriterTextDetail* detail =
+            i + 1 < records.size() && records[i + 1].kind == kWriterTextDetail ? records[i + 1].textDetail() : nullptr;
+        const bool whiteBlock = (block->colour & 0x00FFFFFF) == 0x00FFFFFF;
+        bool whiteSpan = false;
+        if (detail) {
+            for (const WriterTextLine& line : detail->lines)
+                for (const WriterTextSpan& span : line.spans) whiteSpan = whiteSpan || (span.colour & 0x00FFFFFF) == 0x00FFFFFF;
+        }
+        if (!whiteBlock && !whiteSpan) continue;
+        const float x = static_cast<float>(block->x) + static_cast<float>(block->width) / 2;
+        const float y = static_cast<float>(block->y) + static_cast<float>(block->height) / 2;
+        const bool onBackdrop = std::any_of(backdrops.begin(), backdrops.end(), [x, y](const std::array<float, 4>& box) {
+            return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
+        });
+        if (onBackdrop) continue;
+        if (whiteBlock) block->colour = 0;
+        if (detail) {
+            for (WriterTextLine& line : detail->lines)
+                for (WriterTextSpan& span : line.spans)
+                    if ((span.colour & 0x00FFFFFF) == 0x00FFFFFF) span.colour = 0;
+        }
+    }
+}
+
 // Content is a const PageContent (pictures copied) or a PageContent (pixels moved out).
 template <typename Content>
 void layOut(WriterPage& page, Content& content, float zoomScale, const ConvertSettings& settings,
@@ -65,6 +120,7 @@ void layOut(WriterPage& page, Content& content, float zoomScale, const ConvertSe
     std::size_t cursor = addGraphics(page.records, content, zoomScale, settings);
     if (settings.delGraphics == 0) cursor = addLines(page.records, cursor, content, zoomScale);
     addTextBlocks(page.records, cursor, content, zoomScale, options, encoder, page.height);
+    blackenWhiteTextOnThePage(page.records);
     page.recordCount = static_cast<std::int32_t>(page.records.size());
 }
 

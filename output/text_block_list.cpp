@@ -60,7 +60,7 @@ std::size_t TextBlockList::emit(std::vector<WriterRecord>& records, std::size_t 
         auto payload = std::make_unique<WriterTextBlock>();
         payload->x = block.x;
         payload->y = block.y;
-        payload->colour = block.colour == 0x00FFFFFF ? 0 : block.colour;  // white text would vanish
+        payload->colour = block.colour;
         payload->flags = (block.bold != 0 ? kTextBold : 0) | (block.italic != 0 ? kTextItalic : 0) |
                          (inTextBoxes_ || turned(block) ? kTextInTextBox : 0);
         payload->width = block.width;

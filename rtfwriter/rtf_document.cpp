@@ -215,8 +215,7 @@ std::string RtfDocument::spanFormat(const WriterTextDetail& detail, const Writer
     const int font = span.face < detail.faces.size() ? fontIndex(detail.faces[span.face]) : 0;
     const std::int64_t half = clampTo((unitsToTwips(span.size) + 5) / 10, 2, 3276);
     std::string format = "\\f" + number(font) + "\\fs" + number(half);
-    auto colour = colours_.find((span.colour == 0x00FFFFFF ? 0 : span.colour) & 0x00FFFFFF);
-    if (colour == colours_.end()) colour = colours_.find(span.colour & 0x00FFFFFF);
+    auto colour = colours_.find(span.colour & 0x00FFFFFF);
     if (colour != colours_.end()) format += "\\cf" + number(colour->second);
     format += span.bold ? "\\b" : "\\b0";
     format += span.italic ? "\\i" : "\\i0";

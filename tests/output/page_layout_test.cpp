@@ -256,6 +256,46 @@ TEST(PageLayout, StyleFlagsAndColourComeFromTheFirstRun) {
     }
 }
 
+// White text stays white where the page paints something beneath it and turns black on the
+// bare page, in the block and in its runs alike.
+TEST(PageLayout, WhiteTextStaysWhiteOnlyOverWhatIsPaintedBeneathIt) {
+    struct Case {
+        std::string name;
+        std::uint32_t fill;  // 0x00BBGGRR of a square under the word; none when 1
+        bool stayWhite;
+    };
+    const std::vector<Case> cases{
+        {"a dark band beneath", 0x00402000, true},
+        {"a white fill beneath", 0x00FFFFFF, false},
+        {"nothing beneath", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TextRun> runs = word(u"Hi", 100, 200);
+        for (TextRun& run : runs) run.colour = 0x00FFFFFF;
+        PageContent content = pageOf(runs);
+        if (c.fill != 1) {
+            VectorPath band = square(50, 300);
+            band.fillColour = c.fill;
+            content.items.insert(content.items.begin(), makePathItem(std::move(band)));
+        }
+        const auto page = layout(content);
+        const WriterTextBlock* block = nullptr;
+        const WriterTextDetail* detail = nullptr;
+        for (std::size_t i = 0; i < page->records.size(); ++i) {
+            if (page->records[i].kind != kWriterTextBlock) continue;
+            block = page->records[i].textBlock();
+            detail = page->records[i + 1].textDetail();
+        }
+        ASSERT_NE(block, nullptr);
+        ASSERT_NE(detail, nullptr);
+        const std::uint32_t expected = c.stayWhite ? 0x00FFFFFF : 0;
+        EXPECT_EQ(block->colour, expected);
+        for (const WriterTextLine& line : detail->lines)
+            for (const WriterTextSpan& span : line.spans) EXPECT_EQ(span.colour, expected);
+    }
+}
+
 TEST(PageLayout, FlowingTextJoinsEqualYBlocksAndLeadsWithLineFeeds) {
     // Use Text Box off: merging is off even though Auto Merge says on, so "ab" after "cd" and the
     // line below are blocks of their own.
