@@ -73,6 +73,7 @@ WriterShape dashedStroke(const WriterShape& shape) {
     constexpr double kMostPatterns = 2000;
     const double stretch = total / pattern > kMostPatterns ? total / pattern / kMostPatterns : 1.0;
 
+    const double sliver = std::max(0.01, 0.05 * static_cast<double>(shape.lineWidth));
     for (const Polyline& line : lines) {
         std::vector<ShapePoint> points = line.points;
         if (line.closed && points.size() > 1) points.push_back(points.front());
@@ -107,8 +108,16 @@ WriterShape dashedStroke(const WriterShape& shape) {
                         out.points.push_back(from);
                         drawing = true;
                     }
+                    // A dash of no length draws a dot where its caps are round or square; the word
+                    // processors draw no caps on a segment of no length, so it gets a sliver.
+                    ShapePoint end = next;
+                    if (step < sliver && shape.cap != 0 && out.points.back().x == next.x && out.points.back().y == next.y) {
+                        const double along = sliver / std::hypot(to.x - from.x, to.y - from.y);
+                        end = {static_cast<float>(next.x + along * (to.x - from.x)),
+                               static_cast<float>(next.y + along * (to.y - from.y))};
+                    }
                     out.verbs.push_back(ShapeVerb::Line);
-                    out.points.push_back(next);
+                    out.points.push_back(end);
                 }
                 from = next;
                 segment -= step;

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
+
+#include "output/shape_geometry.h"
 
 namespace quillmark {
 namespace {
@@ -113,6 +117,53 @@ TEST(VectorShapes, ThinFilledRectanglesBecomeRules) {
         EXPECT_FLOAT_EQ(shape.points[0].y, c.from.y);
         EXPECT_FLOAT_EQ(shape.points[1].x, c.to.x);
         EXPECT_FLOAT_EQ(shape.points[1].y, c.to.y);
+    }
+}
+
+// A dashed stroke drawn out as its dashes: lengths and gaps from the pattern, the phase moving
+// the start, and dashes of no length drawn as dots where the caps are round.
+TEST(VectorShapes, DashedStrokesAreDrawnOutAsTheirDashes) {
+    struct Case {
+        std::string name;
+        std::vector<float> dash;
+        float phase;
+        std::uint8_t cap;
+        std::vector<float> lengths;  // of the dashes drawn, in order
+    };
+    const std::vector<Case> cases{
+        {"even dashes", {10, 10}, 0, 0, {10, 10, 10, 10, 10}},
+        {"a phase shortens the first", {10, 10}, 5, 0, {5, 10, 10, 10, 10, 5}},
+        {"long and short", {30, 10, 5, 10}, 0, 0, {30, 5, 30, 5}},
+        {"round dots", {0, 20}, 0, 1, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriterShape line;
+        line.flags = kShapeStroked;
+        line.lineWidth = 4;
+        line.cap = c.cap;
+        line.dash = c.dash;
+        line.dashPhase = c.phase;
+        line.verbs = {ShapeVerb::Move, ShapeVerb::Line};
+        line.points = {{0, 0}, {100, 0}};
+        const WriterShape drawn = dashedStroke(line);
+        EXPECT_EQ(drawn.flags, kShapeStroked);
+        EXPECT_TRUE(drawn.dash.empty());
+        std::vector<float> lengths;
+        float start = 0;
+        for (std::size_t i = 0; i < drawn.verbs.size(); ++i) {
+            if (drawn.verbs[i] == ShapeVerb::Move) start = drawn.points[i].x;
+            if (drawn.verbs[i] == ShapeVerb::Line) lengths.push_back(drawn.points[i].x - start);
+        }
+        ASSERT_EQ(lengths.size(), c.lengths.size());
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            if (c.lengths[i] == 0) {
+                EXPECT_GT(lengths[i], 0.0f) << "a dot has a sliver of length, so its caps are drawn";
+                EXPECT_LT(lengths[i], 0.5f);
+            } else {
+                EXPECT_NEAR(lengths[i], c.lengths[i], 1e-3) << i;
+            }
+        }
     }
 }
 
