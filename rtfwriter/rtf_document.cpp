@@ -604,10 +604,23 @@ void RtfDocument::writeFreeformBody(const LinePath& path, const PathBox& box) {
 void RtfDocument::finishShapes() {
     constexpr std::size_t kMostShapesPerGroup = 1000;
     const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
-    if (shapes.size() == 1 || pictureAhead_) {
-        // Saved as .doc and read back, the office suite stacks a picture beneath every group
-        // behind the text, whatever came first: shapes that a picture of the page follows stay
-        // objects of their own (few, as neighbours that paint alike are joined already).
+    // Saved as .doc and read back, the office suite stacks a picture beneath every group behind
+    // the text, whatever came first: shapes under a picture painted later stay objects of their
+    // own (few, as neighbours that paint alike are joined already).
+    bool underPicture = false;
+    if (shapes.size() > 1) {
+        TwipBox run = shapeBox(*shapes.front());
+        for (const WriterShape* shape : shapes) {
+            const TwipBox box = shapeBox(*shape);
+            run = {std::min(run.left, box.left), std::min(run.top, box.top), std::max(run.right, box.right),
+                   std::max(run.bottom, box.bottom)};
+        }
+        for (const auto& [index, box] : pagePictures_) {
+            underPicture = underPicture || (index >= recordIndex_ && box.left < run.right && run.left < box.right &&
+                                            box.top < run.bottom && run.top < box.bottom);
+        }
+    }
+    if (shapes.size() == 1 || underPicture) {
         for (const WriterShape* shape : shapes) {
             const TwipBox box = shapeBox(*shape);
             shapeStart("shp", box.left, box.top, box.right, box.bottom, true);
@@ -714,16 +727,24 @@ void RtfDocument::writePage(const WriterPage& page) {
     if (anyShape || !anyFlowing) {
         buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
         int index = 0;
-        int lastPicture = -1;
+        pagePictures_.clear();
         for (std::size_t i = 0; i < page.records.size(); ++i) {
             const WriterRecord& record = page.records[i];
-            if ((record.kind == kWriterPicture && record.picture()) ||
-                (record.kind == kWriterEncodedPicture && record.encodedPicture())) {
-                lastPicture = static_cast<int>(i);
+            if (record.kind == kWriterPicture && record.picture()) {
+                const WriterPicture& p = *record.picture();
+                pagePictures_.emplace_back(static_cast<int>(i),
+                                           TwipBox{unitsToTwips(p.x), unitsToTwips(p.y),
+                                                   unitsToTwips(static_cast<double>(p.x) + p.width),
+                                                   unitsToTwips(static_cast<double>(p.y) + p.height)});
+            } else if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
+                const WriterEncodedPicture& p = *record.encodedPicture();
+                pagePictures_.emplace_back(static_cast<int>(i),
+                                           TwipBox{unitsToTwips(p.visibleLeft), unitsToTwips(p.visibleTop),
+                                                   unitsToTwips(p.visibleRight), unitsToTwips(p.visibleBottom)});
             }
         }
         for (const WriterRecord& record : page.records) {
-            pictureAhead_ = index <= lastPicture;
+            recordIndex_ = index;
             // Runs of lines become paths, runs of shapes groups; any other object ends the run, so
             // the stacking order of lines, shapes, pictures and text boxes stays that of the records.
             if (record.kind == kWriterLine && record.line()) {
@@ -752,7 +773,7 @@ void RtfDocument::writePage(const WriterPage& page) {
             flushBufferIfLarge();
             ++index;
         }
-        pictureAhead_ = false;
+        pagePictures_.clear();
         finishLines();
         finishShapes();
         buffer_ += "\\par\n";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <optional>
 #include <set>
 #include <string>
@@ -91,7 +92,8 @@ private:
     std::string warnings_;
     std::string buffer_;
     LineRun lineRun_;  // the current run of lines, drawn when another kind of record or the page ends
-    bool pictureAhead_ = false;  // whether a picture of the page comes after the current record
+    int recordIndex_ = 0;  // the record of the page being written
+    std::vector<std::pair<int, TwipBox>> pagePictures_;  // the page's pictures: record, box in twips
     ShapeRun shapeRun_;  // the current run of shapes, drawn when another kind of record or the page ends
 };
 

@@ -402,6 +402,35 @@ TEST(RtfDocumentTest, EncodedPicturesGoOutAsTheirBytesCroppedToTheirVisiblePart)
     expectNear(values(rtf, "shpbottom"), {4320, 8000, 7000});
 }
 
+// A run of shapes is one group unless a picture painted later lies over it: the .doc file would
+// put the picture beneath the group.
+TEST(RtfDocumentTest, ShapesAreGroupedUnlessAPictureLaterLiesOverThem) {
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    struct Case {
+        std::string name;
+        double pictureLeft;  // a 100 x 100 point picture at (pictureLeft, 100), after the shapes
+        bool grouped;
+    };
+    const std::vector<Case> cases{
+        {"the picture over the shapes", 150, false},
+        {"the picture beside the shapes", 400, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriterPage page;
+        page.width = 2110;
+        page.height = 2731;
+        addRecord(page, test::filledRectangleAt(100, 100, 200, 200, 0x0000FF));
+        addRecord(page, test::filledRectangleAt(120, 120, 180, 180, 0x00FF00));
+        addRecord(page, encodedPictureAt(c.pictureLeft, 100, 100, 100, c.pictureLeft, 100, c.pictureLeft + 100, 200,
+                                         PictureEncoding::Png, 1, 1, png));
+        std::string rtf;
+        ASSERT_TRUE(convertPages(page, rtf).ok);
+        EXPECT_EQ(rtf.find("\\shpgrp") != std::string::npos, c.grouped);
+        EXPECT_EQ(shapeProperty(rtf, "fillColor"), (std::vector<std::string>{"255", "65280"}));
+    }
+}
+
 TEST(RtfDocumentTest, EncodedPicturesThatCannotShowAreSkippedWithAWarning) {
     struct Case {
         const char* name;
