@@ -326,6 +326,22 @@ bool CaptureDevice::recordRenderedArea(GfxState* state, const VectorPath* within
     picture->width = std::max(1, static_cast<std::int32_t>(std::ceil(right)) - picture->x);
     picture->height = std::max(1, static_cast<std::int32_t>(std::ceil(bottom)) - picture->y);
     picture->rendered = true;
+    if (!clip_.isRectangle()) {
+        const Region inside = clip_.intersected(Region::rectangle(
+            picture->x, picture->y, picture->x + picture->width, picture->y + picture->height));
+        const RegionRect bound = inside.bound();
+        if (inside.empty()) return true;
+        if (!(inside.isRectangle() && bound.left <= picture->x && bound.top <= picture->y &&
+              bound.right >= picture->x + picture->width && bound.bottom >= picture->y + picture->height)) {
+            picture->renderedOpen.assign(std::size_t(picture->width) * std::size_t(picture->height), 0);
+            for (const RegionRect& r : inside.rectangles()) {
+                for (std::int32_t y = r.top; y < r.bottom; ++y) {
+                    std::uint8_t* row = picture->renderedOpen.data() + std::size_t(y - picture->y) * std::size_t(picture->width);
+                    std::fill(row + (r.left - picture->x), row + (r.right - picture->x), std::uint8_t(1));
+                }
+            }
+        }
+    }
     append(makePictureItem(std::move(picture)));
     pendingAreas_ = true;
     return true;

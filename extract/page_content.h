@@ -117,6 +117,10 @@ struct Picture {
     // rectangle without pixels, and the engine fills them from a rendering of the page without
     // its text before it hands the page out.
     bool rendered = false;
+    // For an area whose clip is not a rectangle (a rounded frame, a circle): one byte per device
+    // unit of the rectangle, row by row from the top, 1 where the clip lets the page show; the
+    // rendering is cut to it through its opacity. Empty when all of the rectangle shows.
+    std::vector<std::uint8_t> renderedOpen;
 };
 
 struct LineSegment {

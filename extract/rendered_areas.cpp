@@ -43,6 +43,25 @@ std::vector<std::uint8_t> cutArea(SplashBitmap& bitmap, double scale, const Pict
     return pixels;
 }
 
+// Makes the pixels of an area that its clip leaves out transparent (each pixel takes the device
+// unit under its centre). False when the area has no such units.
+bool cutToOpenUnits(std::vector<std::uint8_t>& pixels, int width, int height, const Picture& area) {
+    const std::vector<std::uint8_t>& open = area.renderedOpen;
+    if (open.size() != std::size_t(area.width) * std::size_t(area.height) || open.empty()) return false;
+    for (int row = 0; row < height; ++row) {
+        // Rows are stored bottom first; the units from the top.
+        const int fromTop = height - 1 - row;
+        const int unitRow = std::min(area.height - 1, static_cast<int>((fromTop + 0.5) * area.height / height));
+        const std::uint8_t* units = open.data() + std::size_t(unitRow) * std::size_t(area.width);
+        std::uint8_t* out = pixels.data() + std::size_t(row) * std::size_t(width) * 4;
+        for (int x = 0; x < width; ++x, out += 4) {
+            const int unit = std::min(area.width - 1, static_cast<int>((x + 0.5) * area.width / width));
+            out[3] = units[unit] ? 255 : 0;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void renderPendingAreas(PDFDoc& document, int pageNumber, double resolution, PageContent& content) {
@@ -81,8 +100,10 @@ void renderPendingAreas(PDFDoc& document, int pageNumber, double resolution, Pag
             continue;
         }
         const PageRectangle rectangle{picture->x, picture->y, picture->width, picture->height};
+        const bool cut = cutToOpenUnits(pixels, width, height, *picture);
         auto filled = makePicture(std::move(pixels), width, height, 0, rectangle);
         filled->rendered = true;
+        filled->alpha = cut;
         item.payload = std::move(filled);
     }
     items.erase(std::remove_if(items.begin(), items.end(),

@@ -347,6 +347,20 @@ TEST(CaptureVectorTest, WhatOnlyARenderingShowsBecomesRenderedAreas) {
         }
         EXPECT_EQ(page.paths().size(), c.paths) << testing::PrintToString(describePaths(page));
         EXPECT_EQ(page.joinedText(), c.text);
+        if (c.name == "cut by a circle") {
+            // The rendering shows only inside the circle: its corners are see-through.
+            ASSERT_EQ(pictures.size(), 1u);
+            const Picture& picture = *pictures[0];
+            EXPECT_TRUE(picture.alpha);
+            const int w = picture.info.header.biWidth, h = picture.info.header.biHeight;
+            ASSERT_EQ(picture.pixels.size(), std::size_t(4) * w * h);
+            const auto opacityAt = [&](int x, int row) { return picture.pixels[(std::size_t(row) * w + x) * 4 + 3]; };
+            EXPECT_EQ(opacityAt(0, 0), 0);
+            EXPECT_EQ(opacityAt(w - 1, h - 1), 0);
+            EXPECT_EQ(opacityAt(w / 2, h / 2), 255);
+        } else {
+            for (const Picture* picture : pictures) EXPECT_FALSE(picture->alpha) << "a rectangle's rendering is opaque";
+        }
     }
 }
 
