@@ -78,6 +78,7 @@ std::string_view withoutGapSpace(std::string_view text) {
 
 void RtfDocument::collectColours(const WriterPage& page) {
     for (const WriterRecord& record : page.records) {
+        if (record.kind == kWriterPicture || record.kind == kWriterEncodedPicture) documentHasPictures_ = true;
         if (const WriterTextDetail* detail = record.kind == kWriterTextDetail ? record.textDetail() : nullptr) {
             for (const WriterFace& face : detail->faces) {
                 FaceClass faceClass = face.faceClass;
@@ -455,7 +456,7 @@ void RtfDocument::writeEncodedPicture(const WriterEncodedPicture& picture, int r
 
 void RtfDocument::writePictureShape(const char* blip, std::uint32_t pixelWidth, std::uint32_t pixelHeight,
                                     const PictureFrame& frame, std::string_view bytes) {
-    shapeStart("shp", frame.left, frame.top, frame.right, frame.bottom, true);
+    shapeStart("shp", frame.left, frame.top, frame.right, frame.bottom, graphicsBehindText_);
     property("shapeType", kShapePictureFrame);
     property("fLine", 0);
     buffer_ += "{\\sp{\\sn pib}{\\sv {\\pict";
@@ -600,30 +601,18 @@ void RtfDocument::writeFreeformBody(const LinePath& path, const PathBox& box) {
 
 // A run of shapes is one object: a lone shape on its own, several as groups. The office suite lays
 // out a group as one object, so a chart or a map of hundreds of fills opens as fast as one drawing.
-// Shapes lie behind the text, with the pictures, in the order the page paints them.
+// Shapes lie with the pictures, under the text, in the order the page paints them.
 void RtfDocument::finishShapes() {
     constexpr std::size_t kMostShapesPerGroup = 1000;
     const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
-    // Saved as .doc and read back, the office suite stacks a picture beneath every group behind
-    // the text, whatever came first: shapes under a picture painted later stay objects of their
-    // own (few, as neighbours that paint alike are joined already).
-    bool underPicture = false;
-    if (shapes.size() > 1) {
-        TwipBox run = shapeBox(*shapes.front());
+    // Saved as .doc and read back, the office suite stacks every picture of a document that has
+    // groups behind the text beneath all of its shapes, whatever came first and on whichever page
+    // the group lies: behind flowing text, a document with pictures gets no groups of shapes (few
+    // objects all the same, as neighbours that paint alike are joined already).
+    if (shapes.size() == 1 || (documentHasPictures_ && graphicsBehindText_)) {
         for (const WriterShape* shape : shapes) {
             const TwipBox box = shapeBox(*shape);
-            run = {std::min(run.left, box.left), std::min(run.top, box.top), std::max(run.right, box.right),
-                   std::max(run.bottom, box.bottom)};
-        }
-        for (const auto& [index, box] : pagePictures_) {
-            underPicture = underPicture || (index >= recordIndex_ && box.left < run.right && run.left < box.right &&
-                                            box.top < run.bottom && run.top < box.bottom);
-        }
-    }
-    if (shapes.size() == 1 || underPicture) {
-        for (const WriterShape* shape : shapes) {
-            const TwipBox box = shapeBox(*shape);
-            shapeStart("shp", box.left, box.top, box.right, box.bottom, true);
+            shapeStart("shp", box.left, box.top, box.right, box.bottom, graphicsBehindText_);
             appendFreeformProperties(*shape, box, buffer_);
             buffer_ += "}}\n";
             flushBufferIfLarge();
@@ -644,7 +633,7 @@ void RtfDocument::writeShapeGroup(std::size_t first, std::size_t end) {
                  std::max(group.bottom, box.bottom)};
     }
     // The group's own coordinates are page twips, so each member is placed as it would be alone.
-    shapeStart("shpgrp", group.left, group.top, group.right, group.bottom, true);
+    shapeStart("shpgrp", group.left, group.top, group.right, group.bottom, graphicsBehindText_);
     property("groupLeft", group.left);
     property("groupTop", group.top);
     property("groupRight", group.right);
@@ -724,27 +713,15 @@ void RtfDocument::writePage(const WriterPage& page) {
             anyShape = true;
         }
     }
+    // Graphics lie behind flowing text; on a page whose text is all in text boxes they share the
+    // layer of the boxes, which come after them. Saved as .doc and read back, the office suite keeps
+    // the order of that layer on every page, where beyond the first page it stacks the pictures
+    // behind the text beneath every shape there.
+    graphicsBehindText_ = anyFlowing;
     if (anyShape || !anyFlowing) {
         buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
         int index = 0;
-        pagePictures_.clear();
-        for (std::size_t i = 0; i < page.records.size(); ++i) {
-            const WriterRecord& record = page.records[i];
-            if (record.kind == kWriterPicture && record.picture()) {
-                const WriterPicture& p = *record.picture();
-                pagePictures_.emplace_back(static_cast<int>(i),
-                                           TwipBox{unitsToTwips(p.x), unitsToTwips(p.y),
-                                                   unitsToTwips(static_cast<double>(p.x) + p.width),
-                                                   unitsToTwips(static_cast<double>(p.y) + p.height)});
-            } else if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
-                const WriterEncodedPicture& p = *record.encodedPicture();
-                pagePictures_.emplace_back(static_cast<int>(i),
-                                           TwipBox{unitsToTwips(p.visibleLeft), unitsToTwips(p.visibleTop),
-                                                   unitsToTwips(p.visibleRight), unitsToTwips(p.visibleBottom)});
-            }
-        }
         for (const WriterRecord& record : page.records) {
-            recordIndex_ = index;
             // Runs of lines become paths, runs of shapes groups; any other object ends the run, so
             // the stacking order of lines, shapes, pictures and text boxes stays that of the records.
             if (record.kind == kWriterLine && record.line()) {
@@ -773,7 +750,6 @@ void RtfDocument::writePage(const WriterPage& page) {
             flushBufferIfLarge();
             ++index;
         }
-        pagePictures_.clear();
         finishLines();
         finishShapes();
         buffer_ += "\\par\n";

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <map>
-#include <utility>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,7 +27,7 @@ public:
     RtfDocument(RtfOutput& out, RtfTextEncoder& text, FontCatalogue* faces = nullptr)
         : out_(out), text_(text), faces_(faces) {}
 
-    // First pass: notes the text colours and faces of a page.
+    // First pass: notes the text colours and faces of a page, and whether it holds pictures.
     void collectColours(const WriterPage& page);
 
     // Second pass: the document head comes with the first page; every page is one section with the
@@ -92,8 +91,8 @@ private:
     std::string warnings_;
     std::string buffer_;
     LineRun lineRun_;  // the current run of lines, drawn when another kind of record or the page ends
-    int recordIndex_ = 0;  // the record of the page being written
-    std::vector<std::pair<int, TwipBox>> pagePictures_;  // the page's pictures: record, box in twips
+    bool documentHasPictures_ = false;  // from the first pass
+    bool graphicsBehindText_ = true;    // for the page being written
     ShapeRun shapeRun_;  // the current run of shapes, drawn when another kind of record or the page ends
 };
 

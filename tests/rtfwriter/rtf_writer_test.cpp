@@ -402,32 +402,45 @@ TEST(RtfDocumentTest, EncodedPicturesGoOutAsTheirBytesCroppedToTheirVisiblePart)
     expectNear(values(rtf, "shpbottom"), {4320, 8000, 7000});
 }
 
-// A run of shapes is one group unless a picture painted later lies over it: the .doc file would
-// put the picture beneath the group.
-TEST(RtfDocumentTest, ShapesAreGroupedUnlessAPictureLaterLiesOverThem) {
+// Graphics share the layer of the text boxes on a page whose text is all in boxes, and lie behind
+// flowing text. A run of shapes is one group, except behind flowing text in a document with
+// pictures: saved as .doc, such a document puts every picture beneath its shapes, on any page.
+TEST(RtfDocumentTest, ShapesGoInTheLayerOfTheTextAndAreGroupedWhereThePicturesAllow) {
     const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     struct Case {
         std::string name;
-        double pictureLeft;  // a 100 x 100 point picture at (pictureLeft, 100), after the shapes
+        bool flowing;     // the first page's text flows, else it is in a text box
+        int picturePage;  // 0: none; 1 or 2: a picture beside the shapes on that page
         bool grouped;
     };
     const std::vector<Case> cases{
-        {"the picture over the shapes", 150, false},
-        {"the picture beside the shapes", 400, true},
+        {"text boxes, no picture", false, 0, true},
+        {"text boxes and a picture", false, 1, true},
+        {"flowing text, no picture", true, 0, true},
+        {"flowing text, a picture on the next page", true, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriterPage page;
-        page.width = 2110;
-        page.height = 2731;
-        addRecord(page, test::filledRectangleAt(100, 100, 200, 200, 0x0000FF));
-        addRecord(page, test::filledRectangleAt(120, 120, 180, 180, 0x00FF00));
-        addRecord(page, encodedPictureAt(c.pictureLeft, 100, 100, 100, c.pictureLeft, 100, c.pictureLeft + 100, 200,
-                                         PictureEncoding::Png, 1, 1, png));
+        WriterPage first;
+        first.next = std::make_unique<WriterPage>();
+        WriterPage& second = *first.next;
+        for (WriterPage* page : {&first, &second}) {
+            page->width = 2110;
+            page->height = 2731;
+        }
+        addRecord(first, test::filledRectangleAt(100, 100, 200, 200, 0x0000FF));
+        addRecord(first, test::filledRectangleAt(120, 120, 180, 180, 0x00FF00));
+        if (c.picturePage != 0) {
+            addRecord(c.picturePage == 1 ? first : second,
+                      encodedPictureAt(400, 100, 100, 100, 400, 100, 500, 200, PictureEncoding::Png, 1, 1, png));
+        }
+        addRecord(first, textAt(100, 300, 12, "Words", c.flowing ? 0u : kTextInTextBox));
         std::string rtf;
-        ASSERT_TRUE(convertPages(page, rtf).ok);
-        EXPECT_EQ(rtf.find("\\shpgrp") != std::string::npos, c.grouped);
-        EXPECT_EQ(shapeProperty(rtf, "fillColor"), (std::vector<std::string>{"255", "65280"}));
+        ASSERT_TRUE(convertPages(first, rtf).ok);
+        const std::string firstPage = rtf.substr(0, rtf.find("\\sect\n"));
+        EXPECT_EQ(firstPage.find("\\shpgrp") != std::string::npos, c.grouped);
+        EXPECT_EQ(shapeProperty(firstPage, "fillColor"), (std::vector<std::string>{"255", "65280"}));
+        EXPECT_EQ(shapeProperty(firstPage, "fBehindDocument").front(), c.flowing ? "1" : "0");
     }
 }
 

@@ -21,6 +21,11 @@ protected:
     // The page through the whole chain: companion writer, office phase to ".doc", and the ".doc"
     // rendered to PDF by the office suite; the first page's pixels.
     Raster finishedPage(const WriterPage& page, const std::string& name) {
+        const std::string pdf = finishedPdf(page, name);
+        return pdf.empty() ? Raster{} : raster(pdf, 1);
+    }
+    // The same, the whole document rendered to PDF; empty when a step failed.
+    std::string finishedPdf(const WriterPage& page, const std::string& name) {
         std::string rtf = dir.file(name + ".rtf");
         EXPECT_EQ(exportRtf(&page, rtf, 0, QUILLMARK_PROGRAM_DIR), 1);
         std::vector<OfficeFileResult> report;
@@ -35,7 +40,7 @@ protected:
                                "--outdir", dir.path(), report[0].docPath},
                               log))
             << test::readFile(log);
-        return raster(dir.file(name + ".pdf"), 1);
+        return dir.file(name + ".pdf");
     }
 };
 
@@ -94,23 +99,36 @@ TEST_F(WordDocumentFidelityTest, PicturesStayBetweenTheShapesPaintedBeforeAndAft
     view.pixels = pixels.data();
     std::vector<std::uint8_t> png;
     ASSERT_TRUE(encodeBitmapAsPng(view, [&](std::string_view bytes) { png.insert(png.end(), bytes.begin(), bytes.end()); }));
-    WriterPage page;
-    page.width = pointsToUnits(612);
-    page.height = pointsToUnits(792);
-    addRecord(page, test::filledRectangleAt(72, 180, 400, 400, 0x0000FF));   // red
-    addRecord(page, test::filledRectangleAt(80, 380, 90, 390, 0x00FF00));    // green
-    addRecord(page, test::encodedPictureAt(100, 250, 200, 100, 100, 250, 300, 350, PictureEncoding::Png, 4, 4, png));
-    addRecord(page, test::filledRectangleAt(250, 300, 350, 380, 0xFF0000));  // blue
-    Raster raster = finishedPage(page, "stacked");
-    ASSERT_GT(raster.width, 0);
-    const auto is = [&](int x, int y, int r, int g, int b) {
-        const unsigned char* c = raster.at(x, y);
-        return std::abs(c[0] - r) < 60 && std::abs(c[1] - g) < 60 && std::abs(c[2] - b) < 60;
+    // The same stack on the first page and on the second: the .doc file stacks the objects of
+    // later pages by other rules than those of the first.
+    const auto stack = [&](WriterPage& page) {
+        page.width = pointsToUnits(612);
+        page.height = pointsToUnits(792);
+        addRecord(page, test::filledRectangleAt(72, 180, 400, 400, 0x0000FF));   // red
+        addRecord(page, test::filledRectangleAt(80, 380, 90, 390, 0x00FF00));    // green
+        addRecord(page, test::encodedPictureAt(100, 250, 200, 100, 100, 250, 300, 350, PictureEncoding::Png, 4, 4, png));
+        addRecord(page, test::filledRectangleAt(250, 300, 350, 380, 0xFF0000));  // blue
+        addRecord(page, textAt(100, 500, 14, "Words", kTextInTextBox));
     };
-    EXPECT_TRUE(is(80, 190, 255, 0, 0)) << "the band";
-    EXPECT_TRUE(is(150, 300, 255, 0, 255)) << "the picture over the band";
-    EXPECT_TRUE(is(290, 320, 0, 0, 255)) << "the square over the picture";
-    EXPECT_TRUE(is(320, 370, 0, 0, 255)) << "the square over the band";
+    WriterPage page;
+    stack(page);
+    page.next = std::make_unique<WriterPage>();
+    stack(*page.next);
+    const std::string pdf = finishedPdf(page, "stacked");
+    ASSERT_FALSE(pdf.empty());
+    for (int pageNumber : {1, 2}) {
+        SCOPED_TRACE("page " + std::to_string(pageNumber));
+        Raster raster = this->raster(pdf, pageNumber);
+        ASSERT_GT(raster.width, 0);
+        const auto is = [&](int x, int y, int r, int g, int b) {
+            const unsigned char* c = raster.at(x, y);
+            return std::abs(c[0] - r) < 60 && std::abs(c[1] - g) < 60 && std::abs(c[2] - b) < 60;
+        };
+        EXPECT_TRUE(is(80, 190, 255, 0, 0)) << "the band";
+        EXPECT_TRUE(is(150, 300, 255, 0, 255)) << "the picture over the band";
+        EXPECT_TRUE(is(290, 320, 0, 0, 255)) << "the square over the picture";
+        EXPECT_TRUE(is(320, 370, 0, 0, 255)) << "the square over the band";
+    }
 }
 
 TEST_F(WordDocumentFidelityTest, TurnedTextStaysTurnedAndInPlaceInTheDocFile) {
