@@ -69,6 +69,42 @@ std::optional<std::array<float, 4>> backdropBox(const WriterRecord& record) {
     return box;
 }
 
+// A white opaque fill with nothing painted beneath it shows nothing on the white page (the white
+// background many documents paint first): it is left out, so it hides nothing the office suite
+// lays out with the text.
+void dropWhiteFillsOnTheBarePage(std::vector<WriterRecord>& records) {
+    std::vector<std::array<float, 4>> painted;
+    const auto boxOf = [](const WriterShape& shape) {
+        std::array<float, 4> box{shape.points[0].x, shape.points[0].y, shape.points[0].x, shape.points[0].y};
+        for (const ShapePoint& point : shape.points) {
+            box = {std::min(box[0], point.x), std::min(box[1], point.y), std::max(box[2], point.x),
+                   std::max(box[3], point.y)};
+        }
+        return box;
+    };
+    for (WriterRecord& record : records) {
+        std::optional<std::array<float, 4>> box;
+        if (record.kind == kWriterShape && record.shape() && !record.shape()->points.empty()) {
+            box = boxOf(*record.shape());
+        } else if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
+            const WriterEncodedPicture& p = *record.encodedPicture();
+            box = std::array<float, 4>{p.visibleLeft, p.visibleTop, p.visibleRight, p.visibleBottom};
+        }
+        if (!box) continue;
+        const WriterShape* shape = record.kind == kWriterShape ? record.shape() : nullptr;
+        const bool whiteFill = shape && shape->flags == kShapeFilled && (shape->fillColour & 0x00FFFFFF) == 0x00FFFFFF &&
+                               shape->fillOpacity >= 1;
+        const bool overSomething = std::any_of(painted.begin(), painted.end(), [&](const std::array<float, 4>& other) {
+            return other[0] < (*box)[2] && (*box)[0] < other[2] && other[1] < (*box)[3] && (*box)[1] < other[3];
+        });
+        if (whiteFill && !overSomething) {
+            record = WriterRecord{};
+            continue;
+        }
+        painted.push_back(*box);
+    }
+}
+
 // White text shows on what is painted beneath it (a dark band, a photo) and stays white there;
 // elsewhere it lies on the white page, where it would vanish, and turns black.
 void blackenWhiteTextOnThePage(std::vector<WriterRecord>& records) {
@@ -120,6 +156,7 @@ void layOut(WriterPage& page, Content& content, float zoomScale, const ConvertSe
     std::size_t cursor = addGraphics(page.records, content, zoomScale, settings);
     if (settings.delGraphics == 0) cursor = addLines(page.records, cursor, content, zoomScale);
     addTextBlocks(page.records, cursor, content, zoomScale, options, encoder, page.height);
+    dropWhiteFillsOnTheBarePage(page.records);
     blackenWhiteTextOnThePage(page.records);
     page.recordCount = static_cast<std::int32_t>(page.records.size());
 }

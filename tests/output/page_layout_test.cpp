@@ -256,6 +256,32 @@ TEST(PageLayout, StyleFlagsAndColourComeFromTheFirstRun) {
     }
 }
 
+// A white fill on the bare page (the background many documents paint first) is left out; over
+// something painted before it, it hides that and stays.
+TEST(PageLayout, WhiteFillsStayOnlyOverWhatIsPaintedBeneathThem) {
+    const auto fill = [](float from, float to, std::uint32_t colour) {
+        VectorPath path = square(from, to);
+        path.fillColour = colour;
+        return makePathItem(std::move(path));
+    };
+    PageContent content = pageOf(word(u"Hi", 100, 200));
+    std::vector<PageItem> fills;
+    fills.push_back(fill(0, 500, 0x00FFFFFF));
+    fills.push_back(fill(10, 20, 0x000000FF));
+    fills.push_back(fill(15, 30, 0x00FFFFFF));
+    fills.push_back(fill(40, 50, 0x00FFFFFF));
+    content.items.insert(content.items.begin(), std::make_move_iterator(fills.begin()),
+                         std::make_move_iterator(fills.end()));
+    const auto page = layout(content);
+    std::vector<std::uint32_t> kept;
+    for (const WriterRecord& record : page->records) {
+        if (record.kind == kWriterShape) kept.push_back(record.shape()->fillColour);
+    }
+    // The page-sized background and the white square on the bare page go; the red square and the
+    // white square over part of it stay.
+    EXPECT_EQ(kept, (std::vector<std::uint32_t>{0x000000FF, 0x00FFFFFF}));
+}
+
 // White text stays white where the page paints something beneath it and turns black on the
 // bare page, in the block and in its runs alike.
 TEST(PageLayout, WhiteTextStaysWhiteOnlyOverWhatIsPaintedBeneathIt) {
