@@ -49,55 +49,39 @@ std::size_t addGraphics(std::vector<WriterRecord>& records, Content& content, fl
     return cursor;
 }
 
-// Whether a shape or picture record paints something the colour of the page could not hide, and
-// where: its box in writer units.
-std::optional<std::array<float, 4>> backdropBox(const WriterRecord& record) {
+using Box = std::array<float, 4>;  // left, top, right, bottom in writer units
+
+// Where a shape or picture record paints: the box of its outline or of its visible part.
+std::optional<Box> paintedBox(const WriterRecord& record) {
     if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
         const WriterEncodedPicture& p = *record.encodedPicture();
-        return std::array<float, 4>{p.visibleLeft, p.visibleTop, p.visibleRight, p.visibleBottom};
+        return Box{p.visibleLeft, p.visibleTop, p.visibleRight, p.visibleBottom};
     }
-    if (record.kind != kWriterShape || !record.shape()) return std::nullopt;
-    const WriterShape& shape = *record.shape();
-    if (!(shape.flags & kShapeFilled) || (shape.fillColour & 0x00FFFFFF) == 0x00FFFFFF || shape.fillOpacity < 0.5f ||
-        shape.points.empty()) {
-        return std::nullopt;
-    }
-    std::array<float, 4> box{shape.points[0].x, shape.points[0].y, shape.points[0].x, shape.points[0].y};
-    for (const ShapePoint& point : shape.points) {
+    if (record.kind != kWriterShape || !record.shape() || record.shape()->points.empty()) return std::nullopt;
+    const std::vector<ShapePoint>& points = record.shape()->points;
+    Box box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const ShapePoint& point : points)
         box = {std::min(box[0], point.x), std::min(box[1], point.y), std::max(box[2], point.x), std::max(box[3], point.y)};
-    }
     return box;
+}
+
+bool overlap(const Box& a, const Box& b) { return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]; }
+
+bool whiteFill(const WriterRecord& record) {
+    const WriterShape* shape = record.kind == kWriterShape ? record.shape() : nullptr;
+    return shape && (shape->flags & kShapeFilled) && (shape->fillColour & 0x00FFFFFF) == 0x00FFFFFF;
 }
 
 // A white opaque fill with nothing painted beneath it shows nothing on the white page (the white
 // background many documents paint first): it is left out, so it hides nothing the office suite
 // lays out with the text.
 void dropWhiteFillsOnTheBarePage(std::vector<WriterRecord>& records) {
-    std::vector<std::array<float, 4>> painted;
-    const auto boxOf = [](const WriterShape& shape) {
-        std::array<float, 4> box{shape.points[0].x, shape.points[0].y, shape.points[0].x, shape.points[0].y};
-        for (const ShapePoint& point : shape.points) {
-            box = {std::min(box[0], point.x), std::min(box[1], point.y), std::max(box[2], point.x),
-                   std::max(box[3], point.y)};
-        }
-        return box;
-    };
+    std::vector<Box> painted;
     for (WriterRecord& record : records) {
-        std::optional<std::array<float, 4>> box;
-        if (record.kind == kWriterShape && record.shape() && !record.shape()->points.empty()) {
-            box = boxOf(*record.shape());
-        } else if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
-            const WriterEncodedPicture& p = *record.encodedPicture();
-            box = std::array<float, 4>{p.visibleLeft, p.visibleTop, p.visibleRight, p.visibleBottom};
-        }
+        const std::optional<Box> box = paintedBox(record);
         if (!box) continue;
-        const WriterShape* shape = record.kind == kWriterShape ? record.shape() : nullptr;
-        const bool whiteFill = shape && shape->flags == kShapeFilled && (shape->fillColour & 0x00FFFFFF) == 0x00FFFFFF &&
-                               shape->fillOpacity >= 1;
-        const bool overSomething = std::any_of(painted.begin(), painted.end(), [&](const std::array<float, 4>& other) {
-            return other[0] < (*box)[2] && (*box)[0] < other[2] && other[1] < (*box)[3] && (*box)[1] < other[3];
-        });
-        if (whiteFill && !overSomething) {
+        const bool onlyFill = whiteFill(record) && record.shape()->flags == kShapeFilled && record.shape()->fillOpacity >= 1;
+        if (onlyFill && std::none_of(painted.begin(), painted.end(), [&](const Box& other) { return overlap(other, *box); })) {
             record = WriterRecord{};
             continue;
         }
@@ -108,9 +92,13 @@ void dropWhiteFillsOnTheBarePage(std::vector<WriterRecord>& records) {
 // White text shows on what is painted beneath it (a dark band, a photo) and stays white there;
 // elsewhere it lies on the white page, where it would vanish, and turns black.
 void blackenWhiteTextOnThePage(std::vector<WriterRecord>& records) {
-    std::vector<std::array<float, 4>> backdrops;
-    for (const WriterRecord& record : records)
-        if (auto box = backdropBox(record)) backdrops.push_back(*box);
+    // What text shows on: pictures and fills other than white or see-through.
+    std::vector<Box> backdrops;
+    for (const WriterRecord& record : records) {
+        const WriterShape* shape = record.kind == kWriterShape ? record.shape() : nullptr;
+        if (shape && (!(shape->flags & kShapeFilled) || whiteFill(record) || shape->fillOpacity < 0.5f)) continue;
+        if (const std::optional<Box> box = paintedBox(record)) backdrops.push_back(*box);
+    }
     for (std::size_t i = 0; i < records.size(); ++i) {
         WriterTextBlock* block = records[i].kind == kWriterTextBlock ? records[i].textBlock() : nullptr;
         if (!block) continue;
@@ -125,7 +113,7 @@ void blackenWhiteTextOnThePage(std::vector<WriterRecord>& records) {
         if (!whiteBlock && !whiteSpan) continue;
         const float x = static_cast<float>(block->x) + static_cast<float>(block->width) / 2;
         const float y = static_cast<float>(block->y) + static_cast<float>(block->height) / 2;
-        const bool onBackdrop = std::any_of(backdrops.begin(), backdrops.end(), [x, y](const std::array<float, 4>& box) {
+        const bool onBackdrop = std::any_of(backdrops.begin(), backdrops.end(), [x, y](const Box& box) {
             return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
         });
         if (onBackdrop) continue;
