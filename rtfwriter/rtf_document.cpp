@@ -653,6 +653,16 @@ void RtfDocument::writeShapeGroup(std::size_t first, std::size_t end) {
     buffer_ += "}}\n";
 }
 
+// Saved as .doc and read back, a shape behind the text comes in front of it: a fill where the
+// text flows would hide the words, so there only the outline of the shape is drawn.
+bool RtfDocument::underFlowingText(const WriterShape& shape) const {
+    if (!(shape.flags & kShapeFilled)) return false;
+    const TwipBox box = shapeBox(shape);
+    return std::any_of(flowingText_.begin(), flowingText_.end(), [&](const TwipBox& text) {
+        return text.left < box.right && box.left < text.right && text.top < box.bottom && box.top < text.bottom;
+    });
+}
+
 void RtfDocument::flushBufferIfLarge() {
     if (buffer_.size() >= 1 << 16) {
         out_ << buffer_;
@@ -718,6 +728,14 @@ void RtfDocument::writePage(const WriterPage& page) {
     // the order of that layer on every page, where beyond the first page it stacks the pictures
     // behind the text beneath every shape there.
     graphicsBehindText_ = anyFlowing;
+    flowingText_.clear();
+    for (const WriterRecord& record : page.records) {
+        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+        if (!block || inTextBox(*block) || block->text.empty()) continue;
+        flowingText_.push_back({unitsToTwips(block->x), unitsToTwips(block->y),
+                                unitsToTwips(static_cast<double>(block->x) + block->width),
+                                unitsToTwips(static_cast<double>(block->y) + block->height)});
+    }
     if (anyShape || !anyFlowing) {
         buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
         int index = 0;
@@ -729,7 +747,7 @@ void RtfDocument::writePage(const WriterPage& page) {
                 writeLine(*record.line());
             } else if (record.kind == kWriterShape && record.shape()) {
                 finishLines();
-                shapeRun_.add(*record.shape());
+                shapeRun_.add(*record.shape(), graphicsBehindText_ && underFlowingText(*record.shape()));
             } else if (record.kind != kWriterTextDetail) {
                 finishLines();
                 finishShapes();

@@ -93,6 +93,8 @@ private:
     LineRun lineRun_;  // the current run of lines, drawn when another kind of record or the page ends
     bool documentHasPictures_ = false;  // from the first pass
     bool graphicsBehindText_ = true;    // for the page being written
+    std::vector<TwipBox> flowingText_;  // where the page's flowing text lies
+    bool underFlowingText(const WriterShape& shape) const;
     ShapeRun shapeRun_;  // the current run of shapes, drawn when another kind of record or the page ends
 };
 

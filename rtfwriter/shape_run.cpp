@@ -37,7 +37,14 @@ bool overlap(const TwipBox& a, const TwipBox& b) {
 
 }  // namespace
 
-void ShapeRun::add(const WriterShape& shape) {
+void ShapeRun::add(const WriterShape& shape, bool withoutFill) {
+    if (withoutFill && (shape.flags & kShapeFilled)) {
+        if (!(shape.flags & kShapeStroked)) return;
+        WriterShape stroke = shape;
+        stroke.flags &= ~(kShapeFilled | kShapeEvenOdd);
+        add(made_.emplace_back(std::move(stroke)));
+        return;
+    }
     if (!(shape.flags & kShapeStroked) || shape.dash.empty()) {
         append(shape);
         return;

@@ -21,7 +21,8 @@ namespace quillmark::rtf {
 
 class ShapeRun {
 public:
-    void add(const WriterShape& shape);
+    // withoutFill: only the shape's stroke is drawn (nothing when it has none).
+    void add(const WriterShape& shape, bool withoutFill = false);
     // The objects of the run, in painting order; each lives until clear().
     const std::vector<const WriterShape*>& shapes() const { return shapes_; }
     bool empty() const { return shapes_.empty(); }

@@ -444,6 +444,33 @@ TEST(RtfDocumentTest, ShapesGoInTheLayerOfTheTextAndAreGroupedWhereThePicturesAl
     }
 }
 
+// Behind flowing text a fill would come in front of the words once saved as .doc: where the text
+// flows only the outline of a shape is drawn; fills elsewhere and under text boxes stay.
+TEST(RtfDocumentTest, FillsWhereTextFlowsAreLeftOut) {
+    struct Case {
+        std::string name;
+        std::uint32_t textFlags;
+        double fillTop;  // a 200 x 40 point fill at (80, fillTop); the words at (100, 100)
+        std::vector<std::string> fills;
+    };
+    const std::vector<Case> cases{
+        {"under flowing text", 0, 80, {}},
+        {"away from flowing text", 0, 400, {"255"}},
+        {"under a text box", kTextInTextBox, 80, {"255"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriterPage page;
+        page.width = 2110;
+        page.height = 2731;
+        addRecord(page, test::filledRectangleAt(80, c.fillTop, 280, c.fillTop + 40, 0x0000FF));
+        addRecord(page, textAt(100, 100, 12, "Words", c.textFlags));
+        std::string rtf;
+        ASSERT_TRUE(convertPages(page, rtf).ok);
+        EXPECT_EQ(shapeProperty(rtf, "fillColor"), c.fills);
+    }
+}
+
 TEST(RtfDocumentTest, EncodedPicturesThatCannotShowAreSkippedWithAWarning) {
     struct Case {
         const char* name;

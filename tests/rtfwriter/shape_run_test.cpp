@@ -78,6 +78,16 @@ TEST(ShapeRun, NeighboursThatPaintAlikeBecomeOneObject) {
     }
 }
 
+TEST(ShapeRun, WithoutItsFillAShapeKeepsOnlyItsStroke) {
+    const WriterShape both = square(0, 0, kShapeFilled | kShapeStroked | kShapeEvenOdd);
+    ShapeRun run;
+    run.add(both, true);
+    run.add(fillOf(200, 0), true);
+    ASSERT_EQ(run.shapes().size(), 1u) << "a fill alone draws nothing";
+    EXPECT_EQ(run.shapes()[0]->flags, kShapeStroked);
+    EXPECT_EQ(run.shapes()[0]->points, both.points);
+}
+
 TEST(ShapeRun, AJoinedObjectKeepsToItsPointBudgetAndTheRecordsStayAsTheyWere) {
     std::vector<WriterShape> cells;
     for (int i = 0; i < 1500; ++i) cells.push_back(strokeOf(float(i % 40) * 100, float(i / 40) * 100));
