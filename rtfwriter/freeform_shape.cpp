@@ -24,11 +24,7 @@ constexpr int kJoinBevel = 0, kJoinMiter = 1, kJoinRound = 2;
 
 std::string number(std::int64_t value) { return std::to_string(value); }
 
-void property(std::string& out, const char* name, std::int64_t value) {
-    out += "{\\sp{\\sn ";
-    out += name;
-    out += "}{\\sv " + number(value) + "}}";
-}
+void property(std::string& out, const char* name, std::int64_t value) { appendShapeProperty(out, name, value); }
 
 std::int64_t fixed16(float fraction) {
     return std::llround(std::clamp(static_cast<double>(fraction), 0.0, 1.0) * 65536.0);
@@ -38,6 +34,20 @@ bool stroked(const WriterShape& shape) { return (shape.flags & kShapeStroked) !=
 bool filled(const WriterShape& shape) { return (shape.flags & kShapeFilled) != 0; }
 
 }  // namespace
+
+TwipBox unitedBoxes(const TwipBox& a, const TwipBox& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+bool boxesOverlap(const TwipBox& a, const TwipBox& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+void appendShapeProperty(std::string& out, const char* name, std::int64_t value) {
+    out += "{\\sp{\\sn ";
+    out += name;
+    out += "}{\\sv " + std::to_string(value) + "}}";
+}
 
 TwipBox shapeBox(const WriterShape& shape) {
     if (shape.points.empty()) return {};

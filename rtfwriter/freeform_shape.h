@@ -14,6 +14,13 @@ struct TwipBox {
     std::int64_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// The smallest box around both; whether two boxes share some area (touching edges share none).
+TwipBox unitedBoxes(const TwipBox& a, const TwipBox& b);
+bool boxesOverlap(const TwipBox& a, const TwipBox& b);
+
+// Appends one drawing property, "{\sp{\sn NAME}{\sv VALUE}}".
+void appendShapeProperty(std::string& out, const char* name, std::int64_t value);
+
 // The box the object needs: around every point of the outline (curve control points included),
 // widened by half the stroke, and never without extent.
 TwipBox shapeBox(const WriterShape& shape);

@@ -131,11 +131,7 @@ void RtfDocument::writeHead(const WriterPage& firstPage) {
     started_ = true;
 }
 
-void RtfDocument::property(const char* name, std::int64_t value) {
-    buffer_ += "{\\sp{\\sn ";
-    buffer_ += name;
-    buffer_ += "}{\\sv " + number(value) + "}}";
-}
+void RtfDocument::property(const char* name, std::int64_t value) { appendShapeProperty(buffer_, name, value); }
 
 // Opens a shape placed on the page. Shapes carry no stacking number: the word processors stack
 // them in the order they come, which is the order of the records, and numbering them makes the
@@ -520,7 +516,7 @@ void RtfDocument::finishLines() {
         if (path.segmentCount() == 1 && points.size() == 2) {
             writeStraightLine(points[0].x, points[0].y, points[1].x, points[1].y, path.pen());
         } else {
-            PathBox box = pathBox(path);
+            const TwipBox box = pathBox(path);
             shapeStart("shp", box.left, box.top, box.right, box.bottom, false);
             writeFreeformBody(path, box);
             buffer_ += "}}\n";
@@ -531,39 +527,43 @@ void RtfDocument::finishLines() {
     lineRun_.clear();
 }
 
-RtfDocument::PathBox RtfDocument::pathBox(const LinePath& path) {
+TwipBox RtfDocument::pathBox(const LinePath& path) {
     // The shape's box must have an extent in both directions; pad it around the strokes.
     std::int64_t pad = std::max<std::int64_t>(10, path.pen().widthTwips / 2);
     return {path.left() - pad, path.top() - pad, path.right() + pad, path.bottom() + pad};
 }
 
 void RtfDocument::writeLineGroup() {
-    PathBox group = pathBox(lineRun_.paths().front());
+    TwipBox group = pathBox(lineRun_.paths().front());
+    for (const LinePath& path : lineRun_.paths()) group = unitedBoxes(group, pathBox(path));
+    startGroup(group, false);
     for (const LinePath& path : lineRun_.paths()) {
-        PathBox box = pathBox(path);
-        group = {std::min(group.left, box.left), std::min(group.top, box.top), std::max(group.right, box.right),
-                 std::max(group.bottom, box.bottom)};
-    }
-    // The group's own coordinates are page twips, so each member is placed exactly as it would be
-    // on its own.
-    shapeStart("shpgrp", group.left, group.top, group.right, group.bottom, false);
-    property("groupLeft", group.left);
-    property("groupTop", group.top);
-    property("groupRight", group.right);
-    property("groupBottom", group.bottom);
-    buffer_ += "\n";
-    for (const LinePath& path : lineRun_.paths()) {
-        PathBox box = pathBox(path);
-        buffer_ += "{\\shp{\\*\\shpinst";
-        property("relLeft", box.left);
-        property("relTop", box.top);
-        property("relRight", box.right);
-        property("relBottom", box.bottom);
+        const TwipBox box = pathBox(path);
+        startGroupMember(box);
         writeFreeformBody(path, box);
         buffer_ += "}}\n";
         flushBufferIfLarge();
     }
     buffer_ += "}}\n";
+}
+
+// The group's own coordinates are page twips, so each member is placed exactly as it would be on
+// its own.
+void RtfDocument::startGroup(const TwipBox& group, bool behindText) {
+    shapeStart("shpgrp", group.left, group.top, group.right, group.bottom, behindText);
+    property("groupLeft", group.left);
+    property("groupTop", group.top);
+    property("groupRight", group.right);
+    property("groupBottom", group.bottom);
+    buffer_ += "\n";
+}
+
+void RtfDocument::startGroupMember(const TwipBox& box) {
+    buffer_ += "{\\shp{\\*\\shpinst";
+    property("relLeft", box.left);
+    property("relTop", box.top);
+    property("relRight", box.right);
+    property("relBottom", box.bottom);
 }
 
 void RtfDocument::writeStraightLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
@@ -578,7 +578,7 @@ void RtfDocument::writeStraightLine(std::int64_t x1, std::int64_t y1, std::int64
     buffer_ += "}}\n";
 }
 
-void RtfDocument::writeFreeformBody(const LinePath& path, const PathBox& box) {
+void RtfDocument::writeFreeformBody(const LinePath& path, const TwipBox& box) {
     property("shapeType", 0);
     property("geoLeft", 0);
     property("geoTop", 0);
@@ -627,25 +627,11 @@ void RtfDocument::finishShapes() {
 void RtfDocument::writeShapeGroup(std::size_t first, std::size_t end) {
     const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
     TwipBox group = shapeBox(*shapes[first]);
+    for (std::size_t i = first; i < end; ++i) group = unitedBoxes(group, shapeBox(*shapes[i]));
+    startGroup(group, graphicsBehindText_);
     for (std::size_t i = first; i < end; ++i) {
         const TwipBox box = shapeBox(*shapes[i]);
-        group = {std::min(group.left, box.left), std::min(group.top, box.top), std::max(group.right, box.right),
-                 std::max(group.bottom, box.bottom)};
-    }
-    // The group's own coordinates are page twips, so each member is placed as it would be alone.
-    shapeStart("shpgrp", group.left, group.top, group.right, group.bottom, graphicsBehindText_);
-    property("groupLeft", group.left);
-    property("groupTop", group.top);
-    property("groupRight", group.right);
-    property("groupBottom", group.bottom);
-    buffer_ += "\n";
-    for (std::size_t i = first; i < end; ++i) {
-        const TwipBox box = shapeBox(*shapes[i]);
-        buffer_ += "{\\shp{\\*\\shpinst";
-        property("relLeft", box.left);
-        property("relTop", box.top);
-        property("relRight", box.right);
-        property("relBottom", box.bottom);
+        startGroupMember(box);
         appendFreeformProperties(*shapes[i], box, buffer_);
         buffer_ += "}}\n";
         flushBufferIfLarge();
@@ -658,9 +644,8 @@ void RtfDocument::writeShapeGroup(std::size_t first, std::size_t end) {
 bool RtfDocument::underFlowingText(const WriterShape& shape) const {
     if (!(shape.flags & kShapeFilled)) return false;
     const TwipBox box = shapeBox(shape);
-    return std::any_of(flowingText_.begin(), flowingText_.end(), [&](const TwipBox& text) {
-        return text.left < box.right && box.left < text.right && text.top < box.bottom && box.top < text.bottom;
-    });
+    return std::any_of(flowingText_.begin(), flowingText_.end(),
+                       [&](const TwipBox& text) { return boxesOverlap(text, box); });
 }
 
 void RtfDocument::flushBufferIfLarge() {
@@ -714,9 +699,15 @@ void RtfDocument::writePage(const WriterPage& page) {
     // placed relative to the page; flowing blocks follow as paragraphs.
     bool anyFlowing = false;
     bool anyShape = false;
+    flowingText_.clear();
     for (const WriterRecord& record : page.records) {
         const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
         if (block && !block->text.empty()) (inTextBox(*block) ? anyShape : anyFlowing) = true;
+        if (block && !block->text.empty() && !inTextBox(*block)) {
+            flowingText_.push_back({unitsToTwips(block->x), unitsToTwips(block->y),
+                                    unitsToTwips(static_cast<double>(block->x) + block->width),
+                                    unitsToTwips(static_cast<double>(block->y) + block->height)});
+        }
         if ((record.kind == kWriterPicture && record.picture()) || (record.kind == kWriterLine && record.line()) ||
             (record.kind == kWriterShape && record.shape()) ||
             (record.kind == kWriterEncodedPicture && record.encodedPicture())) {
@@ -728,14 +719,6 @@ void RtfDocument::writePage(const WriterPage& page) {
     // the order of that layer on every page, where beyond the first page it stacks the pictures
     // behind the text beneath every shape there.
     graphicsBehindText_ = anyFlowing;
-    flowingText_.clear();
-    for (const WriterRecord& record : page.records) {
-        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
-        if (!block || inTextBox(*block) || block->text.empty()) continue;
-        flowingText_.push_back({unitsToTwips(block->x), unitsToTwips(block->y),
-                                unitsToTwips(static_cast<double>(block->x) + block->width),
-                                unitsToTwips(static_cast<double>(block->y) + block->height)});
-    }
     if (anyShape || !anyFlowing) {
         buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
         int index = 0;

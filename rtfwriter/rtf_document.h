@@ -62,13 +62,13 @@ private:
                            const PictureFrame& frame, std::string_view bytes);
     void writeLine(const WriterLine& line);
     void finishLines();
-    struct PathBox {
-        std::int64_t left, top, right, bottom;
-    };
-    static PathBox pathBox(const LinePath& path);
+    static TwipBox pathBox(const LinePath& path);
+    // Opens a group of drawing objects whose coordinates are page twips, and one of its members.
+    void startGroup(const TwipBox& group, bool behindText);
+    void startGroupMember(const TwipBox& box);
     void writeLineGroup();
     void writeStraightLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, const LinePen& pen);
-    void writeFreeformBody(const LinePath& path, const PathBox& box);
+    void writeFreeformBody(const LinePath& path, const TwipBox& box);
     void shapeStart(const char* keyword, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                     bool behindText);
     void finishShapes();

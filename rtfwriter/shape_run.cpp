@@ -31,10 +31,6 @@ TwipBox outlineBox(const WriterShape& shape) {
     return {padded.left + 1, padded.top + 1, padded.right - 1, padded.bottom - 1};
 }
 
-bool overlap(const TwipBox& a, const TwipBox& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 }  // namespace
 
 void ShapeRun::add(const WriterShape& shape, bool withoutFill) {
@@ -63,7 +59,7 @@ bool ShapeRun::joins(const WriterShape& shape, const TwipBox& outline) const {
     if (lastPoints_ + shape.points.size() > kMostJoinedPoints) return false;
     if (shape.flags & kShapeFilled) {
         for (const TwipBox& other : lastOutlines_)
-            if (overlap(other, outline)) return false;
+            if (boxesOverlap(other, outline)) return false;
     }
     return true;
 }
