@@ -156,6 +156,19 @@ double lengthScale(GfxState* state) {
 
 float opacity(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
 
+// The box around a path's points (curve control points included); the path has points.
+struct PathBounds {
+    double left, top, right, bottom;
+};
+PathBounds boundsOf(const VectorPath& path) {
+    PathBounds b{path.points[0].x, path.points[0].y, path.points[0].x, path.points[0].y};
+    for (const PathPoint& point : path.points) {
+        b = {std::min<double>(b.left, point.x), std::min<double>(b.top, point.y), std::max<double>(b.right, point.x),
+             std::max<double>(b.bottom, point.y)};
+    }
+    return b;
+}
+
 // A path of more points than this is rendered as a picture of its area: the office suite takes
 // long over a freeform object of that many points, and a picture of it looks the same.
 constexpr std::size_t kMostShapePoints = 20000;
@@ -269,18 +282,12 @@ std::vector<std::vector<DevicePoint>> outlinePolygons(const VectorPath& path) {
 
 bool CaptureDevice::clipShapesPath(const VectorPath& path, double reach) const {
     // Most clips are rectangles, which cut a path exactly enough where the layout cuts it.
-    if (clip_.isRectangle()) return false;
-    float left = path.points.front().x, top = path.points.front().y, right = left, bottom = top;
-    for (const PathPoint& point : path.points) {
-        left = std::min(left, point.x);
-        top = std::min(top, point.y);
-        right = std::max(right, point.x);
-        bottom = std::max(bottom, point.y);
-    }
-    const auto x = static_cast<std::int32_t>(std::floor(left - reach));
-    const auto y = static_cast<std::int32_t>(std::floor(top - reach));
-    return clipShapes(PageRectangle{x, y, static_cast<std::int32_t>(std::ceil(right + reach)) - x,
-                                    static_cast<std::int32_t>(std::ceil(bottom + reach)) - y});
+    if (clip_.isRectangle() || path.points.empty()) return false;
+    const PathBounds b = boundsOf(path);
+    const auto x = static_cast<std::int32_t>(std::floor(b.left - reach));
+    const auto y = static_cast<std::int32_t>(std::floor(b.top - reach));
+    return clipShapes(PageRectangle{x, y, static_cast<std::int32_t>(std::ceil(b.right + reach)) - x,
+                                    static_cast<std::int32_t>(std::ceil(b.bottom + reach)) - y});
 }
 
 // The clip is the outline as the PDF gives it, every subpath under the one fill rule.
@@ -305,14 +312,11 @@ bool CaptureDevice::recordRenderedArea(GfxState* state, const VectorPath* within
     double xMin, yMin, xMax, yMax;
     state->getClipBBox(&xMin, &yMin, &xMax, &yMax);
     if (within && !within->points.empty()) {
-        const auto [left, right] = std::minmax_element(within->points.begin(), within->points.end(),
-                                                       [](const PathPoint& a, const PathPoint& b) { return a.x < b.x; });
-        const auto [top, bottom] = std::minmax_element(within->points.begin(), within->points.end(),
-                                                       [](const PathPoint& a, const PathPoint& b) { return a.y < b.y; });
-        xMin = std::max(xMin, left->x - reach);
-        xMax = std::min(xMax, right->x + reach);
-        yMin = std::max(yMin, top->y - reach);
-        yMax = std::min(yMax, bottom->y + reach);
+        const PathBounds b = boundsOf(*within);
+        xMin = std::max(xMin, b.left - reach);
+        xMax = std::min(xMax, b.right + reach);
+        yMin = std::max(yMin, b.top - reach);
+        yMax = std::min(yMax, b.bottom + reach);
     }
     const RegionRect bound = clip_.bound();
     const double left = std::max({xMin, 0.0, static_cast<double>(bound.left)});
@@ -327,20 +331,11 @@ bool CaptureDevice::recordRenderedArea(GfxState* state, const VectorPath* within
     picture->height = std::max(1, static_cast<std::int32_t>(std::ceil(bottom)) - picture->y);
     picture->rendered = true;
     if (!clip_.isRectangle()) {
-        const Region inside = clip_.intersected(Region::rectangle(
-            picture->x, picture->y, picture->x + picture->width, picture->y + picture->height));
-        const RegionRect bound = inside.bound();
+        const RegionRect area{picture->x, picture->y, picture->x + picture->width, picture->y + picture->height};
+        const Region whole = Region::rectangle(area.left, area.top, area.right, area.bottom);
+        const Region inside = clip_.intersected(whole);
         if (inside.empty()) return true;
-        if (!(inside.isRectangle() && bound.left <= picture->x && bound.top <= picture->y &&
-              bound.right >= picture->x + picture->width && bound.bottom >= picture->y + picture->height)) {
-            picture->renderedOpen.assign(std::size_t(picture->width) * std::size_t(picture->height), 0);
-            for (const RegionRect& r : inside.rectangles()) {
-                for (std::int32_t y = r.top; y < r.bottom; ++y) {
-                    std::uint8_t* row = picture->renderedOpen.data() + std::size_t(y - picture->y) * std::size_t(picture->width);
-                    std::fill(row + (r.left - picture->x), row + (r.right - picture->x), std::uint8_t(1));
-                }
-            }
-        }
+        if (!(inside == whole)) picture->renderedOpen = inside.pixelsWithin(area);
     }
     append(makePictureItem(std::move(picture)));
     pendingAreas_ = true;

@@ -117,16 +117,8 @@ std::optional<ClippedPixels> clipPixelsToRegion(const std::vector<std::uint8_t>&
     if (std::uint64_t(out.width) * std::uint64_t(out.height) * 4 > maxBytes) return std::nullopt;
 
     // Which device units of the rectangle the clip lets through, one byte each.
-    const Region inside =
-        clip.intersected(Region::rectangle(rectangle.x, rectangle.y, rectangle.x + rectangle.width,
-                                           rectangle.y + rectangle.height));
-    std::vector<std::uint8_t> open(std::size_t(rectangle.width) * std::size_t(rectangle.height), 0);
-    for (const RegionRect& r : inside.rectangles()) {
-        for (std::int32_t y = r.top; y < r.bottom; ++y) {
-            std::uint8_t* row = open.data() + std::size_t(y - rectangle.y) * std::size_t(rectangle.width);
-            std::fill(row + (r.left - rectangle.x), row + (r.right - rectangle.x), std::uint8_t(1));
-        }
-    }
+    const std::vector<std::uint8_t> open = clip.pixelsWithin(
+        RegionRect{rectangle.x, rectangle.y, rectangle.x + rectangle.width, rectangle.y + rectangle.height});
 
     out.pixels.assign(std::size_t(out.width) * std::size_t(out.height) * 4, 0);
     // The cell of a grid of `cells` over the same extent that holds the centre of output pixel i.

@@ -223,6 +223,18 @@ bool Region::contains(std::int32_t x, std::int32_t y) const {
     return false;
 }
 
+std::vector<std::uint8_t> Region::pixelsWithin(const RegionRect& rect) const {
+    const std::int64_t width = std::max(0, rect.right - rect.left), height = std::max(0, rect.bottom - rect.top);
+    std::vector<std::uint8_t> pixels(std::size_t(width * height), 0);
+    for (const RegionRect& r : intersected(rectangle(rect.left, rect.top, rect.right, rect.bottom)).rectangles()) {
+        for (std::int32_t y = r.top; y < r.bottom; ++y) {
+            std::uint8_t* row = pixels.data() + std::size_t(y - rect.top) * std::size_t(width);
+            std::fill(row + (r.left - rect.left), row + (r.right - rect.left), std::uint8_t(1));
+        }
+    }
+    return pixels;
+}
+
 std::vector<std::uint8_t> Region::regionData() const {
     const std::vector<RegionRect> rects = rectangles();
     std::vector<std::uint8_t> data;

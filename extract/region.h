@@ -52,6 +52,9 @@ public:
     std::vector<RegionRect> rectangles() const;
     // Whether the pixel (x, y) belongs to the region.
     bool contains(std::int32_t x, std::int32_t y) const;
+    // One byte per pixel of the rectangle, rows from the top: 1 where the pixel belongs to the
+    // region, else 0.
+    std::vector<std::uint8_t> pixelsWithin(const RegionRect& rect) const;
 
     // The region in the Windows RGNDATA layout: a 32-byte little-endian header (dwSize 32,
     // iType 1, nCount, nRgnSize 16 * nCount, rcBound left, top, right, bottom) followed by nCount
