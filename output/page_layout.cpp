@@ -1,13 +1,13 @@
 #include "output/page_layout.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <type_traits>
 #include <variant>
 
 #include "output/pictures_and_lines.h"
 #include "output/run_text_encoder.h"
+#include "output/shape_geometry.h"
 #include "output/text_layout.h"
 #include "output/vector_shapes.h"
 #include "output/writer_units.h"
@@ -49,7 +49,7 @@ std::size_t addGraphics(std::vector<WriterRecord>& records, Content& content, fl
     return cursor;
 }
 
-using Box = std::array<float, 4>;  // left, top, right, bottom in writer units
+using Box = OutlineBox;  // writer units
 
 // Where a shape or picture record paints: the box of its outline or of its visible part.
 std::optional<Box> paintedBox(const WriterRecord& record) {
@@ -58,14 +58,8 @@ std::optional<Box> paintedBox(const WriterRecord& record) {
         return Box{p.visibleLeft, p.visibleTop, p.visibleRight, p.visibleBottom};
     }
     if (record.kind != kWriterShape || !record.shape() || record.shape()->points.empty()) return std::nullopt;
-    const std::vector<ShapePoint>& points = record.shape()->points;
-    Box box{points[0].x, points[0].y, points[0].x, points[0].y};
-    for (const ShapePoint& point : points)
-        box = {std::min(box[0], point.x), std::min(box[1], point.y), std::max(box[2], point.x), std::max(box[3], point.y)};
-    return box;
+    return outlineBounds(record.shape()->points);
 }
-
-bool overlap(const Box& a, const Box& b) { return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]; }
 
 bool whiteFill(const WriterRecord& record) {
     const WriterShape* shape = record.kind == kWriterShape ? record.shape() : nullptr;
@@ -81,7 +75,7 @@ void dropWhiteFillsOnTheBarePage(std::vector<WriterRecord>& records) {
         const std::optional<Box> box = paintedBox(record);
         if (!box) continue;
         const bool onlyFill = whiteFill(record) && record.shape()->flags == kShapeFilled && record.shape()->fillOpacity >= 1;
-        if (onlyFill && std::none_of(painted.begin(), painted.end(), [&](const Box& other) { return overlap(other, *box); })) {
+        if (onlyFill && std::none_of(painted.begin(), painted.end(), [&](const Box& other) { return other.overlaps(*box); })) {
             record = WriterRecord{};
             continue;
         }
@@ -114,7 +108,7 @@ void blackenWhiteTextOnThePage(std::vector<WriterRecord>& records) {
         const float x = static_cast<float>(block->x) + static_cast<float>(block->width) / 2;
         const float y = static_cast<float>(block->y) + static_cast<float>(block->height) / 2;
         const bool onBackdrop = std::any_of(backdrops.begin(), backdrops.end(), [x, y](const Box& box) {
-            return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
+            return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
         });
         if (onBackdrop) continue;
         if (whiteBlock) block->colour = 0;

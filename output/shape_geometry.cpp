@@ -56,6 +56,17 @@ std::vector<Polyline> flattenOutline(const std::vector<ShapeVerb>& verbs, const 
     return lines;
 }
 
+OutlineBox outlineBounds(const std::vector<ShapePoint>& points) {
+    OutlineBox box{points.front().x, points.front().y, points.front().x, points.front().y};
+    for (const ShapePoint& point : points) {
+        box.left = std::min(box.left, point.x);
+        box.top = std::min(box.top, point.y);
+        box.right = std::max(box.right, point.x);
+        box.bottom = std::max(box.bottom, point.y);
+    }
+    return box;
+}
+
 WriterShape dashedStroke(const WriterShape& shape) {
     WriterShape out = shape;
     out.flags = kShapeStroked;

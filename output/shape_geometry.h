@@ -1,12 +1,25 @@
 #pragma once
-// Geometry of shape outlines that both the layout and the companion writer need: curves
-// flattened into polylines, and a dashed stroke turned into its dashes.
+// Geometry of shape outlines that both the layout and the companion writer need: their bounds,
+// curves flattened into polylines, and a dashed stroke turned into its dashes.
 
 #include <vector>
 
 #include "output/writer_model.h"
 
 namespace quillmark {
+
+// A box in writer units: around an outline's points (curve control points included), or any
+// other area of the page.
+struct OutlineBox {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return !(right > left && bottom > top); }
+    // Whether the two share some area (touching edges share none).
+    bool overlaps(const OutlineBox& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+// The box around the points; they must not be empty.
+OutlineBox outlineBounds(const std::vector<ShapePoint>& points);
 
 // One subpath of an outline as straight pieces.
 struct Polyline {

@@ -8,10 +8,7 @@
 namespace quillmark {
 namespace {
 
-struct Box {
-    float left = 0, top = 0, right = 0, bottom = 0;
-    bool empty() const { return !(right > left && bottom > top); }
-};
+using Box = OutlineBox;
 
 std::unique_ptr<WriterShape> styledShape(const VectorPath& path, float zoomScale, bool fill, bool stroke) {
     auto shape = std::make_unique<WriterShape>();
@@ -31,17 +28,6 @@ std::unique_ptr<WriterShape> styledShape(const VectorPath& path, float zoomScale
         shape->dashPhase = path.dashPhase * zoomScale;
     }
     return shape;
-}
-
-Box boundsOf(const std::vector<ShapePoint>& points) {
-    Box box{points.front().x, points.front().y, points.front().x, points.front().y};
-    for (const ShapePoint& point : points) {
-        box.left = std::min(box.left, point.x);
-        box.top = std::min(box.top, point.y);
-        box.right = std::max(box.right, point.x);
-        box.bottom = std::max(box.bottom, point.y);
-    }
-    return box;
 }
 
 // Sutherland-Hodgman: the part of a closed polygon inside the box, against one edge at a time.
@@ -156,7 +142,7 @@ void thinRectangleAsRule(WriterShape& shape, float thinnest) {
         const ShapePoint& b = p[(i + 1) % 4];
         if (a.x != b.x && a.y != b.y) return;
     }
-    const Box box = boundsOf(std::vector<ShapePoint>(p, p + 4));
+    const Box box = outlineBounds(std::vector<ShapePoint>(p, p + 4));
     const float width = box.right - box.left, height = box.bottom - box.top;
     const float thickness = std::min(width, height);
     if (!(thickness > 0) || thickness > thinnest || std::max(width, height) < 4 * thickness) return;
@@ -189,7 +175,7 @@ std::vector<std::unique_ptr<WriterShape>> shapesAsDrawn(const VectorPath& path, 
     for (const PathPoint& point : path.points) points.push_back({point.x * zoomScale, point.y * zoomScale});
     if (shapePointsNeeded(verbs) != static_cast<long long>(points.size())) return shapes;
 
-    Box ink = boundsOf(points);
+    Box ink = outlineBounds(points);
     if (path.stroked) {
         const float half = path.lineWidth * zoomScale / 2;
         ink = {ink.left - half, ink.top - half, ink.right + half, ink.bottom + half};

@@ -2,6 +2,7 @@
 
 #include "output/shape_geometry.h"
 #include "output/writer_units.h"
+#include "rtfwriter/rtf_units.h"
 
 namespace quillmark::rtf {
 namespace {
@@ -25,10 +26,8 @@ bool samePaint(const WriterShape& a, const WriterShape& b) {
 
 // The box of the outline's points, without the stroke's reach.
 TwipBox outlineBox(const WriterShape& shape) {
-    WriterShape bare = shape;
-    bare.flags &= ~kShapeStroked;
-    const TwipBox padded = shapeBox(bare);
-    return {padded.left + 1, padded.top + 1, padded.right - 1, padded.bottom - 1};
+    const OutlineBox box = outlineBounds(shape.points);
+    return {unitsToTwips(box.left), unitsToTwips(box.top), unitsToTwips(box.right), unitsToTwips(box.bottom)};
 }
 
 }  // namespace
