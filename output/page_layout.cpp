@@ -130,14 +130,12 @@ void layOut(WriterPage& page, Content& content, float zoomScale, const ConvertSe
     page.recordCount = static_cast<std::int32_t>(content.items.size());
     page.width = scaleTruncated(content.pageWidth, zoomScale);
     page.height = scaleTruncated(content.pageHeight, zoomScale);
-    // Flowing text needs room below the page's own content.
-    if (options.flowText) page.height = truncateToInt32(static_cast<double>(page.height) * 1.2);
     page.records.clear();
     page.records.resize(content.items.size());
 
     std::size_t cursor = addGraphics(page.records, content, zoomScale, settings);
     if (settings.delGraphics == 0) cursor = addLines(page.records, cursor, content, zoomScale);
-    addTextBlocks(page.records, cursor, content, zoomScale, options, encoder, page.height);
+    addTextBlocks(page.records, cursor, content, zoomScale, options, encoder);
     dropWhiteFillsOnTheBarePage(page.records);
     blackenWhiteTextOnThePage(page.records);
     page.recordCount = static_cast<std::int32_t>(page.records.size());

@@ -12,25 +12,21 @@ namespace quillmark {
 
 class TextBlockList {
 public:
-    // flowText: the blocks flow down the page instead of sitting in text boxes (Use Text Box off).
-    // Then blocks on exactly the same y are joined and each block is preceded by line feeds that
-    // stand for the vertical space above it. inTextBoxes: the records carry the text box flag.
-    TextBlockList(bool flowText, bool inTextBoxes) : flowText_(flowText), inTextBoxes_(inTextBoxes) {}
+    // inTextBoxes: the records carry the text box flag; otherwise the text flows (Use Text Box off)
+    // and the writer sets it in paragraphs from the blocks' detail. Turned text is in a box either way.
+    explicit TextBlockList(bool inTextBoxes) : inTextBoxes_(inTextBoxes) {}
 
-    // Adds a block: joined to the first block of equal y when the text flows, otherwise inserted
-    // behind every block whose y is not greater.
+    // Adds a block behind every block whose y is not greater.
     void add(TextBlock block);
 
     // Fills two records per block, top to bottom, from `cursor` on: the text block and its detail.
     // The array grows when the blocks need more records than it has left. Returns the cursor after
-    // the last record filled. maxLead bounds the line feeds before one block (text placed far
-    // below the page in a damaged file must not cost gigabytes).
-    std::size_t emit(std::vector<WriterRecord>& records, std::size_t cursor, std::int64_t maxLead) const;
+    // the last record filled.
+    std::size_t emit(std::vector<WriterRecord>& records, std::size_t cursor) const;
 
     const std::vector<TextBlock>& blocks() const { return blocks_; }
 
 private:
-    bool flowText_;
     bool inTextBoxes_;
     std::vector<TextBlock> blocks_;
 };

@@ -35,8 +35,9 @@ bool sameDirection(const TextRun& a, const TextRun& b) {
     return std::min(difference, 360.0 - difference) < 0.5;
 }
 
-// In text boxes a gap wider than this many ems between two characters of a line ends the block:
-// it separates table cells and columns, which keep their own place, rather than words. Word
+// A gap wider than this many ems between two characters of a line ends the block: it separates
+// table cells and columns, which keep their own place (in text boxes) or their own column or cell
+// (where the text flows), rather than words. Word
 // spaces, even in justified lines, stay below an em; the quad after a section number or between
 // author names is about one em; cells of a tight table start at 1.15 to 1.4 em.
 constexpr double kColumnGapEms = 1.2;
@@ -117,10 +118,9 @@ TextLayoutOptions TextLayoutOptions::fromSettings(const ConvertSettings& setting
 }
 
 std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,
-                          float zoomScale, const TextLayoutOptions& options, const RunTextEncoder& encoder,
-                          std::int64_t maxLead) {
+                          float zoomScale, const TextLayoutOptions& options, const RunTextEncoder& encoder) {
     const std::vector<PageItem>& items = content.items;
-    TextBlockList blocks(options.flowText, options.inTextBoxes);
+    TextBlockList blocks(options.inTextBoxes);
     CharacterAppender appender(options, encoder);
 
     std::size_t i = 0;
@@ -169,7 +169,7 @@ std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor
             const bool forward = du > 0 || (du > -0.01 * largerSize && atRun.advance < 0.01 * largerSize);
             if (std::fabs(topNext - topRun) < largerSize && forward) {
                 const double gap = frame.u(atNext) - firstU - block.lineEnd();
-                if (options.inTextBoxes && gap > kColumnGapEms * largerSize) break;
+                if (gap > kColumnGapEms * largerSize) break;
                 r = q;
                 continue;
             }
@@ -184,7 +184,7 @@ std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor
         }
         if (auto finished = block.finish(zoomScale)) blocks.add(std::move(*finished));
     }
-    return blocks.emit(records, cursor, maxLead);
+    return blocks.emit(records, cursor);
 }
 
 }  // namespace quillmark

@@ -18,7 +18,7 @@ namespace quillmark {
 struct TextLayoutOptions {
     std::int32_t characterSpace = 100;  // largest step from one character to the next; 0: one block each
     bool inTextBoxes = true;            // Use Text Box is 1: the records carry the text box flag
-    bool flowText = false;              // Use Text Box is 0: equal-y blocks join, lead line feeds
+    bool flowText = false;              // Use Text Box is 0: the writer sets the lines in paragraphs
     bool autoMerge = true;              // continue on the next line, allow a step to the left
     bool deleteLineBreaks = false;      // join merged lines with a space
     bool autoProcessSpaces = true;      // a space where the gap between characters is wide
@@ -28,9 +28,8 @@ struct TextLayoutOptions {
 };
 
 // Builds the page's text blocks and fills their records from `cursor` on; returns the cursor after
-// the last record filled. maxLead bounds the lead line feeds of one block.
+// the last record filled.
 std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor, const PageContent& content,
-                          float zoomScale, const TextLayoutOptions& options, const RunTextEncoder& encoder,
-                          std::int64_t maxLead);
+                          float zoomScale, const TextLayoutOptions& options, const RunTextEncoder& encoder);
 
 }  // namespace quillmark

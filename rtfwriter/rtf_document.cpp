@@ -691,9 +691,21 @@ void RtfDocument::writePage(const WriterPage& page) {
     std::int64_t width = pageTwips(page.width);
     std::int64_t height = pageTwips(page.height);
     buffer_.clear();
+
+    // Flowing text with its detail is set as bands of columns of paragraphs; the page's section
+    // has the margins of that text and, when the page starts with columns and has no drawing
+    // objects to anchor first, the first band's columns.
+    bool hasFlowing = false;
+    for (const WriterRecord& record : page.records) {
+        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+        hasFlowing = hasFlowing || (block && !block->text.empty() && !inTextBox(*block));
+    }
+    const flow::PageStructure structure = hasFlowing ? flow::buildPageStructure(page) : flow::PageStructure{};
+    const bool structured = !structure.bands.empty();
+
     if (pageNumber_ > 1) buffer_ += "\\sect\n";
-    buffer_ += "\\sectd\\sbkpage\\pgwsxn" + number(width) + "\\pghsxn" + number(height) +
-               "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0\\headery0\\footery0\n";
+    buffer_ += (structured ? sectionHead(width, height, &structure, nullptr) : sectionHead(width, height, nullptr, nullptr)) +
+               "\\sbkpage\n";
 
     // Pictures, lines and text boxes are anchored in one small paragraph at the top of the page and
     // placed relative to the page; flowing blocks follow as paragraphs.
@@ -754,6 +766,12 @@ void RtfDocument::writePage(const WriterPage& page) {
         finishLines();
         finishShapes();
         buffer_ += "\\par\n";
+    }
+    if (structured) {
+        writeFlowBands(structure, width, height, anyShape || !anyFlowing ? 20 : 0, false);
+        out_ << buffer_;
+        buffer_.clear();
+        return;
     }
     bool first = true;
     for (std::size_t index = 0; index < page.records.size(); ++index) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "flow/page_structure.h"
 #include "output/writer_model.h"
 #include "rtfwriter/font_catalogue.h"
 #include "rtfwriter/line_path.h"
@@ -49,6 +50,15 @@ private:
     int fontIndex(const WriterFace& face) const;
     std::string installedFamily(const WriterFace& face) const;
     void writeFlowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail, bool firstOnPage);
+    // Flowing text set as bands of columns of paragraphs (rtf_flow.cpp).
+    std::string sectionHead(std::int64_t width, std::int64_t height, const flow::PageStructure* structure,
+                            const flow::FlowBand* band) const;
+    void writeFlowBands(const flow::PageStructure& structure, std::int64_t width, std::int64_t height,
+                        std::int64_t cursor, bool pageSectionHasColumns);
+    std::int64_t writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
+                                    std::int64_t columnRight, std::int64_t cursor, std::int64_t extraBefore,
+                                    std::int64_t* spaceBefore);
+    void writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen);
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex);
     // A picture shape, twips: the box it shows in on the page, the goal size of the whole picture

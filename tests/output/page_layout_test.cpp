@@ -322,52 +322,24 @@ TEST(PageLayout, WhiteTextStaysWhiteOnlyOverWhatIsPaintedBeneathIt) {
     }
 }
 
-TEST(PageLayout, FlowingTextJoinsEqualYBlocksAndLeadsWithLineFeeds) {
-    // Use Text Box off: merging is off even though Auto Merge says on, so "ab" after "cd" and the
-    // line below are blocks of their own.
+TEST(PageLayout, FlowingTextKeepsThePageSizeAndItsPiecesApart) {
+    // Use Text Box off: merging is off even though Auto Merge says on, so the line below is a block
+    // of its own; a gap as wide as a column's ends a block as in text boxes, and nothing is
+    // joined or led by line feeds: the writer sets paragraphs from the blocks' detail.
     const ConvertSettings flowing = settingsWith(100, 0, 1, 1, 1);
     const auto runs = join({word(u"cd", 400, 100, 20), word(u"ab", 100, 100, 20), {glyph(u"e", 100, 200, 20)}});
     const auto page = layout(pageOf(runs), flowing);
     EXPECT_EQ(page->width, 600);
-    EXPECT_EQ(page->height, 960);  // 1.2 times the scaled page height
-    ASSERT_EQ(page->recordCount, 6);
-    // The blocks of equal y (70) become one, in the order they were finished. The block 100 below
-    // (y 170, height 20) follows the first block's bottom (90) by (170 - 90) / (20 + 6) = 3 lines.
-    EXPECT_EQ(recordTexts(*page), (std::vector<std::string>{"cd ab", "\n\n\ne"}));
-    const WriterTextBlock* first = page->records[0].textBlock();
-    const WriterTextBlock* second = page->records[2].textBlock();
-    // The joined block's detail holds both parts on its one line.
-    ASSERT_NE(page->records[1].textDetail(), nullptr);
-    ASSERT_EQ(page->records[1].textDetail()->lines.size(), 1u);
-    std::string joined;
-    for (const WriterTextSpan& span : page->records[1].textDetail()->lines[0].spans) joined += span.text;
-    EXPECT_EQ(joined, "cd ab");
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->flags, 0u);
-    EXPECT_EQ(first->y, 70);
-    EXPECT_EQ(first->textLength, 5);
-    EXPECT_EQ(second->y, 170);
-    EXPECT_EQ(second->textLength, 4);
-    EXPECT_EQ(page->records[4].kind, kWriterEmpty);
-
-    // With text boxes the same page keeps three blocks and no lead.
+    EXPECT_EQ(page->height, 800);
+    EXPECT_EQ(recordTexts(*page), (std::vector<std::string>{"cd", "ab", "e"}));
+    for (const WriterRecord& record : page->records) {
+        if (const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr) {
+            EXPECT_EQ(block->flags & kTextInTextBox, 0u);
+        }
+    }
     const auto boxed = layout(pageOf(runs), settingsWith(100, 1, 0, 0, 1));
     EXPECT_EQ(recordTexts(*boxed), (std::vector<std::string>{"cd", "ab", "e"}));
     EXPECT_EQ(boxed->height, 800);
-}
-
-TEST(PageLayout, LeadLineFeedsStopAtTheBlockAboveAndAtThePageHeight) {
-    const ConvertSettings flowing = settingsWith(100, 0, 0, 0, 1);
-    // Overlapping blocks get no lead; text far below a damaged page gets at most a page of lines.
-    const auto runs = join({{glyph(u"a", 100, 100, 20)}, {glyph(u"b", 50, 105, 20)},
-                            {glyph(u"c", 56, 2000000000, 20)}});
-    const auto page = layout(pageOf(runs), flowing);
-    const auto texts = recordTexts(*page);
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0], "a");
-    EXPECT_EQ(texts[1], "b");
-    EXPECT_EQ(texts[2], std::string(960, '\n') + "c");
 }
 
 TEST(PageLayout, CodePageConversion) {

@@ -1,0 +1,165 @@
+#include "flow/page_structure.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillmark::flow {
+namespace {
+
+using Gutter = std::pair<float, float>;
+
+bool crossesAny(const FlowLine& row, const std::vector<Gutter>& gutters) {
+    for (const LinePiece& piece : row.pieces)
+        for (const Gutter& g : gutters)
+            if (piece.left < g.second - 0.5f && piece.right > g.first + 0.5f) return true;
+    return false;
+}
+
+// A stretch of consecutive rows and the gutters that divide it.
+struct RowRun {
+    std::size_t first = 0, end = 0;
+    std::vector<Gutter> gutters;
+};
+
+// The gutters of the page that divide these rows: each with text on both sides in two rows at least.
+std::vector<Gutter> guttersOfRun(const std::vector<FlowLine>& rows, std::size_t first, std::size_t end,
+                                 const std::vector<Gutter>& gutters) {
+    std::vector<Gutter> kept;
+    for (const Gutter& g : gutters) {
+        int left = 0, right = 0;
+        for (std::size_t r = first; r < end; ++r) {
+            bool l = false, rt = false;
+            for (const LinePiece& piece : rows[r].pieces) {
+                l = l || piece.right <= g.first + 0.5f;
+                rt = rt || piece.left >= g.second - 0.5f;
+            }
+            left += l;
+            right += rt;
+        }
+        if (left >= 2 && right >= 2) kept.push_back(g);
+    }
+    return kept;
+}
+
+// A running head or foot: the first or last row of the page, in its top or bottom tenth, set
+// apart from the rest by a gap of more than two of its lines.
+bool standsApart(const std::vector<FlowLine>& rows, std::size_t r, float pageHeight) {
+    if (rows.size() < 3 || pageHeight <= 0) return false;
+    if (r == 0) {
+        return rows[0].baseline < 0.12f * pageHeight && rows[1].baseline - rows[1].size - rows[0].baseline > 2 * rows[0].size;
+    }
+    if (r + 1 == rows.size()) {
+        const FlowLine& last = rows[r];
+        return last.baseline > 0.88f * pageHeight && last.baseline - last.size - rows[r - 1].baseline > 2 * last.size;
+    }
+    return false;
+}
+
+FlowBand bandOf(const std::vector<FlowLine>& rows, const RowRun& run, float textLeft, float textRight) {
+    FlowBand band;
+    std::vector<float> edges{textLeft};
+    for (const Gutter& g : run.gutters) {
+        edges.push_back(g.first);
+        edges.push_back(g.second);
+    }
+    edges.push_back(textRight);
+    const std::size_t columns = edges.size() / 2;
+    std::vector<std::vector<FlowLine>> lines(columns);
+    for (std::size_t r = run.first; r < run.end; ++r) {
+        std::vector<FlowLine> parts(columns);
+        for (const LinePiece& piece : rows[r].pieces) {
+            const float centre = (piece.left + piece.right) / 2;
+            std::size_t c = 0;
+            while (c + 1 < columns && centre > edges[2 * c + 1]) ++c;
+            FlowLine& part = parts[c];
+            if (part.pieces.empty()) {
+                part.left = piece.left;
+                part.right = piece.right;
+            }
+            part.left = std::min(part.left, piece.left);
+            part.right = std::max(part.right, piece.right);
+            part.pieces.push_back(piece);
+        }
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (parts[c].pieces.empty()) continue;
+            parts[c].baseline = rows[r].baseline;
+            parts[c].size = rows[r].size;
+            lines[c].push_back(std::move(parts[c]));
+        }
+    }
+    band.top = rows[run.first].baseline - rows[run.first].size;
+    band.bottom = rows[run.end - 1].baseline + 0.25f * rows[run.end - 1].size;
+    for (std::size_t c = 0; c < columns; ++c) {
+        FlowColumn column;
+        column.left = edges[2 * c];
+        column.right = edges[2 * c + 1];
+        if (columns > 1 && !lines[c].empty()) {
+            // A column of a band reaches as far as its own text.
+            column.left = lines[c].front().left;
+            column.right = lines[c].front().right;
+            for (const FlowLine& line : lines[c]) {
+                column.left = std::min(column.left, line.left);
+                column.right = std::max(column.right, line.right);
+            }
+        }
+        for (const FlowLine& line : lines[c]) {
+            band.top = std::min(band.top, line.baseline - line.size);
+            band.bottom = std::max(band.bottom, line.baseline + 0.25f * line.size);
+        }
+        column.paragraphs = paragraphsOf(lines[c], column.left, column.right);
+        band.columns.push_back(std::move(column));
+    }
+    return band;
+}
+
+}  // namespace
+
+PageStructure buildPageStructure(const WriterPage& page) {
+    PageStructure structure;
+    // Flowing text without its detail: nothing here can place it.
+    for (std::size_t i = 0; i < page.records.size(); ++i) {
+        const WriterTextBlock* block = page.records[i].kind == kWriterTextBlock ? page.records[i].textBlock() : nullptr;
+        if (!block || (block->flags & kTextInTextBox) || block->text.empty()) continue;
+        if (i + 1 >= page.records.size() || page.records[i + 1].kind != kWriterTextDetail ||
+            !page.records[i + 1].textDetail()) {
+            return structure;
+        }
+    }
+    const std::vector<FlowLine> rows = textRows(page);
+    if (rows.empty()) return structure;
+    structure.textLeft = rows.front().left;
+    structure.textRight = rows.front().right;
+    for (const FlowLine& row : rows) {
+        structure.textLeft = std::min(structure.textLeft, row.left);
+        structure.textRight = std::max(structure.textRight, row.right);
+    }
+
+    // Rows that stand apart at the top or bottom, then runs of rows that do or do not cross a
+    // gutter; consecutive runs of one column join.
+    const float pageHeight = static_cast<float>(page.height);
+    std::size_t first = standsApart(rows, 0, pageHeight) ? 1 : 0;
+    std::size_t end = standsApart(rows, rows.size() - 1, pageHeight) ? rows.size() - 1 : rows.size();
+    const std::vector<Gutter> gutters = first < end ? columnGutters(std::vector<FlowLine>(
+                                                          rows.begin() + static_cast<std::ptrdiff_t>(first),
+                                                          rows.begin() + static_cast<std::ptrdiff_t>(end)))
+                                                    : std::vector<Gutter>{};
+    std::vector<RowRun> runs;
+    if (first == 1) runs.push_back({0, 1, {}});
+    for (std::size_t r = first; r < end;) {
+        const bool columnar = !gutters.empty() && !crossesAny(rows[r], gutters);
+        std::size_t stop = r + 1;
+        while (stop < end && (!gutters.empty() && !crossesAny(rows[stop], gutters)) == columnar) ++stop;
+        RowRun run{r, stop, columnar ? guttersOfRun(rows, r, stop, gutters) : std::vector<Gutter>{}};
+        if (!runs.empty() && runs.back().gutters.empty() && run.gutters.empty() && !(first == 1 && runs.size() == 1)) {
+            runs.back().end = stop;
+        } else {
+            runs.push_back(std::move(run));
+        }
+        r = stop;
+    }
+    if (end < rows.size()) runs.push_back({end, rows.size(), {}});
+    for (const RowRun& run : runs) structure.bands.push_back(bandOf(rows, run, structure.textLeft, structure.textRight));
+    return structure;
+}
+
+}  // namespace quillmark::flow

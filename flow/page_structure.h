@@ -1,0 +1,81 @@
+#pragma once
+// The flowing text of one page as a word processor's document holds it: bands down the page, each
+// one or more columns of paragraphs. The companion writers set the page from it when the text
+// flows (Use Text Box off): a paragraph's lines run on and wrap, and the bands and the space
+// between paragraphs keep every paragraph where it lies on the PDF page.
+//
+// Positions are writer units, page coordinates, y down. The structure refers to the lines of the
+// page's text detail records and must not outlive the page.
+
+#include <cstddef>
+#include <vector>
+
+#include "output/writer_model.h"
+
+namespace quillmark::flow {
+
+// A piece of a line of text: one line of a text detail. The layout ends a piece at a gap as wide
+// as a column's, so the pieces of a row lie in different columns or table cells, or apart.
+struct LinePiece {
+    const WriterTextDetail* detail = nullptr;
+    const WriterTextLine* line = nullptr;
+    float left = 0;
+    float right = 0;
+};
+
+// One line of a column: the pieces on one baseline within it, left to right.
+struct FlowLine {
+    float left = 0;
+    float right = 0;
+    float baseline = 0;
+    float size = 0;  // the largest font size of its runs
+    std::vector<LinePiece> pieces;
+};
+
+enum class Alignment { Left, Centre, Right, Justified };
+
+// Lines that run on as one paragraph. The indents and line spacing are those of the PDF.
+struct FlowParagraph {
+    std::vector<FlowLine> lines;
+    Alignment alignment = Alignment::Left;
+    float left = 0;          // left edge of the lines after the first (of the only line when one)
+    float firstLeft = 0;     // left edge of the first line
+    float lineSpacing = 0;   // baseline to baseline; for one line, its height
+    // Where each line ends with a hyphen that splits a word: the writer joins the halves.
+    std::vector<bool> hyphenJoined;
+};
+
+struct FlowColumn {
+    float left = 0;
+    float right = 0;
+    std::vector<FlowParagraph> paragraphs;
+};
+
+// A stretch of the page from top to bottom whose text lies in the same columns.
+struct FlowBand {
+    float top = 0;     // the top of its first line
+    float bottom = 0;  // the baseline of its last line plus a descent
+    std::vector<FlowColumn> columns;
+};
+
+struct PageStructure {
+    float textLeft = 0;   // the extent of the page's flowing text
+    float textRight = 0;
+    std::vector<FlowBand> bands;
+};
+
+// The flowing text of the page: upright text blocks without the text box flag, with their detail.
+// A page whose flowing text has no detail (a record file of an older layout) gives no bands.
+PageStructure buildPageStructure(const WriterPage& page);
+
+// Steps of buildPageStructure, for the tests.
+// The pieces of the page's flowing text gathered into rows, top to bottom; each row's pieces left
+// to right.
+std::vector<FlowLine> textRows(const WriterPage& page);
+// The gutters between columns of the page's rows: x ranges no columnar row crosses, with columns
+// of running text on both sides. Left to right, as (left, right) pairs.
+std::vector<std::pair<float, float>> columnGutters(const std::vector<FlowLine>& rows);
+// The lines of one column, top to bottom, as paragraphs.
+std::vector<FlowParagraph> paragraphsOf(const std::vector<FlowLine>& lines, float columnLeft, float columnRight);
+
+}  // namespace quillmark::flow

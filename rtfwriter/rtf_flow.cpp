@@ -1,0 +1,194 @@
+// Flowing text (Use Text Box off): the page's bands, columns and paragraphs as the word processor's
+// own. Every paragraph has an exact line spacing, the PDF's, and the space before it that puts its
+// first baseline where the PDF has it; each line of the PDF keeps its length in the installed
+// faces, so the word processor wraps the paragraph where the PDF does.
+
+#include <algorithm>
+#include <cmath>
+
+#include "rtfwriter/line_fit.h"
+#include "rtfwriter/rtf_document.h"
+#include "rtfwriter/rtf_units.h"
+
+namespace quillmark::rtf {
+namespace {
+
+std::string number(std::int64_t value) { return std::to_string(value); }
+
+// A little room beyond the right edge of the text, so that a line as long as in the PDF is not
+// wrapped by rounding; too little for another word to fit.
+constexpr std::int64_t kRightSlackTwips = 40;
+
+// Removes the last code point (the hyphen) of the line's text.
+WriterTextLine withoutFinalHyphen(const WriterTextLine& line) {
+    WriterTextLine cut = line;
+    for (auto span = cut.spans.rbegin(); span != cut.spans.rend(); ++span) {
+        std::string& text = span->text;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.empty()) continue;
+        std::size_t at = text.size() - 1;
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+        text.erase(at);
+        break;
+    }
+    return cut;
+}
+
+bool endsWithSpace(const WriterTextLine& line) {
+    return !line.spans.empty() && !line.spans.back().text.empty() && line.spans.back().text.back() == ' ';
+}
+
+}  // namespace
+
+std::string RtfDocument::sectionHead(std::int64_t width, std::int64_t height, const flow::PageStructure* structure,
+                                     const flow::FlowBand* band) const {
+    std::string head = "\\sectd\\pgwsxn" + number(width) + "\\pghsxn" + number(height);
+    std::int64_t left = 0, right = 0;
+    if (structure) {
+        left = std::clamp<std::int64_t>(unitsToTwips(structure->textLeft), 0, width / 2);
+        right = std::clamp<std::int64_t>(width - unitsToTwips(structure->textRight) - kRightSlackTwips, 0, width / 2);
+    }
+    head += "\\marglsxn" + number(left) + "\\margrsxn" + number(right) + "\\margtsxn0\\margbsxn0\\headery0\\footery0";
+    if (band && band->columns.size() > 1) {
+        // Each column as wide as its text, the first from the left margin, the last to the right one.
+        const std::size_t count = band->columns.size();
+        head += "\\cols" + number(static_cast<std::int64_t>(count));
+        for (std::size_t c = 0; c < count; ++c) {
+            const std::int64_t from = c == 0 ? left : unitsToTwips(band->columns[c].left);
+            const std::int64_t to = c + 1 == count ? width - right : unitsToTwips(band->columns[c].right);
+            head += "\\colno" + number(static_cast<std::int64_t>(c + 1)) + "\\colw" + number(std::max<std::int64_t>(to - from, 20));
+            if (c + 1 < count) {
+                head += "\\colsr" + number(std::max<std::int64_t>(unitsToTwips(band->columns[c + 1].left) - to, 0));
+            }
+        }
+    }
+    return head;
+}
+
+void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen) {
+    std::string fitting;
+    if (std::optional<LineFit> fit = fitLine(faces_, detail, line)) {
+        if (fit->scalePercent != 100) fitting += "\\charscalex" + number(fit->scalePercent);
+        if (fit->spacingTwips != 0) fitting += "\\expndtw" + number(fit->spacingTwips);
+    }
+    const WriterTextLine printed = cutHyphen ? withoutFinalHyphen(line) : line;
+    for (const WriterTextSpan& span : printed.spans) {
+        buffer_ += "{" + fitting + spanFormat(detail, span);
+        text_.appendUtf8(span.text, buffer_);
+        buffer_ += "}";
+    }
+}
+
+// One paragraph. Returns where its last line ends, twips from the top of the page; `cursor` is
+// where the text above it ends, and `extraBefore` space the word processor adds before it anyway.
+std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
+                                             std::int64_t columnRight, std::int64_t cursor, std::int64_t extraBefore,
+                                             std::int64_t* spaceBefore) {
+    const flow::FlowLine& first = paragraph.lines.front();
+    const flow::LinePiece& lead = first.pieces.front();
+    const std::int64_t spacing = std::max<std::int64_t>(unitsToTwips(paragraph.lineSpacing), 20);
+    // In a line of exact height the word processor splits the height between ascent and descent
+    // in the proportion of the face's own.
+    const FaceHeights heights = lineHeights(faces_, *lead.detail, *lead.line);
+    const double ratio = heights.ascent / std::max(heights.ascent + heights.descent, 0.01);
+    const std::int64_t top = unitsToTwips(first.baseline) - std::llround(ratio * static_cast<double>(spacing));
+    const std::int64_t before = std::max<std::int64_t>(top - cursor - extraBefore, 0);
+    if (spaceBefore) *spaceBefore = before;
+
+    std::int64_t leftIndent = 0, firstIndent = 0, rightIndent = 0;
+    const char* align = "\\ql";
+    switch (paragraph.alignment) {
+    case flow::Alignment::Justified:
+    case flow::Alignment::Left:
+        align = paragraph.alignment == flow::Alignment::Justified ? "\\qj" : "\\ql";
+        leftIndent = std::max<std::int64_t>(unitsToTwips(paragraph.left) - columnLeft, 0);
+        firstIndent = std::max<std::int64_t>(unitsToTwips(paragraph.firstLeft) - columnLeft, 0) - leftIndent;
+        break;
+    case flow::Alignment::Centre: {
+        align = "\\qc";
+        const std::int64_t centre = unitsToTwips((first.left + first.right) / 2);
+        const std::int64_t half = std::max<std::int64_t>(std::min(centre - columnLeft, columnRight - centre), 20);
+        leftIndent = std::max<std::int64_t>(centre - half - columnLeft, 0);
+        rightIndent = std::max<std::int64_t>(columnRight - centre - half, 0);
+        break;
+    }
+    case flow::Alignment::Right:
+        align = "\\qr";
+        rightIndent = std::max<std::int64_t>(columnRight - unitsToTwips(first.right), 0);
+        break;
+    }
+    buffer_ += "\\pard\\plain\\nowidctlpar";
+    buffer_ += align;
+    buffer_ += "\\li" + number(leftIndent) + "\\ri" + number(rightIndent) + "\\fi" + number(firstIndent) + "\\sb" +
+               number(before) + "\\sa0\\sl-" + number(spacing) + "\\slmult0";
+    // A line of pieces apart keeps them apart with tabs.
+    if (paragraph.lines.size() == 1 && first.pieces.size() > 1 && paragraph.alignment != flow::Alignment::Centre &&
+        paragraph.alignment != flow::Alignment::Right) {
+        for (std::size_t p = 1; p < first.pieces.size(); ++p) {
+            buffer_ += "\\tx" + number(std::max<std::int64_t>(unitsToTwips(first.pieces[p].left) - columnLeft, 0));
+        }
+    }
+    const WriterTextSpan& leadSpan = lead.line->spans.front();
+    buffer_ += spanFormat(*lead.detail, leadSpan);
+    for (std::size_t i = 0; i < paragraph.lines.size(); ++i) {
+        const flow::FlowLine& line = paragraph.lines[i];
+        const bool joined = i < paragraph.hyphenJoined.size() && paragraph.hyphenJoined[i];
+        for (std::size_t p = 0; p < line.pieces.size(); ++p) {
+            if (p > 0) buffer_ += "\\tab ";
+            writeFlowingLine(*line.pieces[p].detail, *line.pieces[p].line, joined && p + 1 == line.pieces.size());
+        }
+        if (i + 1 < paragraph.lines.size() && !joined && !endsWithSpace(*line.pieces.back().line)) buffer_ += " ";
+    }
+    buffer_ += "\\par\n";
+    flushBufferIfLarge();
+    return std::max(top, cursor + extraBefore) + spacing * static_cast<std::int64_t>(paragraph.lines.size());
+}
+
+// The bands of the page from `cursor` (twips from the top of the page) on. The first band with
+// one column continues the page's section; every other band opens a continuous section of its
+// own columns.
+void RtfDocument::writeFlowBands(const flow::PageStructure& structure, std::int64_t width, std::int64_t height,
+                                 std::int64_t cursor, bool pageSectionHasColumns) {
+    bool sectionHasColumns = pageSectionHasColumns;
+    const std::int64_t left = std::clamp<std::int64_t>(unitsToTwips(structure.textLeft), 0, width / 2);
+    const std::int64_t right =
+        width - std::clamp<std::int64_t>(width - unitsToTwips(structure.textRight) - kRightSlackTwips, 0, width / 2);
+    for (std::size_t b = 0; b < structure.bands.size(); ++b) {
+        const flow::FlowBand& band = structure.bands[b];
+        const bool columns = band.columns.size() > 1;
+        if (columns || sectionHasColumns) {
+            if (b == 0 && cursor == 0 && columns) {
+                // A section of columns cannot open the page: a line of the least height does.
+                buffer_ += "\\pard\\plain\\sl-20\\slmult0\\fs2\\par\n";
+                cursor = 20;
+            }
+            if (b > 0 || columns != pageSectionHasColumns) {
+                buffer_ += "\\sect" + sectionHead(width, height, &structure, &band) + "\\sbknone\n";
+            }
+            sectionHasColumns = columns;
+        }
+        std::int64_t bandEnd = cursor;
+        std::int64_t firstSpace = 0;
+        for (std::size_t c = 0; c < band.columns.size(); ++c) {
+            const flow::FlowColumn& column = band.columns[c];
+            if (c > 0) buffer_ += "\\column ";
+            const std::int64_t from = !columns || c == 0 ? left : unitsToTwips(column.left);
+            const std::int64_t to = !columns || c + 1 == band.columns.size() ? right : unitsToTwips(column.right);
+            std::int64_t at = cursor;
+            for (std::size_t p = 0; p < column.paragraphs.size(); ++p) {
+                // The word processor starts every column below the space before the first column's
+                // first paragraph.
+                const bool leads = p == 0;
+                std::int64_t space = 0;
+                at = writeFlowParagraph(column.paragraphs[p], from, to, at, leads && c > 0 ? firstSpace : 0,
+                                        leads && c == 0 ? &space : nullptr);
+                if (leads && c == 0) firstSpace = space;
+            }
+            if (column.paragraphs.empty()) buffer_ += "\\pard\\plain\\sl-20\\slmult0\\fs2\\par\n";
+            bandEnd = std::max(bandEnd, at);
+        }
+        cursor = bandEnd;
+    }
+}
+
+}  // namespace quillmark::rtf

@@ -1,0 +1,187 @@
+// The flowing structure of generated pages: rows, columns, paragraphs, alignment, hyphens.
+#include "flow/page_structure.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillmark::flow {
+namespace {
+
+constexpr float kSize = 40;  // font size, writer units (about 11.6 pt)
+
+// A flowing text block of one line with its detail, as the layout writes it.
+void addLine(WriterPage& page, float x, float baseline, float width, const std::string& text, float size = kSize,
+             std::uint32_t flags = 0) {
+    auto block = std::make_unique<WriterTextBlock>();
+    block->x = static_cast<std::int32_t>(x);
+    block->y = static_cast<std::int32_t>(baseline - size);
+    block->width = static_cast<std::int32_t>(width);
+    block->height = static_cast<std::int32_t>(size);
+    block->flags = flags;
+    block->text = text;
+    block->textLength = static_cast<std::int32_t>(text.size());
+    auto detail = std::make_unique<WriterTextDetail>();
+    detail->faces.push_back({"Helvetica", FaceClass::Sans});
+    WriterTextLine line;
+    line.x = x;
+    line.baseline = baseline;
+    line.width = width;
+    WriterTextSpan span;
+    span.size = size;
+    span.text = text;
+    line.spans.push_back(span);
+    detail->lines.push_back(line);
+    page.records.push_back(WriterRecord{kWriterTextBlock, std::move(block)});
+    page.records.push_back(WriterRecord{kWriterTextDetail, std::move(detail)});
+}
+
+std::string paragraphText(const FlowParagraph& paragraph) {
+    std::string text;
+    for (std::size_t i = 0; i < paragraph.lines.size(); ++i) {
+        if (i > 0) text += paragraph.hyphenJoined[i - 1] ? "" : " ";
+        for (const LinePiece& piece : paragraph.lines[i].pieces) {
+            for (const WriterTextSpan& span : piece.line->spans) text += span.text;
+        }
+        if (paragraph.hyphenJoined[i]) text.pop_back();
+    }
+    return text;
+}
+
+std::vector<std::string> textsOf(const FlowColumn& column) {
+    std::vector<std::string> texts;
+    for (const FlowParagraph& p : column.paragraphs) texts.push_back(paragraphText(p));
+    return texts;
+}
+
+// A letter page at Page Zoom 100.
+void letterSize(WriterPage& page) {
+    page.width = 2110;
+    page.height = 2731;
+}
+
+constexpr float kLeft = 250, kRight = 1860, kPitch = 48;
+
+TEST(FlowStructure, LinesOfAParagraphRunOnAndAHyphenatedWordIsWhole) {
+    WriterPage page;
+    letterSize(page);
+    const char* lines[] = {"The first line of a paragraph that runs", "on to a second line whose last word is exam-",
+                           "ple and a third line reaching the right", "edge of the column, and a fourth also at",
+                           "the end."};
+    for (int i = 0; i < 5; ++i) addLine(page, kLeft, 400 + i * kPitch, i == 4 ? 300 : kRight - kLeft, lines[i]);
+    // A short line ends its paragraph; a list item starts one of its own.
+    addLine(page, kLeft, 400 + 6 * kPitch, kRight - kLeft, "Next paragraph after a gap reaches the edge");
+    addLine(page, kLeft, 400 + 7 * kPitch, kRight - kLeft, "1. a list item starts a paragraph");
+    const PageStructure structure = buildPageStructure(page);
+    ASSERT_EQ(structure.bands.size(), 1u);
+    ASSERT_EQ(structure.bands[0].columns.size(), 1u);
+    const FlowColumn& column = structure.bands[0].columns[0];
+    const std::vector<std::string> expected = {
+        "The first line of a paragraph that runs on to a second line whose last word is example and a third line "
+        "reaching the right edge of the column, and a fourth also at the end.",
+        "Next paragraph after a gap reaches the edge", "1. a list item starts a paragraph"};
+    EXPECT_EQ(textsOf(column), expected);
+    EXPECT_EQ(column.paragraphs[0].alignment, Alignment::Justified);
+    EXPECT_NEAR(column.paragraphs[0].lineSpacing, kPitch, 0.01);
+}
+
+TEST(FlowStructure, AlignmentAndIndents) {
+    struct Case {
+        const char* name;
+        float left, width;  // of the one line under test, between two full-width lines
+        Alignment expected;
+    };
+    const Case cases[] = {
+        {"centred heading", 800, 510, Alignment::Centre},
+        {"flush right", 1500, 360, Alignment::Right},
+        {"flush left", kLeft, 500, Alignment::Left},
+        {"indented, not centred", 600, 400, Alignment::Left},
+    };
+    for (const Case& c : cases) {
+        WriterPage page;
+    letterSize(page);
+        addLine(page, kLeft, 600, kRight - kLeft, "A line across the text area.");
+        addLine(page, c.left, 800, c.width, "Under test");
+        addLine(page, kLeft, 1000, kRight - kLeft, "Another line across the text area.");
+        const PageStructure structure = buildPageStructure(page);
+        ASSERT_EQ(structure.bands.size(), 1u) << c.name;
+        const FlowColumn& column = structure.bands[0].columns[0];
+        ASSERT_EQ(column.paragraphs.size(), 3u) << c.name;
+        EXPECT_EQ(column.paragraphs[1].alignment, c.expected) << c.name;
+        EXPECT_NEAR(column.paragraphs[1].firstLeft, c.left, 0.01) << c.name;
+    }
+
+    // A first-line indent: the first line starts further right, the rest flush with the column.
+    WriterPage page;
+    letterSize(page);
+    addLine(page, kLeft + 120, 300, kRight - kLeft - 120, "Indented first line of a paragraph that goes");
+    addLine(page, kLeft, 300 + kPitch, 700, "on below.");
+    const PageStructure structure = buildPageStructure(page);
+    const FlowParagraph& indented = structure.bands[0].columns[0].paragraphs.at(0);
+    EXPECT_EQ(indented.lines.size(), 2u);
+    EXPECT_NEAR(indented.firstLeft - indented.left, 120, 0.01);
+}
+
+TEST(FlowStructure, TwoColumnsReadColumnByColumnBetweenFullWidthBands) {
+    WriterPage page;
+    letterSize(page);
+    const float gutterLeft = 1020, gutterRight = 1090;
+    addLine(page, 800, 250, 510, "Title across the page");
+    for (int i = 0; i < 8; ++i) {
+        const float baseline = 400 + i * kPitch;
+        addLine(page, kLeft, baseline, gutterLeft - kLeft, "left " + std::to_string(i));
+        addLine(page, gutterRight, baseline, kRight - gutterRight, "right " + std::to_string(i));
+    }
+    addLine(page, kLeft, 1000, kRight - kLeft, "A closing line across both columns");
+    addLine(page, 1030, 2600, 50, "7");  // the page number, far below
+    const PageStructure structure = buildPageStructure(page);
+    ASSERT_EQ(structure.bands.size(), 4u);
+    EXPECT_EQ(structure.bands[0].columns.size(), 1u);
+    ASSERT_EQ(structure.bands[1].columns.size(), 2u);
+    EXPECT_EQ(structure.bands[2].columns.size(), 1u);
+    EXPECT_EQ(textsOf(structure.bands[3].columns[0]), std::vector<std::string>{"7"});
+    const std::vector<std::string> left = textsOf(structure.bands[1].columns[0]);
+    const std::vector<std::string> right = textsOf(structure.bands[1].columns[1]);
+    EXPECT_EQ(left.front().substr(0, 6), "left 0");
+    EXPECT_NE(left.back().find("left 7"), std::string::npos);
+    EXPECT_EQ(right.front().substr(0, 7), "right 0");
+    EXPECT_NEAR(structure.bands[1].columns[1].left, gutterRight, 0.01);
+}
+
+TEST(FlowStructure, ShortCellsAlignedBySpacesAreRowsNotColumns) {
+    // A table of short entries: no column of running text, so each row stays one line whose
+    // pieces stay apart.
+    WriterPage page;
+    letterSize(page);
+    for (int i = 0; i < 8; ++i) {
+        const float baseline = 400 + i * kPitch;
+        addLine(page, kLeft, baseline, 150, "Item " + std::to_string(i));
+        addLine(page, 900, baseline, 80, "12.5");
+        addLine(page, 1600, baseline, 90, "100");
+    }
+    const PageStructure structure = buildPageStructure(page);
+    ASSERT_EQ(structure.bands.size(), 1u);
+    const FlowColumn& column = structure.bands[0].columns.at(0);
+    ASSERT_EQ(column.paragraphs.size(), 8u);
+    EXPECT_EQ(column.paragraphs[0].lines.at(0).pieces.size(), 3u);
+}
+
+TEST(FlowStructure, TextInBoxesAndTextWithoutDetailGiveNoBands) {
+    WriterPage boxed;
+    letterSize(boxed);
+    addLine(boxed, kLeft, 300, 500, "In a box", kSize, kTextInTextBox);
+    EXPECT_TRUE(buildPageStructure(boxed).bands.empty());
+
+    WriterPage older;
+    letterSize(older);
+    addLine(older, kLeft, 300, 500, "With detail");
+    auto block = std::make_unique<WriterTextBlock>();
+    block->text = "no detail";
+    older.records.push_back(WriterRecord{kWriterTextBlock, std::move(block)});
+    EXPECT_TRUE(buildPageStructure(older).bands.empty());
+}
+
+}  // namespace
+}  // namespace quillmark::flow

@@ -1,0 +1,232 @@
+// Flowing text (Use Text Box off) through the whole chain and the office suite's Word 97-2003 file:
+// generated PDFs come back as paragraphs that run on, columns that read in order, centred
+// headings, ruled tables as tables, and every page with its size.
+#include <fstream>
+#include <sstream>
+
+#include "extract/engine.h"
+#include "output/page_layout.h"
+#include "output/writer_units.h"
+#include "platform/code_page.h"
+#include "settings/convert_settings.h"
+#include "tests/rtfwriter/office_readback.h"
+#include "tests/support/pdf_builder.h"
+
+namespace quillmark {
+namespace {
+
+// Courier sets every character 0.6 em wide, so the fixtures break their lines where a typesetter
+// would, and the office suite's metric twin of it sets them alike.
+constexpr double kCourierEm = 0.6;
+
+std::string textLine(const std::string& font, double size, double x, double baseline, const std::string& text) {
+    std::ostringstream out;
+    out << "BT /" << font << " " << size << " Tf " << x << " " << 792 - baseline << " Td (" << text << ") Tj ET\n";
+    return out.str();
+}
+
+// Words broken into lines of at most `width` characters.
+std::vector<std::string> wrap(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string word, line;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string numberedWords(const std::string& stem, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += stem + std::to_string(i) + (i % 7 == 6 ? "s " : " ");
+    return text;
+}
+
+class FlowEndToEndTest : public test::OfficeReadback {
+protected:
+    std::unique_ptr<WriterPage> convert(const std::string& pdfPath) {
+        EngineDocument* document = engineOpenDocument(pdfPath.c_str(), "", "", 72);
+        EXPECT_NE(document, nullptr);
+        if (!document) return nullptr;
+        ConvertSettings settings;
+        settings.useTextBox = 0;
+        std::unique_ptr<WriterPage> first;
+        WriterPage* last = nullptr;
+        for (int number = 1; number <= engineGetPageCount(document); ++number) {
+            auto page = std::make_unique<WriterPage>();
+            PageContent* content = engineExtractPage(document, number);
+            EXPECT_NE(content, nullptr);
+            if (content) {
+                layoutPage(*page, *content, zoomScaleFromPageZoom(settings.pageZoom), settings);
+                engineFreePage(content);
+            }
+            WriterPage* added = page.get();
+            if (last) last->next = std::move(page);
+            else first = std::move(page);
+            last = added;
+        }
+        engineCloseDocument(document);
+        return first;
+    }
+
+    // The documents as the user gets them: RTF saved as .doc by the office suite, then that file
+    // rendered to PDF and exported as plain text (paragraph per line) and as flat XML.
+    struct Office {
+        std::string pdf, text, xml;
+    };
+    std::vector<Office> throughWordFile(const std::vector<std::pair<std::string, const WriterPage*>>& documents) {
+        auto soffice = [this](const std::string& filter, const std::vector<std::string>& files) {
+            std::vector<std::string> command = {"soffice", "--headless", "--norestore",
+                                                "-env:UserInstallation=file://" + dir.file("profile"), "--convert-to",
+                                                filter, "--outdir", dir.path()};
+            command.insert(command.end(), files.begin(), files.end());
+            EXPECT_TRUE(test::run(command, dir.file("office.log"))) << filter;
+        };
+        std::vector<std::string> rtfs, docs;
+        for (const auto& [name, first] : documents) {
+            int writerExit = -2;
+            EXPECT_EQ(exportRtf(first, dir.file(name + ".rtf"), 0, QUILLMARK_PROGRAM_DIR, &writerExit), 1);
+            rtfs.push_back(dir.file(name + ".rtf"));
+            docs.push_back(dir.file(name + ".doc"));
+        }
+        soffice("doc", rtfs);
+        soffice("pdf", docs);
+        soffice("txt:Text (encoded):UTF8", docs);
+        soffice("fodt", docs);
+        std::vector<Office> out;
+        for (const auto& [name, first] : documents) {
+            out.push_back({dir.file(name + ".pdf"), test::readFile(dir.file(name + ".txt")), test::readFile(dir.file(name + ".fodt"))});
+        }
+        return out;
+    }
+
+    static std::vector<std::string> lines(const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line.substr(0, 3) == "\xEF\xBB\xBF") line = line.substr(3);
+            if (!line.empty()) out.push_back(line);
+        }
+        return out;
+    }
+};
+
+TEST_F(FlowEndToEndTest, ParagraphsColumnsHeadingsAndPagesComeBackEditable) {
+    test::PdfBuilder pdf;
+    const int courier = pdf.addStandardFont("Courier");
+    const int bold = pdf.addStandardFont("Helvetica-Bold");
+
+    // Page 1: a centred heading (Helvetica-Bold "Centred Heading" is 8.001 em wide) over a
+    // paragraph of five lines whose second line ends in a word split by a hyphen.
+    const std::vector<std::string> paragraph = {
+        "Flowing text is what most people want when they turn a page into a document",
+        "they can edit: every line of a paragraph runs on into the next, and an exam-",
+        "ple of a word split at the end of a line comes back whole, with no hyphen in",
+        "the middle, while the paragraph keeps the width of the column it was set in",
+        "and ends here."};
+    test::PdfPage first;
+    first.fonts = {{"F1", courier}, {"F2", bold}};
+    first.content = textLine("F2", 16, 300 - 8.001 * 16 / 2, 100, "Centred Heading");
+    for (std::size_t i = 0; i < paragraph.size(); ++i) first.content += textLine("F1", 10, 72, 140 + 12.0 * i, paragraph[i]);
+    pdf.addPage(first);
+    pdf.write(dir.file("paragraph.pdf"));
+
+    // Two columns of 37 characters under a title across the page.
+    test::PdfBuilder columnsPdf;
+    const int courier2 = columnsPdf.addStandardFont("Courier");
+    test::PdfPage columns;
+    columns.fonts = {{"F1", courier2}};
+    columns.content = textLine("F1", 10, 72, 80, "Two columns under a title that runs across the whole page width");
+    const std::vector<std::string> left = wrap(numberedWords("left", 90), 37);
+    const std::vector<std::string> right = wrap(numberedWords("right", 80), 37);
+    for (std::size_t i = 0; i < left.size(); ++i) columns.content += textLine("F1", 10, 72, 120 + 12.0 * i, left[i]);
+    for (std::size_t i = 0; i < right.size(); ++i) columns.content += textLine("F1", 10, 318, 120 + 12.0 * i, right[i]);
+    columnsPdf.addPage(columns);
+    columnsPdf.write(dir.file("columns.pdf"));
+
+    // Ten pages, each with a paragraph that fills a good part of the page.
+    test::PdfBuilder tenPdf;
+    const int courier3 = tenPdf.addStandardFont("Courier");
+    for (int p = 0; p < 10; ++p) {
+        test::PdfPage page;
+        page.fonts = {{"F1", courier3}};
+        const std::vector<std::string> body = wrap(numberedWords("page" + std::to_string(p) + "word", 250), 78);
+        for (std::size_t i = 0; i < body.size(); ++i) page.content += textLine("F1", 10, 72, 72 + 13.0 * i, body[i]);
+        tenPdf.addPage(page);
+    }
+    tenPdf.write(dir.file("ten.pdf"));
+
+    const auto paragraphPages = convert(dir.file("paragraph.pdf"));
+    const auto columnPages = convert(dir.file("columns.pdf"));
+    const auto tenPages = convert(dir.file("ten.pdf"));
+    ASSERT_TRUE(paragraphPages && columnPages && tenPages);
+    const std::vector<Office> office = throughWordFile(
+        {{"paragraph", paragraphPages.get()}, {"columns", columnPages.get()}, {"ten", tenPages.get()}});
+
+    // The five lines are one paragraph, the split word whole.
+    const std::vector<std::string> paragraphText = lines(office[0].text);
+    ASSERT_EQ(paragraphText.size(), 2u) << office[0].text;
+    EXPECT_EQ(paragraphText[0], "Centred Heading");
+    std::string joined;
+    for (const std::string& line : paragraph) joined += (joined.empty() ? "" : " ") + line;
+    joined.replace(joined.find("exam- ple"), 9, "example");
+    EXPECT_EQ(paragraphText[1], joined);
+    // The heading is a centred paragraph, in its place; the paragraph wraps where the PDF does.
+    EXPECT_NE(office[0].xml.find("fo:text-align=\"center\""), std::string::npos);
+    const std::vector<test::RenderedPage> paragraphWords = words(office[0].pdf);
+    ASSERT_EQ(paragraphWords.size(), 1u);
+    double headingLeft = 0, headingRight = 0;
+    for (const test::Word& word : paragraphWords[0].words) {
+        if (word.text == "Centred") headingLeft = word.xMin;
+        if (word.text == "Heading") headingRight = word.xMax;
+        if (word.text == "example") {
+            EXPECT_NEAR(word.xMin, 72, 2.0) << "starts the third line";
+        }
+        if (word.text == "and" && word.yMin > 170) {
+            EXPECT_NEAR(word.yMin + 0.83 * 10, 188, 3.0) << "fifth baseline";
+        }
+    }
+    EXPECT_NEAR((headingLeft + headingRight) / 2, 300, 3.0);
+
+    // Column one is read before column two, each in its own column of the page.
+    const std::string& columnText = office[1].text;
+    const std::size_t lastLeft = columnText.find("left89");
+    const std::size_t firstRight = columnText.find("right0");
+    ASSERT_NE(lastLeft, std::string::npos) << columnText;
+    ASSERT_NE(firstRight, std::string::npos) << columnText;
+    EXPECT_LT(lastLeft, firstRight);
+    EXPECT_LT(columnText.find("whole page width"), columnText.find("left0"));
+    const std::vector<test::RenderedPage> columnWords = words(office[1].pdf);
+    ASSERT_EQ(columnWords.size(), 1u);
+    for (const test::Word& word : columnWords[0].words) {
+        if (word.text.rfind("right", 0) == 0) {
+            EXPECT_GT(word.xMin, 316) << word.text;
+        }
+        if (word.text.rfind("left", 0) == 0) {
+            EXPECT_LT(word.xMax, 296) << word.text;
+        }
+        if (word.text == "right0") {
+            EXPECT_NEAR(word.yMin + 0.83 * 10, 120, 3.0);
+        }
+    }
+
+    // Ten pages of the PDF's size.
+    const std::vector<test::RenderedPage> tenWords = words(office[2].pdf);
+    ASSERT_EQ(tenWords.size(), 10u);
+    for (std::size_t p = 0; p < tenWords.size(); ++p) {
+        EXPECT_NEAR(tenWords[p].width, 612, 1.0) << p;
+        EXPECT_NEAR(tenWords[p].height, 792, 1.0) << p;
+        ASSERT_FALSE(tenWords[p].words.empty()) << p;
+        EXPECT_EQ(tenWords[p].words.front().text, "page" + std::to_string(p) + "word0") << p;
+    }
+}
+
+}  // namespace
+}  // namespace quillmark
