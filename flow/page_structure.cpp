@@ -125,10 +125,24 @@ PageStructure buildPageStructure(const WriterPage& page) {
             return structure;
         }
     }
-    const std::vector<FlowLine> rows = textRows(page);
-    if (rows.empty()) return structure;
-    structure.textLeft = rows.front().left;
-    structure.textRight = rows.front().right;
+    std::vector<FlowLine> rows = textRows(page);
+    std::vector<FlowTable> tables = tablesWithText(page, rows);
+    if (rows.empty() && tables.empty()) return structure;
+    for (const FlowTable& table : tables) {
+        structure.replacedRecords.insert(structure.replacedRecords.end(), table.grid.records.begin(),
+                                         table.grid.records.end());
+    }
+    if (rows.empty()) {
+        structure.textLeft = tables.front().grid.columnEdges.front();
+        structure.textRight = tables.front().grid.columnEdges.back();
+    } else {
+        structure.textLeft = rows.front().left;
+        structure.textRight = rows.front().right;
+    }
+    for (const FlowTable& table : tables) {
+        structure.textLeft = std::min(structure.textLeft, table.grid.columnEdges.front());
+        structure.textRight = std::max(structure.textRight, table.grid.columnEdges.back());
+    }
     for (const FlowLine& row : rows) {
         structure.textLeft = std::min(structure.textLeft, row.left);
         structure.textRight = std::max(structure.textRight, row.right);
@@ -136,9 +150,14 @@ PageStructure buildPageStructure(const WriterPage& page) {
 
     // Rows that stand apart at the top or bottom, then runs of rows that do or do not cross a
     // gutter; consecutive runs of one column join.
+    // Rows between tables are runs apart: a table's band comes between them.
+    std::vector<std::size_t> segment(rows.size(), 0);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (const FlowTable& table : tables) segment[r] += table.grid.rowEdges.front() < rows[r].baseline;
+    }
     const float pageHeight = static_cast<float>(page.height);
-    std::size_t first = standsApart(rows, 0, pageHeight) ? 1 : 0;
-    std::size_t end = standsApart(rows, rows.size() - 1, pageHeight) ? rows.size() - 1 : rows.size();
+    std::size_t first = !rows.empty() && standsApart(rows, 0, pageHeight) ? 1 : 0;
+    std::size_t end = !rows.empty() && standsApart(rows, rows.size() - 1, pageHeight) ? rows.size() - 1 : rows.size();
     const std::vector<Gutter> gutters = first < end ? columnGutters(std::vector<FlowLine>(
                                                           rows.begin() + static_cast<std::ptrdiff_t>(first),
                                                           rows.begin() + static_cast<std::ptrdiff_t>(end)))
@@ -148,9 +167,13 @@ PageStructure buildPageStructure(const WriterPage& page) {
     for (std::size_t r = first; r < end;) {
         const bool columnar = !gutters.empty() && !crossesAny(rows[r], gutters);
         std::size_t stop = r + 1;
-        while (stop < end && (!gutters.empty() && !crossesAny(rows[stop], gutters)) == columnar) ++stop;
+        while (stop < end && (!gutters.empty() && !crossesAny(rows[stop], gutters)) == columnar &&
+               segment[stop] == segment[r]) {
+            ++stop;
+        }
         RowRun run{r, stop, columnar ? guttersOfRun(rows, r, stop, gutters) : std::vector<Gutter>{}};
-        if (!runs.empty() && runs.back().gutters.empty() && run.gutters.empty() && !(first == 1 && runs.size() == 1)) {
+        if (!runs.empty() && runs.back().gutters.empty() && run.gutters.empty() && !(first == 1 && runs.size() == 1) &&
+            segment[runs.back().first] == segment[r]) {
             runs.back().end = stop;
         } else {
             runs.push_back(std::move(run));
@@ -159,6 +182,16 @@ PageStructure buildPageStructure(const WriterPage& page) {
     }
     if (end < rows.size()) runs.push_back({end, rows.size(), {}});
     for (const RowRun& run : runs) structure.bands.push_back(bandOf(rows, run, structure.textLeft, structure.textRight));
+    std::sort(structure.replacedRecords.begin(), structure.replacedRecords.end());
+    for (FlowTable& table : tables) {
+        FlowBand band;
+        band.top = table.grid.rowEdges.front();
+        band.bottom = table.grid.rowEdges.back();
+        band.table.push_back(std::move(table));
+        auto below = std::find_if(structure.bands.begin(), structure.bands.end(),
+                                  [&band](const FlowBand& other) { return other.top > band.top; });
+        structure.bands.insert(below, std::move(band));
+    }
     return structure;
 }
 

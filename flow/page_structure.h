@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "flow/ruled_tables.h"
 #include "output/writer_model.h"
 
 namespace quillmark::flow {
@@ -51,17 +52,26 @@ struct FlowColumn {
     std::vector<FlowParagraph> paragraphs;
 };
 
-// A stretch of the page from top to bottom whose text lies in the same columns.
+// A ruled table with the text of its cells.
+struct FlowTable {
+    RuledTable grid;
+    std::vector<FlowColumn> cells;  // rows x columns, row-major; each spans its cell's edges
+};
+
+// A stretch of the page from top to bottom whose text lies in the same columns, or a table.
 struct FlowBand {
-    float top = 0;     // the top of its first line
-    float bottom = 0;  // the baseline of its last line plus a descent
-    std::vector<FlowColumn> columns;
+    float top = 0;     // the top of its first line, or the table's top rule
+    float bottom = 0;  // the baseline of its last line plus a descent, or the table's bottom rule
+    std::vector<FlowColumn> columns;  // none for a table
+    std::vector<FlowTable> table;     // one for a table, else none
 };
 
 struct PageStructure {
     float textLeft = 0;   // the extent of the page's flowing text
     float textRight = 0;
     std::vector<FlowBand> bands;
+    // Graphics records the tables' borders draw: the writer leaves them out.
+    std::vector<std::size_t> replacedRecords;
 };
 
 // The flowing text of the page: upright text blocks without the text box flag, with their detail.
@@ -75,6 +85,9 @@ std::vector<FlowLine> textRows(const WriterPage& page);
 // The gutters between columns of the page's rows: x ranges no columnar row crosses, with columns
 // of running text on both sides. Left to right, as (left, right) pairs.
 std::vector<std::pair<float, float>> columnGutters(const std::vector<FlowLine>& rows);
+// The page's ruled tables whose text keeps to their cells, with the cells' paragraphs; their text
+// is taken out of the rows.
+std::vector<FlowTable> tablesWithText(const WriterPage& page, std::vector<FlowLine>& rows);
 // The lines of one column, top to bottom, as paragraphs.
 std::vector<FlowParagraph> paragraphsOf(const std::vector<FlowLine>& lines, float columnLeft, float columnRight);
 

@@ -93,6 +93,18 @@ void RtfDocument::collectColours(const WriterPage& page) {
             }
             continue;
         }
+        // What may rule a table of flowing text: straight strokes and small fills.
+        if (const WriterShape* shape = record.kind == kWriterShape ? record.shape() : nullptr) {
+            const bool straight = std::none_of(shape->verbs.begin(), shape->verbs.end(),
+                                               [](ShapeVerb verb) { return verb == ShapeVerb::Curve; });
+            if (straight && (shape->flags & kShapeStroked)) colours_.emplace(shape->strokeColour & 0x00FFFFFF, 0);
+            if (straight && (shape->flags & kShapeFilled) && shape->verbs.size() <= 6) {
+                colours_.emplace(shape->fillColour & 0x00FFFFFF, 0);
+            }
+        }
+        if (const WriterLine* line = record.kind == kWriterLine ? record.line() : nullptr) {
+            colours_.emplace(line->colour & 0x00FFFFFF, 0);
+        }
         const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
         if (!block) continue;
         std::uint32_t colour = block->colour & 0x00FFFFFF;
@@ -735,6 +747,12 @@ void RtfDocument::writePage(const WriterPage& page) {
         buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
         int index = 0;
         for (const WriterRecord& record : page.records) {
+            // The rules a table of the flowing text draws as its borders.
+            if (structured && std::binary_search(structure.replacedRecords.begin(), structure.replacedRecords.end(),
+                                                 static_cast<std::size_t>(index))) {
+                ++index;
+                continue;
+            }
             // Runs of lines become paths, runs of shapes groups; any other object ends the run, so
             // the stacking order of lines, shapes, pictures and text boxes stays that of the records.
             if (record.kind == kWriterLine && record.line()) {

@@ -57,7 +57,8 @@ private:
                         std::int64_t cursor, bool pageSectionHasColumns);
     std::int64_t writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
                                     std::int64_t columnRight, std::int64_t cursor, std::int64_t extraBefore,
-                                    std::int64_t* spaceBefore);
+                                    std::int64_t* spaceBefore, bool inCell = false, bool endsCell = false);
+    std::int64_t writeFlowTable(const flow::FlowTable& table, std::int64_t marginLeft, std::int64_t cursor);
     void writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen);
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex);

@@ -83,7 +83,7 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
 // where the text above it ends, and `extraBefore` space the word processor adds before it anyway.
 std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
                                              std::int64_t columnRight, std::int64_t cursor, std::int64_t extraBefore,
-                                             std::int64_t* spaceBefore) {
+                                             std::int64_t* spaceBefore, bool inCell, bool endsCell) {
     const flow::FlowLine& first = paragraph.lines.front();
     const flow::LinePiece& lead = first.pieces.front();
     const std::int64_t spacing = std::max<std::int64_t>(unitsToTwips(paragraph.lineSpacing), 20);
@@ -117,7 +117,7 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
         rightIndent = std::max<std::int64_t>(columnRight - unitsToTwips(first.right), 0);
         break;
     }
-    buffer_ += "\\pard\\plain\\nowidctlpar";
+    buffer_ += inCell ? "\\pard\\plain\\intbl\\nowidctlpar" : "\\pard\\plain\\nowidctlpar";
     buffer_ += align;
     buffer_ += "\\li" + number(leftIndent) + "\\ri" + number(rightIndent) + "\\fi" + number(firstIndent) + "\\sb" +
                number(before) + "\\sa0\\sl-" + number(spacing) + "\\slmult0";
@@ -139,7 +139,7 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
         }
         if (i + 1 < paragraph.lines.size() && !joined && !endsWithSpace(*line.pieces.back().line)) buffer_ += " ";
     }
-    buffer_ += "\\par\n";
+    buffer_ += endsCell ? "\\cell\n" : "\\par\n";
     flushBufferIfLarge();
     return std::max(top, cursor + extraBefore) + spacing * static_cast<std::int64_t>(paragraph.lines.size());
 }
@@ -167,6 +167,10 @@ void RtfDocument::writeFlowBands(const flow::PageStructure& structure, std::int6
             }
             sectionHasColumns = columns;
         }
+        if (!band.table.empty()) {
+            cursor = writeFlowTable(band.table.front(), left, cursor);
+            continue;
+        }
         std::int64_t bandEnd = cursor;
         std::int64_t firstSpace = 0;
         for (std::size_t c = 0; c < band.columns.size(); ++c) {
@@ -189,6 +193,55 @@ void RtfDocument::writeFlowBands(const flow::PageStructure& structure, std::int6
         }
         cursor = bandEnd;
     }
+}
+
+// A ruled table: a row of the word processor's per row of the grid, at least as high as in the
+// PDF, each cell as wide as in the PDF with the borders the PDF rules; the cells' text as
+// paragraphs placed from the top of their row. A paragraph of the least height, as high as the
+// space above the table, puts the table at its place. Returns where the table ends.
+std::int64_t RtfDocument::writeFlowTable(const flow::FlowTable& table, std::int64_t marginLeft, std::int64_t cursor) {
+    const flow::RuledTable& grid = table.grid;
+    const std::int64_t top = unitsToTwips(grid.rowEdges.front());
+    if (top - cursor >= 20) {
+        buffer_ += "\\pard\\plain\\sl-" + number(top - cursor) + "\\slmult0\\fs2\\par\n";
+        cursor = top;
+    }
+    const std::int64_t ruleWidth = std::clamp<std::int64_t>(unitsToTwips(grid.ruleWidth), 2, 75);
+    std::string pen = "\\brdrs\\brdrw" + number(ruleWidth);
+    auto colour = colours_.find(grid.ruleColour & 0x00FFFFFF);
+    if (colour != colours_.end()) pen += "\\brdrcf" + number(colour->second);
+    const std::size_t columns = grid.columns();
+    for (std::size_t r = 0; r < grid.rows(); ++r) {
+        const std::int64_t rowTop = std::max(unitsToTwips(grid.rowEdges[r]), cursor);
+        const std::int64_t rowBottom = std::max(unitsToTwips(grid.rowEdges[r + 1]), rowTop + 20);
+        buffer_ += "\\trowd\\trgaph0\\trleft" + number(unitsToTwips(grid.columnEdges.front()) - marginLeft) + "\\trrh" +
+                   number(rowBottom - rowTop) +
+                   "\\trpaddl30\\trpaddr30\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3";
+        for (std::size_t c = 0; c < columns; ++c) {
+            const flow::TableCellBorders& borders = grid.cell(r, c);
+            if (borders.top) buffer_ += "\\clbrdrt" + pen;
+            if (borders.left) buffer_ += "\\clbrdrl" + pen;
+            if (borders.bottom) buffer_ += "\\clbrdrb" + pen;
+            if (borders.right) buffer_ += "\\clbrdrr" + pen;
+            buffer_ += "\\cellx" + number(unitsToTwips(grid.columnEdges[c + 1]) - marginLeft);
+        }
+        buffer_ += "\n";
+        for (std::size_t c = 0; c < columns; ++c) {
+            const flow::FlowColumn& cell = table.cells[r * columns + c];
+            const std::int64_t from = unitsToTwips(cell.left);
+            const std::int64_t to = unitsToTwips(cell.right);
+            std::int64_t at = rowTop;
+            for (std::size_t p = 0; p < cell.paragraphs.size(); ++p) {
+                at = writeFlowParagraph(cell.paragraphs[p], from + 30, to - 30, at, 0, nullptr, true,
+                                        p + 1 == cell.paragraphs.size());
+            }
+            if (cell.paragraphs.empty()) buffer_ += "\\pard\\plain\\intbl\\sl-20\\slmult0\\fs2\\cell\n";
+        }
+        buffer_ += "\\row\n";
+        flushBufferIfLarge();
+        cursor = rowBottom;
+    }
+    return cursor;
 }
 
 }  // namespace quillmark::rtf

@@ -183,5 +183,47 @@ TEST(FlowStructure, TextInBoxesAndTextWithoutDetailGiveNoBands) {
     EXPECT_TRUE(buildPageStructure(older).bands.empty());
 }
 
+// A 3 x 3 grid of line records, cells 300 wide and 80 high, from (400, 800).
+void addGrid(WriterPage& page) {
+    for (int i = 0; i <= 3; ++i) {
+        auto across = std::make_unique<WriterLine>();
+        *across = WriterLine{400, 800 + 80 * i, 900, 0, 2, 0, 0};
+        page.records.push_back(WriterRecord{kWriterLine, std::move(across)});
+        auto down = std::make_unique<WriterLine>();
+        *down = WriterLine{400 + 300 * i, 800, 0, 240, 2, 0, 0};
+        page.records.push_back(WriterRecord{kWriterLine, std::move(down)});
+    }
+}
+
+TEST(FlowStructure, RuledTablesTakeTheTextOfTheirCells) {
+    WriterPage page;
+    letterSize(page);
+    addGrid(page);
+    addLine(page, kLeft, 700, kRight - kLeft, "Before the table, across the text area");
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) addLine(page, 410 + 300 * c, 850 + 80 * r, 100, "r" + std::to_string(r) + "c" + std::to_string(c));
+    }
+    addLine(page, kLeft, 1200, kRight - kLeft, "After the table, across the text area");
+    const PageStructure structure = buildPageStructure(page);
+    ASSERT_EQ(structure.bands.size(), 3u);
+    ASSERT_EQ(structure.bands[1].table.size(), 1u);
+    const FlowTable& table = structure.bands[1].table.front();
+    ASSERT_EQ(table.cells.size(), 9u);
+    EXPECT_EQ(textsOf(table.cells[5]), std::vector<std::string>{"r1c2"});
+    EXPECT_EQ(textsOf(structure.bands[0].columns.at(0)), std::vector<std::string>{"Before the table, across the text area"});
+    EXPECT_EQ(textsOf(structure.bands[2].columns.at(0)), std::vector<std::string>{"After the table, across the text area"});
+    EXPECT_EQ(structure.replacedRecords.size(), 8u) << "the grid's lines are the table's borders";
+
+    // Text running across the inner rules: the rules frame something else and stay graphics.
+    WriterPage framed;
+    letterSize(framed);
+    addGrid(framed);
+    addLine(framed, 410, 850, 800, "A line of text across the rules of the grid");
+    const PageStructure notTable = buildPageStructure(framed);
+    ASSERT_EQ(notTable.bands.size(), 1u);
+    EXPECT_TRUE(notTable.bands[0].table.empty());
+    EXPECT_TRUE(notTable.replacedRecords.empty());
+}
+
 }  // namespace
 }  // namespace quillmark::flow

@@ -15,9 +15,7 @@
 namespace quillmark {
 namespace {
 
-// Courier sets every character 0.6 em wide, so the fixtures break their lines where a typesetter
-// would, and the office suite's metric twin of it sets them alike.
-constexpr double kCourierEm = 0.6;
+constexpr double kAscentHelvetica = 0.905;  // of its metric twin
 
 std::string textLine(const std::string& font, double size, double x, double baseline, const std::string& text) {
     std::ostringstream out;
@@ -25,7 +23,9 @@ std::string textLine(const std::string& font, double size, double x, double base
     return out.str();
 }
 
-// Words broken into lines of at most `width` characters.
+// Words broken into lines of at most `width` characters. Courier sets every character 0.6 em wide,
+// so the fixtures break their lines where a typesetter would, and the office suite's metric twin of
+// it sets them alike.
 std::vector<std::string> wrap(const std::string& text, std::size_t width) {
     std::vector<std::string> lines;
     std::istringstream words(text);
@@ -225,6 +225,77 @@ TEST_F(FlowEndToEndTest, ParagraphsColumnsHeadingsAndPagesComeBackEditable) {
         EXPECT_NEAR(tenWords[p].height, 792, 1.0) << p;
         ASSERT_FALSE(tenWords[p].words.empty()) << p;
         EXPECT_EQ(tenWords[p].words.front().text, "page" + std::to_string(p) + "word0") << p;
+    }
+}
+
+// A grid of rules with a word in each cell is a table of the document: its cells hold the words,
+// its borders are the table's, not loose lines; the text around it stays before and after it.
+TEST_F(FlowEndToEndTest, RuledTableBecomesATableWithItsCells) {
+    test::PdfBuilder pdf;
+    const int helvetica = pdf.addStandardFont("Helvetica");
+    test::PdfPage page;
+    page.fonts = {{"F1", helvetica}};
+    page.content = textLine("F1", 10, 72, 150, "Text before the table");
+    const double left = 72, top = 200, width = 120, height = 24;
+    page.content += "0 0 0 RG 1 w\n";
+    for (int i = 0; i <= 3; ++i) {
+        std::ostringstream rules;
+        rules << left << " " << 792 - (top + i * height) << " m " << left + 3 * width << " " << 792 - (top + i * height)
+              << " l S " << left + i * width << " " << 792 - top << " m " << left + i * width << " "
+              << 792 - (top + 3 * height) << " l S\n";
+        page.content += rules.str();
+    }
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const std::string word = "r" + std::to_string(r + 1) + "c" + std::to_string(c + 1);
+            page.content += textLine("F1", 10, left + c * width + 4, top + r * height + 16, word);
+        }
+    }
+    page.content += textLine("F1", 10, 72, 320, "Text after the table");
+    pdf.addPage(page);
+    pdf.write(dir.file("table.pdf"));
+
+    const auto pages = convert(dir.file("table.pdf"));
+    ASSERT_TRUE(pages);
+    const std::vector<Office> office = throughWordFile({{"table", pages.get()}});
+    const std::string& xml = office[0].xml;
+    auto count = [&xml](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<table:table "), 1u) << xml;
+    EXPECT_EQ(count("<table:table-row"), 3u);
+    EXPECT_EQ(count("<table:table-cell "), 9u);
+    EXPECT_EQ(count("<draw:"), 0u) << "the rules are the table's borders";
+    EXPECT_NE(xml.find("fo:border"), std::string::npos);
+    // Each word in its own cell, in reading order between the text before and after.
+    std::vector<std::string> cells;
+    for (std::size_t cell = xml.find("<table:table-cell "); cell != std::string::npos;) {
+        const std::size_t next = xml.find("<table:table-cell ", cell + 1);
+        cells.push_back(xml.substr(cell, xml.find("</table:table-cell>", cell) - cell));
+        cell = next;
+    }
+    ASSERT_EQ(cells.size(), 9u);
+    std::size_t at = xml.find("Text before the table");
+    ASSERT_NE(at, std::string::npos);
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            const std::string word = "r" + std::to_string(r) + "c" + std::to_string(c);
+            EXPECT_NE(cells[(r - 1) * 3 + c - 1].find(word), std::string::npos) << word;
+            const std::size_t found = xml.find(word, at);
+            ASSERT_NE(found, std::string::npos) << word;
+            at = found;
+        }
+    }
+    EXPECT_NE(xml.find("Text after the table", at), std::string::npos);
+    const std::vector<test::RenderedPage> rendered = words(office[0].pdf);
+    ASSERT_EQ(rendered.size(), 1u);
+    for (const test::Word& word : rendered[0].words) {
+        if (word.text == "r2c3") {
+            EXPECT_NEAR(word.xMin, left + 2 * width + 4, 3.0);
+            EXPECT_NEAR(word.yMin + kAscentHelvetica * 10, top + height + 16, 3.0);
+        }
     }
 }
 
