@@ -58,7 +58,8 @@ ColumnFill fillBetween(const std::vector<FlowLine>& rows, float left, float righ
 
 }  // namespace
 
-// A gutter is a run of x that at most a few rows cross (titles, rules of text across the page),
+// A gutter is a run of x that at most a quarter of the rows cross (titles, authors, text across the
+// page),
 // at least an em wide, with running text on both sides: columns at least eight ems wide, in
 // several rows, whose lines fill most of the column. Tables aligned by spaces have narrow
 // columns of short entries and keep their rows.
@@ -83,7 +84,7 @@ std::vector<Gutter> columnGutters(const std::vector<FlowLine>& rows) {
             --change[to + 1];
         }
     }
-    const int few = std::max(1, static_cast<int>(rows.size() * 0.12));
+    const int few = std::max(1, static_cast<int>(rows.size() * 0.25));
     std::vector<Gutter> gutters;
     int covering = 0;
     std::size_t runStart = 0;

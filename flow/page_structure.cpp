@@ -76,15 +76,17 @@ FlowBand bandOf(const std::vector<FlowLine>& rows, const RowRun& run, float text
                 part.left = piece.left;
                 part.right = piece.right;
             }
+            // The line's baseline is that of its largest text.
+            if (piece.size > part.size) {
+                part.size = piece.size;
+                part.baseline = piece.baseline;
+            }
             part.left = std::min(part.left, piece.left);
             part.right = std::max(part.right, piece.right);
             part.pieces.push_back(piece);
         }
         for (std::size_t c = 0; c < columns; ++c) {
-            if (parts[c].pieces.empty()) continue;
-            parts[c].baseline = rows[r].baseline;
-            parts[c].size = rows[r].size;
-            lines[c].push_back(std::move(parts[c]));
+            if (!parts[c].pieces.empty()) lines[c].push_back(std::move(parts[c]));
         }
     }
     band.top = rows[run.first].baseline - rows[run.first].size;

@@ -22,6 +22,8 @@ struct LinePiece {
     const WriterTextLine* line = nullptr;
     float left = 0;
     float right = 0;
+    float baseline = 0;
+    float size = 0;  // the largest font size of its runs
 };
 
 // One line of a column: the pieces on one baseline within it, left to right.

@@ -122,6 +122,27 @@ void classify(FlowParagraph& paragraph, float columnLeft, float columnRight) {
     }
 }
 
+// The edge most of the column's lines reach: the first edge, from the outside in, that a fifth of
+// the lines (two at least) end within an em and a half of. A running head or a wide table row
+// reaching further out does not make the body's lines look short.
+float bodyEdge(const std::vector<FlowLine>& lines, bool right, float fallback) {
+    if (lines.size() < 3) return fallback;
+    std::vector<float> edges;
+    std::vector<float> sizes;
+    for (const FlowLine& line : lines) {
+        edges.push_back(right ? -line.right : line.left);
+        sizes.push_back(line.size);
+    }
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    const float reach = 1.5f * std::max(sizes[sizes.size() / 2], 1.0f);
+    std::sort(edges.begin(), edges.end());
+    const std::size_t needed = std::max<std::size_t>(2, lines.size() / 5);
+    for (std::size_t i = 0; i + needed <= edges.size(); ++i) {
+        if (edges[i + needed - 1] - edges[i] <= reach) return right ? -edges[i] : edges[i];
+    }
+    return fallback;
+}
+
 }  // namespace
 
 // A line runs on from the one before when it is of the same size, at the paragraph's line spacing,
@@ -130,6 +151,8 @@ void classify(FlowParagraph& paragraph, float columnLeft, float columnRight) {
 // this line starts no list item. A line with pieces apart (a row of a table aligned by spaces)
 // stands alone.
 std::vector<FlowParagraph> paragraphsOf(const std::vector<FlowLine>& lines, float columnLeft, float columnRight) {
+    columnLeft = std::max(columnLeft, bodyEdge(lines, false, columnLeft));
+    columnRight = std::min(columnRight, bodyEdge(lines, true, columnRight));
     std::vector<FlowParagraph> paragraphs;
     Building current;
     auto finish = [&]() {

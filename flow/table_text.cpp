@@ -71,8 +71,10 @@ std::vector<FlowTable> tablesWithText(const WriterPage& page, std::vector<FlowLi
                 if (part.pieces.empty()) {
                     part.left = piece.left;
                     part.right = piece.right;
-                    part.baseline = row.baseline;
-                    part.size = row.size;
+                }
+                if (piece.size > part.size) {
+                    part.size = piece.size;
+                    part.baseline = piece.baseline;
                 }
                 part.left = std::min(part.left, piece.left);
                 part.right = std::max(part.right, piece.right);

@@ -16,10 +16,12 @@ float largestSize(const WriterTextLine& line) {
 
 bool upright(const WriterTextDetail& detail) { return std::fabs(detail.angle) < 0.05f || std::fabs(detail.angle - 360) < 0.05f; }
 
-// Whether the piece can join the row: its baseline lies near the row's (a superscript or a smaller
-// face on the same line counts) and it overlaps none of the row's pieces.
+// Whether the piece can join the row: it overlaps none of the row's pieces and its baseline lies
+// less than 0.9 em from the row's. A superscript or a smaller face on the same line joins, and so
+// does text beside it on a baseline a little apart (the next column, a sidebar): as lines of their
+// own, the two would take two lines' height where the page has room for one.
 bool joinsRow(const FlowLine& row, const LinePiece& piece, float baseline, float size) {
-    if (std::fabs(baseline - row.baseline) > 0.4f * std::max(size, row.size)) return false;
+    if (std::fabs(baseline - row.baseline) >= 0.9f * std::max(size, row.size)) return false;
     return std::none_of(row.pieces.begin(), row.pieces.end(), [&piece](const LinePiece& other) {
         return piece.left < other.right && other.left < piece.right;
     });
@@ -43,8 +45,13 @@ std::vector<FlowLine> textRows(const WriterPage& page) {
         for (const WriterTextLine& line : detail->lines) {
             if (line.spans.empty()) continue;
             const float size = largestSize(line);
-            placed.push_back({LinePiece{detail, &line, line.x, line.x + std::max(line.width, 0.0f)}, line.baseline,
-                              size > 0 ? size : 1});
+            // Text off the page (beyond the crop box, in the printer's marks) is not seen.
+            const bool onPage = line.baseline > 0 && line.baseline - size < page.height && line.x < page.width &&
+                                line.x + line.width > 0;
+            if (!onPage) continue;
+            const float positive = size > 0 ? size : 1;
+            placed.push_back({LinePiece{detail, &line, line.x, line.x + std::max(line.width, 0.0f), line.baseline, positive},
+                              line.baseline, positive});
         }
     }
     std::stable_sort(placed.begin(), placed.end(),

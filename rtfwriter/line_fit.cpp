@@ -59,15 +59,16 @@ std::optional<LineFit> fitLine(FontCatalogue* faces, const WriterTextDetail& det
     if (characters < 2 || measured <= 0) return std::nullopt;
     const double target = line.width * kTwipsPerUnit / 20.0;
     LineFit fit;
+    fit.ratio = target / measured;
     if (target < measured) {
-        const double ratio = target / measured;
-        if (ratio < 0.5) return std::nullopt;
-        fit.scalePercent = static_cast<int>(std::lround(ratio * 100.0));
+        if (fit.ratio < 0.5) return std::nullopt;
+        fit.scalePercent = static_cast<int>(std::lround(fit.ratio * 100.0));
         return fit;
     }
     const double spacing = (target - measured) / static_cast<double>(characters - 1);
     if (spacing > 0.5 * largest) return std::nullopt;
-    fit.spacingTwips = std::llround(spacing * 20.0);
+    fit.exactSpacingTwips = spacing * 20.0;
+    fit.spacingTwips = std::llround(fit.exactSpacingTwips);
     return fit;
 }
 

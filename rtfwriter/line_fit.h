@@ -22,6 +22,10 @@ FaceHeights lineHeights(FontCatalogue* faces, const WriterTextDetail& detail, co
 struct LineFit {
     int scalePercent = 100;         // character scaling of a line that comes out too long
     std::int64_t spacingTwips = 0;  // character spacing of one that comes out too short
+    // Unrounded: the PDF's length over the installed faces' length, and the spacing that makes up
+    // a shortfall (twips), for a writer that must not come out a fraction longer than the PDF.
+    double ratio = 1;
+    double exactSpacingTwips = 0;
 };
 
 // What makes the line as long in the installed faces as in the PDF; nothing when it cannot be

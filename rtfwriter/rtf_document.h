@@ -57,7 +57,8 @@ private:
                         std::int64_t cursor, bool pageSectionHasColumns);
     std::int64_t writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
                                     std::int64_t columnRight, std::int64_t cursor, std::int64_t extraBefore,
-                                    std::int64_t* spaceBefore, bool inCell = false, bool endsCell = false);
+                                    std::int64_t* spaceBefore, const flow::FlowParagraph* next,
+                                    bool inCell = false, bool endsCell = false);
     std::int64_t writeFlowTable(const flow::FlowTable& table, std::int64_t marginLeft, std::int64_t cursor);
     void writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen);
     void writePicture(const WriterPicture& picture, int recordIndex);
@@ -106,7 +107,8 @@ private:
     bool graphicsBehindText_ = true;    // for the page being written
     std::vector<TwipBox> flowingText_;  // where the page's flowing text lies
     bool underFlowingText(const WriterShape& shape) const;
-    ShapeRun shapeRun_;  // the current run of shapes, drawn when another kind of record or the page ends
+    ShapeRun shapeRun_;
+    std::int64_t flowPageHeight_ = 0;  // twips, of the page whose flowing text is being written  // the current run of shapes, drawn when another kind of record or the page ends
 };
 
 }  // namespace quillmark::rtf

@@ -18,6 +18,8 @@ std::string number(std::int64_t value) { return std::to_string(value); }
 // A little room beyond the right edge of the text, so that a line as long as in the PDF is not
 // wrapped by rounding; too little for another word to fit.
 constexpr std::int64_t kRightSlackTwips = 40;
+// Room kept below the last line of a page for the word processor's rounding.
+constexpr std::int64_t kFootRoomTwips = 30;
 
 // Removes the last code point (the hyphen) of the line's text.
 WriterTextLine withoutFinalHyphen(const WriterTextLine& line) {
@@ -66,10 +68,14 @@ std::string RtfDocument::sectionHead(std::int64_t width, std::int64_t height, co
 }
 
 void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen) {
+    // Rounded down: a line a fraction longer than in the PDF would push its last word onto the next.
     std::string fitting;
     if (std::optional<LineFit> fit = fitLine(faces_, detail, line)) {
-        if (fit->scalePercent != 100) fitting += "\\charscalex" + number(fit->scalePercent);
-        if (fit->spacingTwips != 0) fitting += "\\expndtw" + number(fit->spacingTwips);
+        if (fit->ratio < 1) {
+            fitting += "\\charscalex" + number(static_cast<std::int64_t>(std::floor(fit->ratio * 100.0)));
+        } else if (const auto spacing = static_cast<std::int64_t>(std::floor(fit->exactSpacingTwips)); spacing > 0) {
+            fitting += "\\expndtw" + number(spacing);
+        }
     }
     const WriterTextLine printed = cutHyphen ? withoutFinalHyphen(line) : line;
     for (const WriterTextSpan& span : printed.spans) {
@@ -83,15 +89,27 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
 // where the text above it ends, and `extraBefore` space the word processor adds before it anyway.
 std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
                                              std::int64_t columnRight, std::int64_t cursor, std::int64_t extraBefore,
-                                             std::int64_t* spaceBefore, bool inCell, bool endsCell) {
+                                             std::int64_t* spaceBefore, const flow::FlowParagraph* next,
+                                             bool inCell, bool endsCell) {
     const flow::FlowLine& first = paragraph.lines.front();
     const flow::LinePiece& lead = first.pieces.front();
-    const std::int64_t spacing = std::max<std::int64_t>(unitsToTwips(paragraph.lineSpacing), 20);
+    // A line of its own is as high as the way to the next paragraph's first line, where that is
+    // less than its face's height: lines set close stay close.
+    float lineSpacing = paragraph.lineSpacing;
+    if (paragraph.lines.size() == 1 && next) {
+        const float pitch = next->lines.front().baseline - first.baseline;
+        if (pitch > 0) lineSpacing = std::min(lineSpacing, std::max(pitch, 0.7f * first.size));
+    }
+    const std::int64_t spacing = std::max<std::int64_t>(unitsToTwips(lineSpacing), 20);
     // In a line of exact height the word processor splits the height between ascent and descent
     // in the proportion of the face's own.
     const FaceHeights heights = lineHeights(faces_, *lead.detail, *lead.line);
     const double ratio = heights.ascent / std::max(heights.ascent + heights.descent, 0.01);
-    const std::int64_t top = unitsToTwips(first.baseline) - std::llround(ratio * static_cast<double>(spacing));
+    std::int64_t top = unitsToTwips(first.baseline) - std::llround(ratio * static_cast<double>(spacing));
+    // Text at the foot of the page (a running foot near the edge) must not reach past it, or the
+    // word processor would move it to a page of its own.
+    const std::int64_t height = spacing * static_cast<std::int64_t>(paragraph.lines.size());
+    if (!inCell && flowPageHeight_ > 0) top = std::min(top, flowPageHeight_ - kFootRoomTwips - height);
     const std::int64_t before = std::max<std::int64_t>(top - cursor - extraBefore, 0);
     if (spaceBefore) *spaceBefore = before;
 
@@ -141,7 +159,7 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
     }
     buffer_ += endsCell ? "\\cell\n" : "\\par\n";
     flushBufferIfLarge();
-    return std::max(top, cursor + extraBefore) + spacing * static_cast<std::int64_t>(paragraph.lines.size());
+    return std::max(top, cursor + extraBefore) + height;
 }
 
 // The bands of the page from `cursor` (twips from the top of the page) on. The first band with
@@ -150,6 +168,7 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
 void RtfDocument::writeFlowBands(const flow::PageStructure& structure, std::int64_t width, std::int64_t height,
                                  std::int64_t cursor, bool pageSectionHasColumns) {
     bool sectionHasColumns = pageSectionHasColumns;
+    flowPageHeight_ = height;
     const std::int64_t left = std::clamp<std::int64_t>(unitsToTwips(structure.textLeft), 0, width / 2);
     const std::int64_t right =
         width - std::clamp<std::int64_t>(width - unitsToTwips(structure.textRight) - kRightSlackTwips, 0, width / 2);
@@ -185,7 +204,8 @@ void RtfDocument::writeFlowBands(const flow::PageStructure& structure, std::int6
                 const bool leads = p == 0;
                 std::int64_t space = 0;
                 at = writeFlowParagraph(column.paragraphs[p], from, to, at, leads && c > 0 ? firstSpace : 0,
-                                        leads && c == 0 ? &space : nullptr);
+                                        leads && c == 0 ? &space : nullptr,
+                                        p + 1 < column.paragraphs.size() ? &column.paragraphs[p + 1] : nullptr);
                 if (leads && c == 0) firstSpace = space;
             }
             if (column.paragraphs.empty()) buffer_ += "\\pard\\plain\\sl-20\\slmult0\\fs2\\par\n";
@@ -232,7 +252,8 @@ std::int64_t RtfDocument::writeFlowTable(const flow::FlowTable& table, std::int6
             const std::int64_t to = unitsToTwips(cell.right);
             std::int64_t at = rowTop;
             for (std::size_t p = 0; p < cell.paragraphs.size(); ++p) {
-                at = writeFlowParagraph(cell.paragraphs[p], from + 30, to - 30, at, 0, nullptr, true,
+                at = writeFlowParagraph(cell.paragraphs[p], from + 30, to - 30, at, 0, nullptr,
+                                        p + 1 < cell.paragraphs.size() ? &cell.paragraphs[p + 1] : nullptr, true,
                                         p + 1 == cell.paragraphs.size());
             }
             if (cell.paragraphs.empty()) buffer_ += "\\pard\\plain\\intbl\\sl-20\\slmult0\\fs2\\cell\n";

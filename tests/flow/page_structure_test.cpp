@@ -225,5 +225,45 @@ TEST(FlowStructure, RuledTablesTakeTheTextOfTheirCells) {
     EXPECT_TRUE(notTable.replacedRecords.empty());
 }
 
+TEST(FlowStructure, RowsJoinTextASideAndLeaveOutTextOffThePage) {
+    WriterPage page;
+    letterSize(page);
+    addLine(page, kLeft, 600, 600, "Body line");
+    addLine(page, 1300, 620, 300, "Sidebar");     // half an em lower, apart: the same row
+    addLine(page, kLeft, 600 + kPitch, 600, "Next body line");
+    addLine(page, kLeft, -20, 600, "Above the page");
+    addLine(page, kLeft, 2731 + 100, 600, "Below the page");
+    addLine(page, 2200, 900, 300, "Right of the page");
+    const std::vector<FlowLine> rows = textRows(page);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].pieces.size(), 2u);
+    EXPECT_NEAR(rows[0].pieces[1].baseline, 620, 0.01);
+    EXPECT_EQ(rows[1].pieces.size(), 1u);
+}
+
+TEST(FlowStructure, ARunningHeadWiderThanTheBodyLeavesItsLinesFull) {
+    // The head reaches further right than any line of the body; the body's lines still reach their
+    // own right edge and run on.
+    WriterPage page;
+    letterSize(page);
+    addLine(page, kLeft, 500, 1900 - kLeft, "A running head that reaches further than the body");
+    for (int i = 0; i < 4; ++i) {
+        addLine(page, kLeft, 700 + i * kPitch, i == 3 ? 400 : 1400, "body line " + std::to_string(i));
+    }
+    const PageStructure structure = buildPageStructure(page);
+    std::size_t bodyParagraphs = 0;
+    for (const FlowBand& band : structure.bands) {
+        for (const FlowColumn& column : band.columns) {
+            for (const FlowParagraph& paragraph : column.paragraphs) {
+                if (paragraphText(paragraph).rfind("body", 0) == 0) {
+                    ++bodyParagraphs;
+                    EXPECT_EQ(paragraph.lines.size(), 4u);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(bodyParagraphs, 1u);
+}
+
 }  // namespace
 }  // namespace quillmark::flow
