@@ -18,13 +18,9 @@ float medianSize(const std::vector<FlowLine>& rows) {
     return std::max(sizes[sizes.size() / 2], 1.0f);
 }
 
-bool crosses(const LinePiece& piece, const Gutter& gutter) {
-    return piece.left < gutter.second - 0.5f && piece.right > gutter.first + 0.5f;
-}
-
 bool crossesAny(const FlowLine& row, const std::vector<Gutter>& gutters) {
     return std::any_of(row.pieces.begin(), row.pieces.end(), [&gutters](const LinePiece& piece) {
-        return std::any_of(gutters.begin(), gutters.end(), [&piece](const Gutter& g) { return crosses(piece, g); });
+        return std::any_of(gutters.begin(), gutters.end(), [&piece](const Gutter& g) { return crossesGutter(piece, g); });
     });
 }
 
@@ -57,6 +53,11 @@ ColumnFill fillBetween(const std::vector<FlowLine>& rows, float left, float righ
 }
 
 }  // namespace
+
+bool crossesGutter(const LinePiece& piece, const Gutter& gutter) {
+    const float reach = std::max(0.5f, 0.3f * (gutter.second - gutter.first));
+    return piece.left < gutter.second - reach && piece.right > gutter.first + reach;
+}
 
 // A gutter is a run of x that at most a quarter of the rows cross (titles, authors, text across the
 // page),

@@ -11,7 +11,7 @@ using Gutter = std::pair<float, float>;
 bool crossesAny(const FlowLine& row, const std::vector<Gutter>& gutters) {
     for (const LinePiece& piece : row.pieces)
         for (const Gutter& g : gutters)
-            if (piece.left < g.second - 0.5f && piece.right > g.first + 0.5f) return true;
+            if (crossesGutter(piece, g)) return true;
     return false;
 }
 
@@ -30,8 +30,9 @@ std::vector<Gutter> guttersOfRun(const std::vector<FlowLine>& rows, std::size_t 
         for (std::size_t r = first; r < end; ++r) {
             bool l = false, rt = false;
             for (const LinePiece& piece : rows[r].pieces) {
-                l = l || piece.right <= g.first + 0.5f;
-                rt = rt || piece.left >= g.second - 0.5f;
+                const float middle = (g.first + g.second) / 2;
+                l = l || (piece.right <= middle && !crossesGutter(piece, g));
+                rt = rt || (piece.left >= middle && !crossesGutter(piece, g));
             }
             left += l;
             right += rt;
@@ -129,11 +130,18 @@ PageStructure buildPageStructure(const WriterPage& page) {
     }
     std::vector<FlowLine> rows = textRows(page);
     std::vector<FlowTable> tables = tablesWithText(page, rows);
-    if (rows.empty() && tables.empty()) return structure;
     for (const FlowTable& table : tables) {
         structure.replacedRecords.insert(structure.replacedRecords.end(), table.grid.records.begin(),
                                          table.grid.records.end());
     }
+    std::sort(structure.replacedRecords.begin(), structure.replacedRecords.end());
+    // The labels of figures keep their place; the rest of the text flows.
+    structure.figureLabels = figureLabelBlocks(page, structure.replacedRecords, tables);
+    if (!structure.figureLabels.empty()) {
+        rows = textRows(page, structure.figureLabels);
+        tables = tablesWithText(page, rows);
+    }
+    if (rows.empty() && tables.empty()) return structure;
     if (rows.empty()) {
         structure.textLeft = tables.front().grid.columnEdges.front();
         structure.textRight = tables.front().grid.columnEdges.back();
@@ -184,7 +192,6 @@ PageStructure buildPageStructure(const WriterPage& page) {
     }
     if (end < rows.size()) runs.push_back({end, rows.size(), {}});
     for (const RowRun& run : runs) structure.bands.push_back(bandOf(rows, run, structure.textLeft, structure.textRight));
-    std::sort(structure.replacedRecords.begin(), structure.replacedRecords.end());
     for (FlowTable& table : tables) {
         FlowBand band;
         band.top = table.grid.rowEdges.front();

@@ -74,6 +74,8 @@ struct PageStructure {
     std::vector<FlowBand> bands;
     // Graphics records the tables' borders draw: the writer leaves them out.
     std::vector<std::size_t> replacedRecords;
+    // Text blocks that label a figure: the writer sets them in text boxes at their place.
+    std::vector<std::size_t> figureLabels;
 };
 
 // The flowing text of the page: upright text blocks without the text box flag, with their detail.
@@ -82,14 +84,23 @@ PageStructure buildPageStructure(const WriterPage& page);
 
 // Steps of buildPageStructure, for the tests.
 // The pieces of the page's flowing text gathered into rows, top to bottom; each row's pieces left
-// to right.
-std::vector<FlowLine> textRows(const WriterPage& page);
+// to right. Text blocks in `leftOut` (record indices, ascending) are not gathered.
+std::vector<FlowLine> textRows(const WriterPage& page, const std::vector<std::size_t>& leftOut = {});
 // The gutters between columns of the page's rows: x ranges no columnar row crosses, with columns
 // of running text on both sides. Left to right, as (left, right) pairs.
 std::vector<std::pair<float, float>> columnGutters(const std::vector<FlowLine>& rows);
 // The page's ruled tables whose text keeps to their cells, with the cells' paragraphs; their text
 // is taken out of the rows.
 std::vector<FlowTable> tablesWithText(const WriterPage& page, std::vector<FlowLine>& rows);
+// The flowing text blocks (record indices, ascending) whose text lies on a figure: a picture, or a
+// drawing of many shapes close together, smaller than most of the page. Graphics records in
+// `leftOut` (ascending) do not count.
+// Shapes within one of `tables` (their cells' shading) are no drawing.
+std::vector<std::size_t> figureLabelBlocks(const WriterPage& page, const std::vector<std::size_t>& leftOut,
+                                           const std::vector<FlowTable>& tables);
+// Whether a piece of text runs across a gutter: more than reaching into it, as a line a little
+// longer than the rest of its column (a hanging comma, a tight justification) does.
+bool crossesGutter(const LinePiece& piece, const std::pair<float, float>& gutter);
 // The lines of one column, top to bottom, as paragraphs.
 std::vector<FlowParagraph> paragraphsOf(const std::vector<FlowLine>& lines, float columnLeft, float columnRight);
 

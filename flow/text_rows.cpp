@@ -29,7 +29,7 @@ bool joinsRow(const FlowLine& row, const LinePiece& piece, float baseline, float
 
 }  // namespace
 
-std::vector<FlowLine> textRows(const WriterPage& page) {
+std::vector<FlowLine> textRows(const WriterPage& page, const std::vector<std::size_t>& leftOut) {
     struct Placed {
         LinePiece piece;
         float baseline;
@@ -39,6 +39,7 @@ std::vector<FlowLine> textRows(const WriterPage& page) {
     for (std::size_t i = 0; i + 1 < page.records.size(); ++i) {
         const WriterTextBlock* block = page.records[i].kind == kWriterTextBlock ? page.records[i].textBlock() : nullptr;
         if (!block || (block->flags & kTextInTextBox) || block->text.empty()) continue;
+        if (std::binary_search(leftOut.begin(), leftOut.end(), i)) continue;
         const WriterRecord& next = page.records[i + 1];
         const WriterTextDetail* detail = next.kind == kWriterTextDetail ? next.textDetail() : nullptr;
         if (!detail || !upright(*detail)) continue;

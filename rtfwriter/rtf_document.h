@@ -56,8 +56,7 @@ private:
     void writeFlowBands(const flow::PageStructure& structure, std::int64_t width, std::int64_t height,
                         std::int64_t cursor, bool pageSectionHasColumns);
     std::int64_t writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
-                                    std::int64_t columnRight, std::int64_t cursor, std::int64_t extraBefore,
-                                    std::int64_t* spaceBefore, const flow::FlowParagraph* next,
+                                    std::int64_t columnRight, std::int64_t cursor, const flow::FlowParagraph* next,
                                     bool inCell = false, bool endsCell = false);
     std::int64_t writeFlowTable(const flow::FlowTable& table, std::int64_t marginLeft, std::int64_t cursor);
     void writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen);

@@ -86,10 +86,9 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
 }
 
 // One paragraph. Returns where its last line ends, twips from the top of the page; `cursor` is
-// where the text above it ends, and `extraBefore` space the word processor adds before it anyway.
+// where the text above it ends, `next` the paragraph after it in its column or cell.
 std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
-                                             std::int64_t columnRight, std::int64_t cursor, std::int64_t extraBefore,
-                                             std::int64_t* spaceBefore, const flow::FlowParagraph* next,
+                                             std::int64_t columnRight, std::int64_t cursor, const flow::FlowParagraph* next,
                                              bool inCell, bool endsCell) {
     const flow::FlowLine& first = paragraph.lines.front();
     const flow::LinePiece& lead = first.pieces.front();
@@ -110,8 +109,7 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
     // word processor would move it to a page of its own.
     const std::int64_t height = spacing * static_cast<std::int64_t>(paragraph.lines.size());
     if (!inCell && flowPageHeight_ > 0) top = std::min(top, flowPageHeight_ - kFootRoomTwips - height);
-    const std::int64_t before = std::max<std::int64_t>(top - cursor - extraBefore, 0);
-    if (spaceBefore) *spaceBefore = before;
+    const std::int64_t before = std::max<std::int64_t>(top - cursor, 0);
 
     std::int64_t leftIndent = 0, firstIndent = 0, rightIndent = 0;
     const char* align = "\\ql";
@@ -159,7 +157,7 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
     }
     buffer_ += endsCell ? "\\cell\n" : "\\par\n";
     flushBufferIfLarge();
-    return std::max(top, cursor + extraBefore) + height;
+    return std::max(top, cursor) + height;
 }
 
 // The bands of the page from `cursor` (twips from the top of the page) on. The first band with
@@ -191,22 +189,21 @@ void RtfDocument::writeFlowBands(const flow::PageStructure& structure, std::int6
             continue;
         }
         std::int64_t bandEnd = cursor;
-        std::int64_t firstSpace = 0;
         for (std::size_t c = 0; c < band.columns.size(); ++c) {
             const flow::FlowColumn& column = band.columns[c];
             if (c > 0) buffer_ += "\\column ";
             const std::int64_t from = !columns || c == 0 ? left : unitsToTwips(column.left);
             const std::int64_t to = !columns || c + 1 == band.columns.size() ? right : unitsToTwips(column.right);
             std::int64_t at = cursor;
+            // The word processor starts every column below the space before the first column's
+            // first paragraph: that paragraph is a line of the least height and no space before.
+            if (columns && c == 0) {
+                buffer_ += "\\pard\\plain\\sl-20\\slmult0\\fs2\\par\n";
+                at += 20;
+            }
             for (std::size_t p = 0; p < column.paragraphs.size(); ++p) {
-                // The word processor starts every column below the space before the first column's
-                // first paragraph.
-                const bool leads = p == 0;
-                std::int64_t space = 0;
-                at = writeFlowParagraph(column.paragraphs[p], from, to, at, leads && c > 0 ? firstSpace : 0,
-                                        leads && c == 0 ? &space : nullptr,
+                at = writeFlowParagraph(column.paragraphs[p], from, to, at,
                                         p + 1 < column.paragraphs.size() ? &column.paragraphs[p + 1] : nullptr);
-                if (leads && c == 0) firstSpace = space;
             }
             if (column.paragraphs.empty()) buffer_ += "\\pard\\plain\\sl-20\\slmult0\\fs2\\par\n";
             bandEnd = std::max(bandEnd, at);
@@ -252,7 +249,7 @@ std::int64_t RtfDocument::writeFlowTable(const flow::FlowTable& table, std::int6
             const std::int64_t to = unitsToTwips(cell.right);
             std::int64_t at = rowTop;
             for (std::size_t p = 0; p < cell.paragraphs.size(); ++p) {
-                at = writeFlowParagraph(cell.paragraphs[p], from + 30, to - 30, at, 0, nullptr,
+                at = writeFlowParagraph(cell.paragraphs[p], from + 30, to - 30, at,
                                         p + 1 < cell.paragraphs.size() ? &cell.paragraphs[p + 1] : nullptr, true,
                                         p + 1 == cell.paragraphs.size());
             }
