@@ -265,5 +265,35 @@ TEST(FlowStructure, ARunningHeadWiderThanTheBodyLeavesItsLinesFull) {
     EXPECT_EQ(bodyParagraphs, 1u);
 }
 
+void addFilledRectangle(WriterPage& page, float left, float top, float right, float bottom) {
+    auto shape = std::make_unique<WriterShape>();
+    shape->flags = kShapeFilled;
+    shape->verbs = {ShapeVerb::Move, ShapeVerb::Line, ShapeVerb::Line, ShapeVerb::Line, ShapeVerb::Close};
+    shape->points = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    page.records.push_back(WriterRecord{kWriterShape, std::move(shape)});
+}
+
+TEST(FlowStructure, TheLabelsOfAChartKeepTheirPlace) {
+    WriterPage page;
+    letterSize(page);
+    // A bar chart: ten bars on an axis, a label over the chart; a band behind a heading elsewhere.
+    for (int i = 0; i < 10; ++i) addFilledRectangle(page, 400 + 60 * i, 800 - 30 * i, 450 + 60 * i, 1000);
+    addFilledRectangle(page, 390, 1000, 1010, 1003);
+    addFilledRectangle(page, kLeft, 1450, kRight, 1530);
+    addLine(page, kLeft, 600, kRight - kLeft, "Text above the chart");
+    addLine(page, 500, 900, 200, "Bar label");
+    addLine(page, kLeft, 1500, 600, "Heading on a band");
+    const PageStructure structure = buildPageStructure(page);
+    ASSERT_EQ(structure.figureLabels.size(), 1u);
+    const WriterTextBlock* label = page.records[structure.figureLabels[0]].textBlock();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "Bar label");
+    std::vector<std::string> flowing;
+    for (const FlowBand& band : structure.bands)
+        for (const FlowColumn& column : band.columns)
+            for (const std::string& text : textsOf(column)) flowing.push_back(text);
+    EXPECT_EQ(flowing, (std::vector<std::string>{"Text above the chart", "Heading on a band"}));
+}
+
 }  // namespace
 }  // namespace quillmark::flow
