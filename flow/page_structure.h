@@ -43,6 +43,7 @@ struct FlowParagraph {
     Alignment alignment = Alignment::Left;
     float left = 0;          // left edge of the lines after the first (of the only line when one)
     float firstLeft = 0;     // left edge of the first line
+    float right = 0;         // right edge of its longest line
     float lineSpacing = 0;   // baseline to baseline; for one line, its height
     // Where each line ends with a hyphen that splits a word: the writer joins the halves.
     std::vector<bool> hyphenJoined;

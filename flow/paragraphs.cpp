@@ -96,6 +96,8 @@ void classify(FlowParagraph& paragraph, float columnLeft, float columnRight) {
     const float em = std::max(lines.front().size, 1.0f);
     paragraph.firstLeft = lines.front().left;
     paragraph.left = paragraph.firstLeft;
+    paragraph.right = lines.front().right;
+    for (const FlowLine& line : lines) paragraph.right = std::max(paragraph.right, line.right);
     if (lines.size() > 1) {
         paragraph.left = lines[1].left;
         for (std::size_t i = 1; i < lines.size(); ++i) paragraph.left = std::min(paragraph.left, lines[i].left);
@@ -122,25 +124,22 @@ void classify(FlowParagraph& paragraph, float columnLeft, float columnRight) {
     }
 }
 
-// The edge most of the column's lines reach: the first edge, from the outside in, that a fifth of
-// the lines (two at least) end within an em and a half of. A running head or a wide table row
-// reaching further out does not make the body's lines look short.
+// The edge the column's running lines reach: lines with another line of the column just above or
+// below them. A running head, a title or a page number set apart reaching further out does not
+// make the body's lines look short.
 float bodyEdge(const std::vector<FlowLine>& lines, bool right, float fallback) {
-    if (lines.size() < 3) return fallback;
-    std::vector<float> edges;
-    std::vector<float> sizes;
-    for (const FlowLine& line : lines) {
-        edges.push_back(right ? -line.right : line.left);
-        sizes.push_back(line.size);
+    bool found = false;
+    float edge = fallback;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const float reach = 1.6f * lines[i].size;
+        const bool above = i > 0 && lines[i].baseline - lines[i - 1].baseline <= reach;
+        const bool below = i + 1 < lines.size() && lines[i + 1].baseline - lines[i].baseline <= reach;
+        if (!above && !below) continue;
+        const float at = right ? lines[i].right : lines[i].left;
+        edge = !found ? at : right ? std::max(edge, at) : std::min(edge, at);
+        found = true;
     }
-    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
-    const float reach = 1.5f * std::max(sizes[sizes.size() / 2], 1.0f);
-    std::sort(edges.begin(), edges.end());
-    const std::size_t needed = std::max<std::size_t>(2, lines.size() / 5);
-    for (std::size_t i = 0; i + needed <= edges.size(); ++i) {
-        if (edges[i + needed - 1] - edges[i] <= reach) return right ? -edges[i] : edges[i];
-    }
-    return fallback;
+    return edge;
 }
 
 }  // namespace

@@ -119,6 +119,10 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
         align = paragraph.alignment == flow::Alignment::Justified ? "\\qj" : "\\ql";
         leftIndent = std::max<std::int64_t>(unitsToTwips(paragraph.left) - columnLeft, 0);
         firstIndent = std::max<std::int64_t>(unitsToTwips(paragraph.firstLeft) - columnLeft, 0) - leftIndent;
+        // Lines that run on wrap where the PDF's do: at the right edge of the paragraph's lines.
+        if (paragraph.lines.size() > 1) {
+            rightIndent = std::max<std::int64_t>(columnRight - unitsToTwips(paragraph.right) - kRightSlackTwips / 2, 0);
+        }
         break;
     case flow::Alignment::Centre: {
         align = "\\qc";
