@@ -45,7 +45,8 @@ struct FlowParagraph {
     float firstLeft = 0;     // left edge of the first line
     float right = 0;         // right edge of its longest line
     float lineSpacing = 0;   // baseline to baseline; for one line, its height
-    // Where each line ends with a hyphen that splits a word: the writer joins the halves.
+    // Where each line ends with a hyphen that splits a word: the writer joins the halves with an
+    // optional hyphen, so the word is whole and still breaks where the PDF breaks it.
     std::vector<bool> hyphenJoined;
 };
 

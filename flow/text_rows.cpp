@@ -46,8 +46,9 @@ std::vector<FlowLine> textRows(const WriterPage& page, const std::vector<std::si
         for (const WriterTextLine& line : detail->lines) {
             if (line.spans.empty()) continue;
             const float size = largestSize(line);
-            // Text off the page (beyond the crop box, in the printer's marks) is not seen.
-            const bool onPage = line.baseline > 0 && line.baseline - size < page.height && line.x < page.width &&
+            // Text off the page (beyond the crop box, in the printer's marks) is not seen, nor is
+            // much of a line whose baseline lies below the page's foot.
+            const bool onPage = line.baseline > 0 && line.baseline <= page.height && line.x < page.width &&
                                 line.x + line.width > 0;
             if (!onPage) continue;
             const float positive = size > 0 ? size : 1;

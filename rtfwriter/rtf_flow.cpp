@@ -67,10 +67,20 @@ std::string RtfDocument::sectionHead(std::int64_t width, std::int64_t height, co
     return head;
 }
 
-void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen) {
-    // Rounded down: a line a fraction longer than in the PDF would push its last word onto the next.
+// A line of the PDF, as long as there (rounded down: a line a fraction longer would push its last
+// word onto the next) and no longer than `room` twips, so that a line running off the page does
+// not wrap onto lines the page has no room for.
+void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen,
+                                   std::int64_t room) {
+    WriterTextLine measured;
+    const WriterTextLine* fitted = &line;
+    if (room > 0 && line.width * kTwipsPerUnit > static_cast<double>(room)) {
+        measured = line;
+        measured.width = static_cast<float>(static_cast<double>(room) / kTwipsPerUnit);
+        fitted = &measured;
+    }
     std::string fitting;
-    if (std::optional<LineFit> fit = fitLine(faces_, detail, line)) {
+    if (std::optional<LineFit> fit = fitLine(faces_, detail, *fitted)) {
         if (fit->ratio < 1) {
             fitting += "\\charscalex" + number(static_cast<std::int64_t>(std::floor(fit->ratio * 100.0)));
         } else if (const auto spacing = static_cast<std::int64_t>(std::floor(fit->exactSpacingTwips)); spacing > 0) {
@@ -83,6 +93,9 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
         text_.appendUtf8(span.text, buffer_);
         buffer_ += "}";
     }
+    // The word split across the line end is whole; an optional hyphen lets it break where the
+    // PDF breaks it, so the lines after it keep their words.
+    if (cutHyphen) buffer_ += "\\-";
 }
 
 // One paragraph. Returns where its last line ends, twips from the top of the page; `cursor` is
@@ -99,7 +112,14 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
         const float pitch = next->lines.front().baseline - first.baseline;
         if (pitch > 0) lineSpacing = std::min(lineSpacing, std::max(pitch, 0.7f * first.size));
     }
-    const std::int64_t spacing = std::max<std::int64_t>(unitsToTwips(lineSpacing), 20);
+    std::int64_t spacing = std::max<std::int64_t>(unitsToTwips(lineSpacing), 20);
+    const auto lineCount = static_cast<std::int64_t>(paragraph.lines.size());
+    // Lines the page shows stay on it: where the text above leaves too little room at the foot of
+    // the page, they are set closer.
+    if (!inCell && flowPageHeight_ > 0) {
+        const std::int64_t room = flowPageHeight_ - kFootRoomTwips - cursor;
+        if (spacing * lineCount > room) spacing = std::max<std::int64_t>(room / lineCount, 20);
+    }
     // In a line of exact height the word processor splits the height between ascent and descent
     // in the proportion of the face's own.
     const FaceHeights heights = lineHeights(faces_, *lead.detail, *lead.line);
@@ -107,7 +127,7 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
     std::int64_t top = unitsToTwips(first.baseline) - std::llround(ratio * static_cast<double>(spacing));
     // Text at the foot of the page (a running foot near the edge) must not reach past it, or the
     // word processor would move it to a page of its own.
-    const std::int64_t height = spacing * static_cast<std::int64_t>(paragraph.lines.size());
+    const std::int64_t height = spacing * lineCount;
     if (!inCell && flowPageHeight_ > 0) top = std::min(top, flowPageHeight_ - kFootRoomTwips - height);
     const std::int64_t before = std::max<std::int64_t>(top - cursor, 0);
 
@@ -155,7 +175,10 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
         const bool joined = i < paragraph.hyphenJoined.size() && paragraph.hyphenJoined[i];
         for (std::size_t p = 0; p < line.pieces.size(); ++p) {
             if (p > 0) buffer_ += "\\tab ";
-            writeFlowingLine(*line.pieces[p].detail, *line.pieces[p].line, joined && p + 1 == line.pieces.size());
+            const bool last = p + 1 == line.pieces.size();
+            const std::int64_t start = std::max(unitsToTwips(line.pieces[p].left), columnLeft + leftIndent);
+            writeFlowingLine(*line.pieces[p].detail, *line.pieces[p].line, joined && last,
+                             last ? columnRight - rightIndent - start : 0);
         }
         if (i + 1 < paragraph.lines.size() && !joined && !endsWithSpace(*line.pieces.back().line)) buffer_ += " ";
     }

@@ -170,13 +170,14 @@ TEST_F(FlowEndToEndTest, ParagraphsColumnsHeadingsAndPagesComeBackEditable) {
     const std::vector<Office> office = throughWordFile(
         {{"paragraph", paragraphPages.get()}, {"columns", columnPages.get()}, {"ten", tenPages.get()}});
 
-    // The five lines are one paragraph, the split word whole.
+    // The five lines are one paragraph, the split word whole: its halves joined by an optional
+    // hyphen (U+00AD in the text export), which breaks the word where the PDF does.
     const std::vector<std::string> paragraphText = lines(office[0].text);
     ASSERT_EQ(paragraphText.size(), 2u) << office[0].text;
     EXPECT_EQ(paragraphText[0], "Centred Heading");
     std::string joined;
     for (const std::string& line : paragraph) joined += (joined.empty() ? "" : " ") + line;
-    joined.replace(joined.find("exam- ple"), 9, "example");
+    joined.replace(joined.find("exam- ple"), 9, "exam\xC2\xADple");
     EXPECT_EQ(paragraphText[1], joined);
     // The heading is a centred paragraph, in its place; the paragraph wraps where the PDF does.
     EXPECT_NE(office[0].xml.find("fo:text-align=\"center\""), std::string::npos);
