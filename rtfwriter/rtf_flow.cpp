@@ -88,14 +88,15 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
         }
     }
     const WriterTextLine printed = cutHyphen ? withoutFinalHyphen(line) : line;
-    for (const WriterTextSpan& span : printed.spans) {
+    for (std::size_t i = 0; i < printed.spans.size(); ++i) {
+        const WriterTextSpan& span = printed.spans[i];
         buffer_ += "{" + fitting + spanFormat(detail, span);
         text_.appendUtf8(span.text, buffer_);
+        // The word split across the line end is whole; an optional hyphen lets it break where
+        // the PDF breaks it, so the lines after it keep their words.
+        if (cutHyphen && i + 1 == printed.spans.size()) buffer_ += "\\-";
         buffer_ += "}";
     }
-    // The word split across the line end is whole; an optional hyphen lets it break where the
-    // PDF breaks it, so the lines after it keep their words.
-    if (cutHyphen) buffer_ += "\\-";
 }
 
 // One paragraph. Returns where its last line ends, twips from the top of the page; `cursor` is
@@ -139,9 +140,12 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
         align = paragraph.alignment == flow::Alignment::Justified ? "\\qj" : "\\ql";
         leftIndent = std::max<std::int64_t>(unitsToTwips(paragraph.left) - columnLeft, 0);
         firstIndent = std::max<std::int64_t>(unitsToTwips(paragraph.firstLeft) - columnLeft, 0) - leftIndent;
-        // Lines that run on wrap where the PDF's do: at the right edge of the paragraph's lines.
+        // Lines that run on wrap where the PDF's do: at the right edge of the paragraph's lines,
+        // with a third of an em to spare for the word processor's rounding of scaled glyphs, too
+        // little for another word.
         if (paragraph.lines.size() > 1) {
-            rightIndent = std::max<std::int64_t>(columnRight - unitsToTwips(paragraph.right) - kRightSlackTwips / 2, 0);
+            const std::int64_t spare = unitsToTwips(0.35 * first.size);
+            rightIndent = std::max<std::int64_t>(columnRight - unitsToTwips(paragraph.right) - spare, 0);
         }
         break;
     case flow::Alignment::Centre: {
