@@ -1,12 +1,13 @@
 // pipeline_bench: times every stage of the conversion over the given PDF files and compares the
 // extraction with Poppler's pdftotext on the same files in the same run.
 //
-//   pipeline_bench [--out DIR] [--password-list TSV] [--rtf-only] [--no-pdftotext] FILE.pdf...
+//   pipeline_bench [--out DIR] [--password-list TSV] [--rtf-only] [--no-pdftotext] [--flow] FILE.pdf...
 //
 // The stages are those of a conversion run: extraction (open, extract every page, free, close),
 // layout, record file, companion writer, office phase (one LibreOffice run over every RTF file, as
 // at the end of a run). Outputs go to a scratch folder (--out, default a new folder under /tmp),
-// never beside the sources. Peak memory is the maximum resident set of this process (extraction,
+// never beside the sources. --flow converts as with Use Text Box off (the text flows in
+// paragraphs). Peak memory is the maximum resident set of this process (extraction,
 // layout and record file).
 #include <sys/resource.h>
 #include <unistd.h>
@@ -59,7 +60,7 @@ long peakKilobytes(int who) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: pipeline_bench [--out DIR] [--password-list TSV] [--rtf-only] [--no-pdftotext] FILE.pdf...\n");
+                 "usage: pipeline_bench [--out DIR] [--password-list TSV] [--rtf-only] [--no-pdftotext] [--flow] FILE.pdf...\n");
     return 2;
 }
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     std::string outDirectory;
     std::map<std::string, RowPasswords> passwords;
     bool rtfOnly = false;
+    bool flowing = false;  // Use Text Box off: the text flows in paragraphs
     bool withPdftotext = true;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             passwords = std::move(load.byPath);
+        } else if (argument == "--flow") {
+            flowing = true;
         } else if (argument == "--rtf-only") {
             rtfOnly = true;
         } else if (argument == "--no-pdftotext") {
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(outDirectory);
 
     ConvertSettings settings;  // the defaults of a fresh installation
+    if (flowing) settings.useTextBox = 0;
     const float zoomScale = zoomScaleFromPageZoom(settings.pageZoom);
     Stages stages;
     std::vector<FileOutcome> outcomes;

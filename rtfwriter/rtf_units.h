@@ -13,7 +13,8 @@ constexpr double kTwipsPerUnit = 5.8;
 constexpr std::int64_t kEmuPerTwip = 635;
 // The largest page the word processors accept: 22 inches.
 constexpr std::int64_t kLargestPageTwips = 31680;
-constexpr std::int64_t kSmallestPageTwips = 288;
+// The smallest: a point, for PDF pages of a few points (the office suite keeps pages that small).
+constexpr std::int64_t kSmallestPageTwips = 20;
 // Coordinates further out than this cannot be meant and would overflow RTF's 32-bit numbers.
 constexpr std::int64_t kFarthestTwips = 1000000;
 
