@@ -72,7 +72,8 @@ std::vector<Gutter> columnGutters(const std::vector<FlowLine>& rows) {
         x0 = std::min(x0, row.left);
         x1 = std::max(x1, row.right);
     }
-    if (x1 - x0 < 16 * em) return {};
+    // Text spread wider than any page (a damaged file) has no columns to find.
+    if (!(x1 - x0 >= 16 * em && x1 - x0 < 1e6f)) return {};
     // Rows covering each x, in bins of at least one unit.
     const float step = std::max(1.0f, (x1 - x0) / 4000);
     const std::size_t bins = static_cast<std::size_t>((x1 - x0) / step) + 2;

@@ -115,6 +115,29 @@ FlowBand bandOf(const std::vector<FlowLine>& rows, const RowRun& run, float text
     return band;
 }
 
+// The text blocks of rows that lie beside a table: between its top and bottom rules, outside it.
+std::vector<std::size_t> besideTables(const WriterPage& page, const std::vector<FlowLine>& rows,
+                                      const std::vector<FlowTable>& tables) {
+    std::vector<const WriterTextDetail*> details;
+    for (const FlowLine& row : rows) {
+        const bool beside = std::any_of(tables.begin(), tables.end(), [&row](const FlowTable& table) {
+            return row.baseline > table.grid.rowEdges.front() && row.baseline - row.size < table.grid.rowEdges.back();
+        });
+        if (!beside) continue;
+        for (const LinePiece& piece : row.pieces) details.push_back(piece.detail);
+    }
+    std::vector<std::size_t> blocks;
+    if (details.empty()) return blocks;
+    std::sort(details.begin(), details.end());
+    for (std::size_t i = 0; i + 1 < page.records.size(); ++i) {
+        const WriterTextDetail* detail = page.records[i + 1].kind == kWriterTextDetail ? page.records[i + 1].textDetail() : nullptr;
+        if (page.records[i].kind == kWriterTextBlock && detail && std::binary_search(details.begin(), details.end(), detail)) {
+            blocks.push_back(i);
+        }
+    }
+    return blocks;
+}
+
 }  // namespace
 
 PageStructure buildPageStructure(const WriterPage& page) {
@@ -136,9 +159,18 @@ PageStructure buildPageStructure(const WriterPage& page) {
     }
     std::sort(structure.replacedRecords.begin(), structure.replacedRecords.end());
     // The labels of figures keep their place; the rest of the text flows.
-    structure.figureLabels = figureLabelBlocks(page, structure.replacedRecords, tables);
-    if (!structure.figureLabels.empty()) {
-        rows = textRows(page, structure.figureLabels);
+    structure.boxedText = figureLabelBlocks(page, structure.replacedRecords, tables);
+    if (!structure.boxedText.empty()) {
+        rows = textRows(page, structure.boxedText);
+        tables = tablesWithText(page, rows);
+    }
+    const std::vector<std::size_t> beside = besideTables(page, rows, tables);
+    if (!beside.empty()) {
+        structure.boxedText.insert(structure.boxedText.end(), beside.begin(), beside.end());
+        std::sort(structure.boxedText.begin(), structure.boxedText.end());
+        structure.boxedText.erase(std::unique(structure.boxedText.begin(), structure.boxedText.end()),
+                                  structure.boxedText.end());
+        rows = textRows(page, structure.boxedText);
         tables = tablesWithText(page, rows);
     }
     if (rows.empty() && tables.empty()) return structure;

@@ -76,8 +76,10 @@ struct PageStructure {
     std::vector<FlowBand> bands;
     // Graphics records the tables' borders draw: the writer leaves them out.
     std::vector<std::size_t> replacedRecords;
-    // Text blocks that label a figure: the writer sets them in text boxes at their place.
-    std::vector<std::size_t> figureLabels;
+    // Text blocks (record indices, ascending) that keep their place in text boxes: the labels of
+    // a figure, and text beside a table (as flowing text it would come before or after the
+    // table and push one or the other down the page).
+    std::vector<std::size_t> boxedText;
 };
 
 // The flowing text of the page: upright text blocks without the text box flag, with their detail.

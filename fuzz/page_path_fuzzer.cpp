@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes through the whole page path of a conversion: the engine opens them as a
-// PDF file, the first pages are extracted and laid out with the default settings, written page by
+// PDF file, the first pages are extracted and laid out with the default settings (with the text
+// flowing instead of in text boxes for inputs of an odd length), written page by
 // page into a record file, and the companion writer turns that file into RTF. Nothing may crash,
 // read out of bounds or leak, and the companion writer must accept every record file Quillmark
 // writes, page for page.
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pages < 1) return 0;
     const int last = pages < kMaxPages ? pages : kMaxPages;
 
-    const ConvertSettings settings;
+    ConvertSettings settings;
+    if (size % 2 == 1) settings.useTextBox = 0;
     const float zoomScale = zoomScaleFromPageZoom(settings.pageZoom);
     RecordFileWriter recordFile;
     if (!recordFile.open(scratch().recordPath)) std::abort();

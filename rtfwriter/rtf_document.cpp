@@ -770,10 +770,10 @@ void RtfDocument::writePage(const WriterPage& page) {
                 writeEncodedPicture(*record.encodedPicture(), index);
             }
             const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
-            const bool labelsFigure = structured && std::binary_search(structure.figureLabels.begin(),
-                                                                       structure.figureLabels.end(),
+            const bool keepsItsPlace = structured && std::binary_search(structure.boxedText.begin(),
+                                                                       structure.boxedText.end(),
                                                                        static_cast<std::size_t>(index));
-            if (block && (inTextBox(*block) || labelsFigure) && !block->text.empty()) {
+            if (block && (inTextBox(*block) || keepsItsPlace) && !block->text.empty()) {
                 const WriterTextDetail* detail = detailOf(page, index);
                 if (detail) {
                     writeDetailedTextBox(*detail, width, height);

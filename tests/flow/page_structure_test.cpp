@@ -204,7 +204,11 @@ TEST(FlowStructure, RuledTablesTakeTheTextOfTheirCells) {
         for (int c = 0; c < 3; ++c) addLine(page, 410 + 300 * c, 850 + 80 * r, 100, "r" + std::to_string(r) + "c" + std::to_string(c));
     }
     addLine(page, kLeft, 1200, kRight - kLeft, "After the table, across the text area");
+    // A note beside the table keeps its place rather than flow before or after the table.
+    addLine(page, 1400, 880, 300, "A note beside");
     const PageStructure structure = buildPageStructure(page);
+    ASSERT_EQ(structure.boxedText.size(), 1u);
+    EXPECT_EQ(page.records[structure.boxedText[0]].textBlock()->text, "A note beside");
     ASSERT_EQ(structure.bands.size(), 3u);
     ASSERT_EQ(structure.bands[1].table.size(), 1u);
     const FlowTable& table = structure.bands[1].table.front();
@@ -284,8 +288,8 @@ TEST(FlowStructure, TheLabelsOfAChartKeepTheirPlace) {
     addLine(page, 500, 900, 200, "Bar label");
     addLine(page, kLeft, 1500, 600, "Heading on a band");
     const PageStructure structure = buildPageStructure(page);
-    ASSERT_EQ(structure.figureLabels.size(), 1u);
-    const WriterTextBlock* label = page.records[structure.figureLabels[0]].textBlock();
+    ASSERT_EQ(structure.boxedText.size(), 1u);
+    const WriterTextBlock* label = page.records[structure.boxedText[0]].textBlock();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text, "Bar label");
     std::vector<std::string> flowing;
