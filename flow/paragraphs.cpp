@@ -106,11 +106,11 @@ void classify(FlowParagraph& paragraph, float columnLeft, float columnRight) {
         std::nth_element(pitches.begin(), pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2),
                          pitches.end());
         paragraph.lineSpacing = pitches[pitches.size() / 2];
-        // Every line but the last reaches the column's right edge: justified when they end
-        // together there.
-        float earliestEnd = columnRight;
+        // Justified when every line but the last ends together at the paragraph's right edge (an
+        // indented quotation ends short of the column's).
+        float earliestEnd = paragraph.right;
         for (std::size_t i = 0; i + 1 < lines.size(); ++i) earliestEnd = std::min(earliestEnd, lines[i].right);
-        paragraph.alignment = columnRight - earliestEnd <= 0.5f * em ? Alignment::Justified : Alignment::Left;
+        paragraph.alignment = paragraph.right - earliestEnd <= 0.5f * em ? Alignment::Justified : Alignment::Left;
         return;
     }
     paragraph.lineSpacing = 1.15f * em;

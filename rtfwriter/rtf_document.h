@@ -60,7 +60,7 @@ private:
                                     bool inCell = false, bool endsCell = false);
     std::int64_t writeFlowTable(const flow::FlowTable& table, std::int64_t marginLeft, std::int64_t cursor);
     void writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen,
-                          std::int64_t room);
+                          std::int64_t room, double share);
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex);
     // A picture shape, twips: the box it shows in on the page, the goal size of the whole picture

@@ -18,6 +18,8 @@ std::string number(std::int64_t value) { return std::to_string(value); }
 // A little room beyond the right edge of the text, so that a line as long as in the PDF is not
 // wrapped by rounding; too little for another word to fit.
 constexpr std::int64_t kRightSlackTwips = 40;
+// How long a line that runs on into the next is set, as a share of its length in the PDF.
+constexpr double kRunOnShare = 0.985;
 // Room kept below the last line of a page for the word processor's rounding.
 constexpr std::int64_t kFootRoomTwips = 30;
 
@@ -69,16 +71,17 @@ std::string RtfDocument::sectionHead(std::int64_t width, std::int64_t height, co
 
 // A line of the PDF, as long as there (rounded down: a line a fraction longer would push its last
 // word onto the next) and no longer than `room` twips, so that a line running off the page does
-// not wrap onto lines the page has no room for.
+// not wrap onto lines the page has no room for. A line that runs on into the next is set a
+// little shorter still (`share` of its length): the word processor's rounding of scaled glyphs
+// must not push its last word on, and justification spreads it to the edge again.
 void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen,
-                                   std::int64_t room) {
-    WriterTextLine measured;
-    const WriterTextLine* fitted = &line;
-    if (room > 0 && line.width * kTwipsPerUnit > static_cast<double>(room)) {
-        measured = line;
+                                   std::int64_t room, double share) {
+    WriterTextLine measured = line;
+    measured.width = static_cast<float>(line.width * share);
+    if (room > 0 && measured.width * kTwipsPerUnit > static_cast<double>(room)) {
         measured.width = static_cast<float>(static_cast<double>(room) / kTwipsPerUnit);
-        fitted = &measured;
     }
+    const WriterTextLine* fitted = &measured;
     std::string fitting;
     if (std::optional<LineFit> fit = fitLine(faces_, detail, *fitted)) {
         if (fit->ratio < 1) {
@@ -182,7 +185,8 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
             const bool last = p + 1 == line.pieces.size();
             const std::int64_t start = std::max(unitsToTwips(line.pieces[p].left), columnLeft + leftIndent);
             writeFlowingLine(*line.pieces[p].detail, *line.pieces[p].line, joined && last,
-                             last ? columnRight - rightIndent - start : 0);
+                             last ? columnRight - rightIndent - start : 0,
+                             paragraph.lines.size() > 1 && i + 1 < paragraph.lines.size() ? kRunOnShare : 1.0);
         }
         if (i + 1 < paragraph.lines.size() && !joined && !endsWithSpace(*line.pieces.back().line)) buffer_ += " ";
     }
