@@ -19,6 +19,8 @@ constexpr float kNear = 6;
 constexpr std::size_t kFewestShapes = 8;
 // A figure covers less than this share of the page: more is the page's background.
 constexpr double kLargestShare = 0.6;
+// A label's size is less than this share of the page's running text.
+constexpr float kLabelShare = 0.85f;
 
 std::size_t findRoot(std::vector<std::size_t>& parent, std::size_t i) {
     while (parent[i] != i) i = parent[i] = parent[parent[i]];
@@ -94,18 +96,34 @@ std::vector<std::size_t> figureLabelBlocks(const WriterPage& page, const std::ve
                   figures.end());
     std::vector<std::size_t> labels;
     if (figures.empty()) return labels;
+    // A label is smaller than the page's running text: text of that size on a panel or in the
+    // cells of a grid is running text and flows.
+    struct Candidate {
+        std::size_t record;
+        float x, y, size;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<float> sizes;
     for (std::size_t i = 0; i + 1 < page.records.size(); ++i) {
         const WriterTextBlock* block = page.records[i].kind == kWriterTextBlock ? page.records[i].textBlock() : nullptr;
         const WriterTextDetail* detail =
             page.records[i + 1].kind == kWriterTextDetail ? page.records[i + 1].textDetail() : nullptr;
         if (!block || !detail || (block->flags & kTextInTextBox) || block->text.empty() || detail->lines.empty()) continue;
         const WriterTextLine& line = detail->lines.front();
-        const float x = line.x + line.width / 2;
-        const float y = line.baseline - 0.3f * (line.spans.empty() ? 0.0f : line.spans.front().size);
-        const bool onFigure = std::any_of(figures.begin(), figures.end(), [x, y](const Box& box) {
-            return x > box.left && x < box.right && y > box.top && y < box.bottom;
+        float size = 0;
+        for (const WriterTextSpan& span : line.spans) size = std::max(size, span.size);
+        candidates.push_back({i, line.x + line.width / 2, line.baseline - 0.3f * size, size});
+        sizes.push_back(size);
+    }
+    if (sizes.empty()) return labels;
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    const float running = sizes[sizes.size() / 2];
+    for (const Candidate& c : candidates) {
+        if (c.size >= kLabelShare * running) continue;
+        const bool onFigure = std::any_of(figures.begin(), figures.end(), [&c](const Box& box) {
+            return c.x > box.left && c.x < box.right && c.y > box.top && c.y < box.bottom;
         });
-        if (onFigure) labels.push_back(i);
+        if (onFigure) labels.push_back(c.record);
     }
     return labels;
 }

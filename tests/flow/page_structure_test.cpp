@@ -280,12 +280,13 @@ void addFilledRectangle(WriterPage& page, float left, float top, float right, fl
 TEST(FlowStructure, TheLabelsOfAChartKeepTheirPlace) {
     WriterPage page;
     letterSize(page);
-    // A bar chart: ten bars on an axis, a label over the chart; a band behind a heading elsewhere.
+    // A bar chart: ten bars on an axis, labels over the chart; a band behind a heading elsewhere.
     for (int i = 0; i < 10; ++i) addFilledRectangle(page, 400 + 60 * i, 800 - 30 * i, 450 + 60 * i, 1000);
     addFilledRectangle(page, 390, 1000, 1010, 1003);
     addFilledRectangle(page, kLeft, 1450, kRight, 1530);
     addLine(page, kLeft, 600, kRight - kLeft, "Text above the chart");
-    addLine(page, 500, 900, 200, "Bar label");
+    addLine(page, 500, 900, 200, "Bar label", 28);  // smaller than the running text
+    addLine(page, 800, 760, 150, "Note");           // as large as the running text: it flows
     addLine(page, kLeft, 1500, 600, "Heading on a band");
     const PageStructure structure = buildPageStructure(page);
     ASSERT_EQ(structure.boxedText.size(), 1u);
@@ -296,7 +297,7 @@ TEST(FlowStructure, TheLabelsOfAChartKeepTheirPlace) {
     for (const FlowBand& band : structure.bands)
         for (const FlowColumn& column : band.columns)
             for (const std::string& text : textsOf(column)) flowing.push_back(text);
-    EXPECT_EQ(flowing, (std::vector<std::string>{"Text above the chart", "Heading on a band"}));
+    EXPECT_EQ(flowing, (std::vector<std::string>{"Text above the chart", "Note", "Heading on a band"}));
 }
 
 }  // namespace
