@@ -131,7 +131,8 @@ TEST(FlowStructure, TwoColumnsReadColumnByColumnBetweenFullWidthBands) {
     addLine(page, 800, 250, 510, "Title across the page");
     for (int i = 0; i < 8; ++i) {
         const float baseline = 400 + i * kPitch;
-        addLine(page, kLeft, baseline, gutterLeft - kLeft, "left " + std::to_string(i));
+        // One line reaches a little into the gutter (a hanging comma): it still keeps to its column.
+        addLine(page, kLeft, baseline, gutterLeft - kLeft + (i == 3 ? 12 : 0), "left " + std::to_string(i));
         addLine(page, gutterRight, baseline, kRight - gutterRight, "right " + std::to_string(i));
     }
     addLine(page, kLeft, 1000, kRight - kLeft, "A closing line across both columns");
