@@ -184,7 +184,7 @@ TEST_F(DumpLayout, UsesTheSettingsBesideTheProgram) {
     ASSERT_EQ(result.status, 0) << result.errors;
     ASSERT_GE(result.lines.size(), 2u);
     EXPECT_EQ(field(result.lines[0], "width"), "4220");   // 612 points at zoom 200
-    EXPECT_EQ(field(result.lines[0], "height"), "6554");  // 792 points at zoom 200, times 1.2
+    EXPECT_EQ(field(result.lines[0], "height"), "5462");  // 792 points at zoom 200: flowing text keeps the page size
     EXPECT_EQ(result.lines[1].rfind("{\"kind\":1,", 0), 0u) << result.lines[1];
     EXPECT_EQ(field(result.lines[1], "flags"), "0");
     EXPECT_EQ(result.lines[2].rfind("{\"kind\":5,", 0), 0u) << result.lines[2];
