@@ -18,8 +18,11 @@ constexpr std::int64_t kSmallestPageTwips = 20;
 // Coordinates further out than this cannot be meant and would overflow RTF's 32-bit numbers.
 constexpr std::int64_t kFarthestTwips = 1000000;
 
+// Geometry worked out from coordinates near the float range (a dash laid along a segment of
+// astronomical length) can come to no number at all: that is no place either, and reads as 0.
 inline std::int64_t unitsToTwips(double units) {
     double twips = std::round(units * kTwipsPerUnit);
+    if (std::isnan(twips)) return 0;
     return static_cast<std::int64_t>(std::clamp(twips, double(-kFarthestTwips), double(kFarthestTwips)));
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "platform/code_page.h"
 #include "platform/process_runner.h"
 #include "rtfwriter/line_path.h"
+#include "rtfwriter/rtf_units.h"
 #include "rtfwriter/rtf_conversion.h"
 #include "rtfwriter/rtf_text.h"
 #include "tests/support/sample_jpegs.h"
@@ -85,6 +88,23 @@ std::vector<long> values(const std::string& rtf, const std::string& word) {
 void expectNear(const std::vector<long>& actual, const std::vector<long>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 10) << "item " << i;
+}
+
+// Positions worked out from coordinates near the float range can be infinite or no number at all:
+// they are clamped to the farthest place RTF's numbers hold, and no number reads as 0.
+TEST(RtfUnitsTest, UnitsToTwipsClampsInfinitiesAndReadsNoNumberAsZero) {
+    struct Case {
+        double units;
+        std::int64_t twips;
+    };
+    const Case cases[] = {
+        {100, 580},
+        {std::numeric_limits<double>::infinity(), kFarthestTwips},
+        {-std::numeric_limits<double>::infinity(), -kFarthestTwips},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {3e38, kFarthestTwips},
+    };
+    for (const Case& c : cases) EXPECT_EQ(unitsToTwips(c.units), c.twips) << c.units;
 }
 
 TEST(RtfDocumentTest, EachWriterPageIsOneSectionWithItsSizeAndZeroMargins) {
