@@ -18,12 +18,6 @@ float medianSize(const std::vector<FlowLine>& rows) {
     return std::max(sizes[sizes.size() / 2], 1.0f);
 }
 
-bool crossesAny(const FlowLine& row, const std::vector<Gutter>& gutters) {
-    return std::any_of(row.pieces.begin(), row.pieces.end(), [&gutters](const LinePiece& piece) {
-        return std::any_of(gutters.begin(), gutters.end(), [&piece](const Gutter& g) { return crossesGutter(piece, g); });
-    });
-}
-
 // How a column between two x positions is filled by the rows that do not cross its edges: the
 // number of rows with text in it, and the median share of its width their text covers.
 struct ColumnFill {
@@ -36,7 +30,7 @@ ColumnFill fillBetween(const std::vector<FlowLine>& rows, float left, float righ
     std::vector<float> shares;
     const float width = std::max(right - left, 1.0f);
     for (const FlowLine& row : rows) {
-        if (crossesAny(row, gutters)) continue;
+        if (crossesAnyGutter(row, gutters)) continue;
         float covered = 0;
         for (const LinePiece& piece : row.pieces) {
             if (piece.right <= left || piece.left >= right) continue;
@@ -57,6 +51,12 @@ ColumnFill fillBetween(const std::vector<FlowLine>& rows, float left, float righ
 bool crossesGutter(const LinePiece& piece, const Gutter& gutter) {
     const float reach = std::max(0.5f, 0.3f * (gutter.second - gutter.first));
     return piece.left < gutter.second - reach && piece.right > gutter.first + reach;
+}
+
+bool crossesAnyGutter(const FlowLine& row, const std::vector<Gutter>& gutters) {
+    return std::any_of(row.pieces.begin(), row.pieces.end(), [&gutters](const LinePiece& piece) {
+        return std::any_of(gutters.begin(), gutters.end(), [&piece](const Gutter& g) { return crossesGutter(piece, g); });
+    });
 }
 
 // A gutter is a run of x that at most a quarter of the rows cross (titles, authors, text across the

@@ -8,13 +8,6 @@ namespace {
 
 using Gutter = std::pair<float, float>;
 
-bool crossesAny(const FlowLine& row, const std::vector<Gutter>& gutters) {
-    for (const LinePiece& piece : row.pieces)
-        for (const Gutter& g : gutters)
-            if (crossesGutter(piece, g)) return true;
-    return false;
-}
-
 // A stretch of consecutive rows and the gutters that divide it.
 struct RowRun {
     std::size_t first = 0, end = 0;
@@ -72,19 +65,7 @@ FlowBand bandOf(const std::vector<FlowLine>& rows, const RowRun& run, float text
             const float centre = (piece.left + piece.right) / 2;
             std::size_t c = 0;
             while (c + 1 < columns && centre > edges[2 * c + 1]) ++c;
-            FlowLine& part = parts[c];
-            if (part.pieces.empty()) {
-                part.left = piece.left;
-                part.right = piece.right;
-            }
-            // The line's baseline is that of its largest text.
-            if (piece.size > part.size) {
-                part.size = piece.size;
-                part.baseline = piece.baseline;
-            }
-            part.left = std::min(part.left, piece.left);
-            part.right = std::max(part.right, piece.right);
-            part.pieces.push_back(piece);
+            addPiece(parts[c], piece);
         }
         for (std::size_t c = 0; c < columns; ++c) {
             if (!parts[c].pieces.empty()) lines[c].push_back(std::move(parts[c]));
@@ -207,9 +188,9 @@ PageStructure buildPageStructure(const WriterPage& page) {
     std::vector<RowRun> runs;
     if (first == 1) runs.push_back({0, 1, {}});
     for (std::size_t r = first; r < end;) {
-        const bool columnar = !gutters.empty() && !crossesAny(rows[r], gutters);
+        const bool columnar = !gutters.empty() && !crossesAnyGutter(rows[r], gutters);
         std::size_t stop = r + 1;
-        while (stop < end && (!gutters.empty() && !crossesAny(rows[stop], gutters)) == columnar &&
+        while (stop < end && (!gutters.empty() && !crossesAnyGutter(rows[stop], gutters)) == columnar &&
                segment[stop] == segment[r]) {
             ++stop;
         }

@@ -105,6 +105,11 @@ std::vector<std::size_t> figureLabelBlocks(const WriterPage& page, const std::ve
 // Whether a piece of text runs across a gutter: more than reaching into it, as a line a little
 // longer than the rest of its column (a hanging comma, a tight justification) does.
 bool crossesGutter(const LinePiece& piece, const std::pair<float, float>& gutter);
+// Whether a piece of the row crosses one of the gutters.
+bool crossesAnyGutter(const FlowLine& row, const std::vector<std::pair<float, float>>& gutters);
+// Adds a piece to a line (a row, or the part of a row in one column or cell): the line reaches as
+// far as its pieces, and its baseline and size are those of its largest text.
+void addPiece(FlowLine& line, const LinePiece& piece);
 // The lines of one column, top to bottom, as paragraphs.
 std::vector<FlowParagraph> paragraphsOf(const std::vector<FlowLine>& lines, float columnLeft, float columnRight);
 

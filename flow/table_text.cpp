@@ -67,18 +67,7 @@ std::vector<FlowTable> tablesWithText(const WriterPage& page, std::vector<FlowLi
                     kept.push_back(piece);
                     continue;
                 }
-                FlowLine& part = parts[slot(grid.columnEdges, pieceX(piece))];
-                if (part.pieces.empty()) {
-                    part.left = piece.left;
-                    part.right = piece.right;
-                }
-                if (piece.size > part.size) {
-                    part.size = piece.size;
-                    part.baseline = piece.baseline;
-                }
-                part.left = std::min(part.left, piece.left);
-                part.right = std::max(part.right, piece.right);
-                part.pieces.push_back(piece);
+                addPiece(parts[slot(grid.columnEdges, pieceX(piece))], piece);
             }
             for (std::size_t c = 0; c < columns; ++c) {
                 if (!parts[c].pieces.empty()) cellLines[r * columns + c].push_back(std::move(parts[c]));

@@ -20,8 +20,8 @@ bool upright(const WriterTextDetail& detail) { return std::fabs(detail.angle) < 
 // less than 0.9 em from the row's. A superscript or a smaller face on the same line joins, and so
 // does text beside it on a baseline a little apart (the next column, a sidebar): as lines of their
 // own, the two would take two lines' height where the page has room for one.
-bool joinsRow(const FlowLine& row, const LinePiece& piece, float baseline, float size) {
-    if (std::fabs(baseline - row.baseline) >= 0.9f * std::max(size, row.size)) return false;
+bool joinsRow(const FlowLine& row, const LinePiece& piece) {
+    if (std::fabs(piece.baseline - row.baseline) >= 0.9f * std::max(piece.size, row.size)) return false;
     return std::none_of(row.pieces.begin(), row.pieces.end(), [&piece](const LinePiece& other) {
         return piece.left < other.right && other.left < piece.right;
     });
@@ -29,13 +29,22 @@ bool joinsRow(const FlowLine& row, const LinePiece& piece, float baseline, float
 
 }  // namespace
 
+void addPiece(FlowLine& line, const LinePiece& piece) {
+    if (line.pieces.empty()) {
+        line.left = piece.left;
+        line.right = piece.right;
+    }
+    if (piece.size > line.size) {
+        line.size = piece.size;
+        line.baseline = piece.baseline;
+    }
+    line.left = std::min(line.left, piece.left);
+    line.right = std::max(line.right, piece.right);
+    line.pieces.push_back(piece);
+}
+
 std::vector<FlowLine> textRows(const WriterPage& page, const std::vector<std::size_t>& leftOut) {
-    struct Placed {
-        LinePiece piece;
-        float baseline;
-        float size;
-    };
-    std::vector<Placed> placed;
+    std::vector<LinePiece> placed;
     for (std::size_t i = 0; i + 1 < page.records.size(); ++i) {
         const WriterTextBlock* block = page.records[i].kind == kWriterTextBlock ? page.records[i].textBlock() : nullptr;
         if (!block || (block->flags & kTextInTextBox) || block->text.empty()) continue;
@@ -52,34 +61,23 @@ std::vector<FlowLine> textRows(const WriterPage& page, const std::vector<std::si
                                 line.x + line.width > 0;
             if (!onPage) continue;
             const float positive = size > 0 ? size : 1;
-            placed.push_back({LinePiece{detail, &line, line.x, line.x + std::max(line.width, 0.0f), line.baseline, positive},
-                              line.baseline, positive});
+            placed.push_back({detail, &line, line.x, line.x + std::max(line.width, 0.0f), line.baseline, positive});
         }
     }
     std::stable_sort(placed.begin(), placed.end(),
-                     [](const Placed& a, const Placed& b) { return a.baseline < b.baseline; });
+                     [](const LinePiece& a, const LinePiece& b) { return a.baseline < b.baseline; });
 
     std::vector<FlowLine> rows;
-    for (const Placed& p : placed) {
+    for (const LinePiece& piece : placed) {
         // A piece may join one of the last few rows: pieces of one line come in any order of their
         // baselines when sizes differ.
         FlowLine* target = nullptr;
         for (std::size_t back = 0; back < std::min<std::size_t>(rows.size(), 3) && !target; ++back) {
             FlowLine& row = rows[rows.size() - 1 - back];
-            if (joinsRow(row, p.piece, p.baseline, p.size)) target = &row;
+            if (joinsRow(row, piece)) target = &row;
         }
-        if (!target) {
-            rows.push_back(FlowLine{p.piece.left, p.piece.right, p.baseline, p.size, {}});
-            target = &rows.back();
-        }
-        // The row's baseline is that of its largest text.
-        if (p.size > target->size) {
-            target->size = p.size;
-            target->baseline = p.baseline;
-        }
-        target->left = std::min(target->left, p.piece.left);
-        target->right = std::max(target->right, p.piece.right);
-        target->pieces.push_back(p.piece);
+        if (!target) target = &rows.emplace_back();
+        addPiece(*target, piece);
     }
     for (FlowLine& row : rows) {
         std::sort(row.pieces.begin(), row.pieces.end(),
