@@ -7,6 +7,7 @@
 #include "output/writer_units.h"
 #include "platform/code_page.h"
 #include "tests/rtfwriter/office_readback.h"
+#include "tests/rtfwriter/pdf_pages.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/sample_jpegs.h"
 
@@ -18,29 +19,7 @@ using test::kAscent;
 class EndToEndTest : public test::OfficeReadback {
 protected:
     // Extracts and lays out every page of the PDF like a conversion with default settings.
-    std::unique_ptr<WriterPage> convert(const std::string& pdfPath) {
-        EngineDocument* document = engineOpenDocument(pdfPath.c_str(), "", "", 72);
-        EXPECT_NE(document, nullptr);
-        if (!document) return nullptr;
-        const ConvertSettings settings;
-        std::unique_ptr<WriterPage> first;
-        WriterPage* last = nullptr;
-        for (int number = 1; number <= engineGetPageCount(document); ++number) {
-            auto page = std::make_unique<WriterPage>();
-            PageContent* content = engineExtractPage(document, number);
-            EXPECT_NE(content, nullptr);
-            if (content) {
-                layoutPage(*page, *content, zoomScaleFromPageZoom(settings.pageZoom), settings);
-                engineFreePage(content);
-            }
-            WriterPage* added = page.get();
-            if (last) last->next = std::move(page);
-            else first = std::move(page);
-            last = added;
-        }
-        engineCloseDocument(document);
-        return first;
-    }
+    std::unique_ptr<WriterPage> convert(const std::string& pdfPath) { return test::layOutPdf(pdfPath, ConvertSettings{}); }
 };
 
 struct Placed {

@@ -10,6 +10,7 @@
 #include "platform/code_page.h"
 #include "settings/convert_settings.h"
 #include "tests/rtfwriter/office_readback.h"
+#include "tests/rtfwriter/pdf_pages.h"
 #include "tests/support/pdf_builder.h"
 
 namespace quillmark {
@@ -49,29 +50,11 @@ std::string numberedWords(const std::string& stem, int count) {
 
 class FlowEndToEndTest : public test::OfficeReadback {
 protected:
+    // Extracts and lays out every page of the PDF like a conversion with Use Text Box off.
     std::unique_ptr<WriterPage> convert(const std::string& pdfPath) {
-        EngineDocument* document = engineOpenDocument(pdfPath.c_str(), "", "", 72);
-        EXPECT_NE(document, nullptr);
-        if (!document) return nullptr;
         ConvertSettings settings;
         settings.useTextBox = 0;
-        std::unique_ptr<WriterPage> first;
-        WriterPage* last = nullptr;
-        for (int number = 1; number <= engineGetPageCount(document); ++number) {
-            auto page = std::make_unique<WriterPage>();
-            PageContent* content = engineExtractPage(document, number);
-            EXPECT_NE(content, nullptr);
-            if (content) {
-                layoutPage(*page, *content, zoomScaleFromPageZoom(settings.pageZoom), settings);
-                engineFreePage(content);
-            }
-            WriterPage* added = page.get();
-            if (last) last->next = std::move(page);
-            else first = std::move(page);
-            last = added;
-        }
-        engineCloseDocument(document);
-        return first;
+        return test::layOutPdf(pdfPath, settings);
     }
 
     // The documents as the user gets them: RTF saved as .doc by the office suite, then that file

@@ -8,6 +8,7 @@
 #include "output/page_layout.h"
 #include "output/writer_units.h"
 #include "tests/rtfwriter/office_readback.h"
+#include "tests/rtfwriter/pdf_pages.h"
 #include "tests/support/pdf_builder.h"
 
 namespace quillmark {
@@ -61,21 +62,7 @@ test::PdfImageSpec magentaImage() {
 
 class GraphicsEndToEndTest : public test::OfficeReadback {
 protected:
-    std::unique_ptr<WriterPage> convert(const std::string& pdfPath) {
-        EngineDocument* document = engineOpenDocument(pdfPath.c_str(), "", "", 72);
-        EXPECT_NE(document, nullptr);
-        if (!document) return nullptr;
-        const ConvertSettings settings;
-        auto page = std::make_unique<WriterPage>();
-        PageContent* content = engineExtractPage(document, 1);
-        EXPECT_NE(content, nullptr);
-        if (content) {
-            layoutPage(*page, *content, zoomScaleFromPageZoom(settings.pageZoom), settings);
-            engineFreePage(content);
-        }
-        engineCloseDocument(document);
-        return page;
-    }
+    std::unique_ptr<WriterPage> convert(const std::string& pdfPath) { return test::layOutPdf(pdfPath, ConvertSettings{}); }
 };
 
 TEST_F(GraphicsEndToEndTest, FillsCurvesHolesAndPaintingOrderComeBack) {
