@@ -704,21 +704,6 @@ void RtfDocument::writePage(const WriterPage& page) {
     std::int64_t height = pageTwips(page.height);
     buffer_.clear();
 
-    // Flowing text with its detail is set as bands of columns of paragraphs; the page's section
-    // has the margins of that text and, when the page starts with columns and has no drawing
-    // objects to anchor first, the first band's columns.
-    bool hasFlowing = false;
-    for (const WriterRecord& record : page.records) {
-        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
-        hasFlowing = hasFlowing || (block && !block->text.empty() && !inTextBox(*block));
-    }
-    const flow::PageStructure structure = hasFlowing ? flow::buildPageStructure(page) : flow::PageStructure{};
-    const bool structured = !structure.bands.empty();
-
-    if (pageNumber_ > 1) buffer_ += "\\sect\n";
-    buffer_ += (structured ? sectionHead(width, height, &structure, nullptr) : sectionHead(width, height, nullptr, nullptr)) +
-               "\\sbkpage\n";
-
     // Pictures, lines and text boxes are anchored in one small paragraph at the top of the page and
     // placed relative to the page; flowing blocks follow as paragraphs.
     bool anyFlowing = false;
@@ -738,6 +723,14 @@ void RtfDocument::writePage(const WriterPage& page) {
             anyShape = true;
         }
     }
+    // Flowing text with its detail is set as bands of columns of paragraphs; the page's section
+    // has the margins of that text.
+    const flow::PageStructure structure = anyFlowing ? flow::buildPageStructure(page) : flow::PageStructure{};
+    const bool structured = !structure.bands.empty();
+
+    if (pageNumber_ > 1) buffer_ += "\\sect\n";
+    buffer_ += sectionHead(width, height, structured ? &structure : nullptr, nullptr) + "\\sbkpage\n";
+
     // Graphics lie behind flowing text; on a page whose text is all in text boxes they share the
     // layer of the boxes, which come after them. Saved as .doc and read back, the office suite keeps
     // the order of that layer on every page, where beyond the first page it stacks the pictures
@@ -789,7 +782,7 @@ void RtfDocument::writePage(const WriterPage& page) {
         buffer_ += "\\par\n";
     }
     if (structured) {
-        writeFlowBands(structure, width, height, anyShape || !anyFlowing ? 20 : 0, false);
+        writeFlowBands(structure, width, height, anyShape || !anyFlowing ? 20 : 0);
         out_ << buffer_;
         buffer_.clear();
         return;

@@ -54,7 +54,7 @@ private:
     std::string sectionHead(std::int64_t width, std::int64_t height, const flow::PageStructure* structure,
                             const flow::FlowBand* band) const;
     void writeFlowBands(const flow::PageStructure& structure, std::int64_t width, std::int64_t height,
-                        std::int64_t cursor, bool pageSectionHasColumns);
+                        std::int64_t cursor);
     std::int64_t writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
                                     std::int64_t columnRight, std::int64_t cursor, const flow::FlowParagraph* next,
                                     bool inCell = false, bool endsCell = false);

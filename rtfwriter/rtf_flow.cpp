@@ -38,6 +38,16 @@ WriterTextLine withoutFinalHyphen(const WriterTextLine& line) {
     return cut;
 }
 
+// The section's margins, twips: the extent of the page's flowing text, with a little room to
+// spare on the right.
+struct Margins {
+    std::int64_t left = 0, right = 0;
+};
+Margins marginsOf(const flow::PageStructure& structure, std::int64_t width) {
+    return {std::clamp<std::int64_t>(unitsToTwips(structure.textLeft), 0, width / 2),
+            std::clamp<std::int64_t>(width - unitsToTwips(structure.textRight) - kRightSlackTwips, 0, width / 2)};
+}
+
 bool endsWithSpace(const WriterTextLine& line) {
     return !line.spans.empty() && !line.spans.back().text.empty() && line.spans.back().text.back() == ' ';
 }
@@ -47,11 +57,7 @@ bool endsWithSpace(const WriterTextLine& line) {
 std::string RtfDocument::sectionHead(std::int64_t width, std::int64_t height, const flow::PageStructure* structure,
                                      const flow::FlowBand* band) const {
     std::string head = "\\sectd\\pgwsxn" + number(width) + "\\pghsxn" + number(height);
-    std::int64_t left = 0, right = 0;
-    if (structure) {
-        left = std::clamp<std::int64_t>(unitsToTwips(structure->textLeft), 0, width / 2);
-        right = std::clamp<std::int64_t>(width - unitsToTwips(structure->textRight) - kRightSlackTwips, 0, width / 2);
-    }
+    const auto [left, right] = structure ? marginsOf(*structure, width) : Margins{};
     head += "\\marglsxn" + number(left) + "\\margrsxn" + number(right) + "\\margtsxn0\\margbsxn0\\headery0\\footery0";
     if (band && band->columns.size() > 1) {
         // Each column as wide as its text, the first from the left margin, the last to the right one.
@@ -195,16 +201,16 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
     return std::max(top, cursor) + height;
 }
 
-// The bands of the page from `cursor` (twips from the top of the page) on. The first band with
-// one column continues the page's section; every other band opens a continuous section of its
-// own columns.
+// The bands of the page from `cursor` (twips from the top of the page) on. Bands of one column
+// continue the page's section; a band of columns, and the band after it, open a continuous section
+// of their own columns.
 void RtfDocument::writeFlowBands(const flow::PageStructure& structure, std::int64_t width, std::int64_t height,
-                                 std::int64_t cursor, bool pageSectionHasColumns) {
-    bool sectionHasColumns = pageSectionHasColumns;
+                                 std::int64_t cursor) {
+    bool sectionHasColumns = false;
     flowPageHeight_ = height;
-    const std::int64_t left = std::clamp<std::int64_t>(unitsToTwips(structure.textLeft), 0, width / 2);
-    const std::int64_t right =
-        width - std::clamp<std::int64_t>(width - unitsToTwips(structure.textRight) - kRightSlackTwips, 0, width / 2);
+    const Margins margins = marginsOf(structure, width);
+    const std::int64_t left = margins.left;
+    const std::int64_t right = width - margins.right;
     for (std::size_t b = 0; b < structure.bands.size(); ++b) {
         const flow::FlowBand& band = structure.bands[b];
         const bool columns = band.columns.size() > 1;
@@ -214,9 +220,7 @@ void RtfDocument::writeFlowBands(const flow::PageStructure& structure, std::int6
                 buffer_ += "\\pard\\plain\\sl-20\\slmult0\\fs2\\par\n";
                 cursor = 20;
             }
-            if (b > 0 || columns != pageSectionHasColumns) {
-                buffer_ += "\\sect" + sectionHead(width, height, &structure, &band) + "\\sbknone\n";
-            }
+            buffer_ += "\\sect" + sectionHead(width, height, &structure, &band) + "\\sbknone\n";
             sectionHasColumns = columns;
         }
         if (!band.table.empty()) {
