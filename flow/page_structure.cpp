@@ -72,7 +72,6 @@ FlowBand bandOf(const std::vector<FlowLine>& rows, const RowRun& run, float text
         }
     }
     band.top = rows[run.first].baseline - rows[run.first].size;
-    band.bottom = rows[run.end - 1].baseline + 0.25f * rows[run.end - 1].size;
     for (std::size_t c = 0; c < columns; ++c) {
         FlowColumn column;
         column.left = edges[2 * c];
@@ -88,7 +87,6 @@ FlowBand bandOf(const std::vector<FlowLine>& rows, const RowRun& run, float text
         }
         for (const FlowLine& line : lines[c]) {
             band.top = std::min(band.top, line.baseline - line.size);
-            band.bottom = std::max(band.bottom, line.baseline + 0.25f * line.size);
         }
         column.paragraphs = paragraphsOf(lines[c], column.left, column.right);
         band.columns.push_back(std::move(column));
@@ -208,7 +206,6 @@ PageStructure buildPageStructure(const WriterPage& page) {
     for (FlowTable& table : tables) {
         FlowBand band;
         band.top = table.grid.rowEdges.front();
-        band.bottom = table.grid.rowEdges.back();
         band.table.push_back(std::move(table));
         auto below = std::find_if(structure.bands.begin(), structure.bands.end(),
                                   [&band](const FlowBand& other) { return other.top > band.top; });

@@ -65,7 +65,6 @@ struct FlowTable {
 // A stretch of the page from top to bottom whose text lies in the same columns, or a table.
 struct FlowBand {
     float top = 0;     // the top of its first line, or the table's top rule
-    float bottom = 0;  // the baseline of its last line plus a descent, or the table's bottom rule
     std::vector<FlowColumn> columns;  // none for a table
     std::vector<FlowTable> table;     // one for a table, else none
 };
