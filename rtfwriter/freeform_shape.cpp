@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rtfwriter/rtf_units.h"
+#include "output/word_units.h"
 
 namespace quillmark::rtf {
 namespace {

@@ -16,8 +16,8 @@ ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader&
     ConversionResult result;
     try {
         RtfTextEncoder text = RtfTextEncoder::forProcessCodePage();
-        FontCatalogue faces;
-        RtfDocument document(out, text, faces.problem().empty() ? &faces : nullptr);
+        faces::FontCatalogue installed;
+        RtfDocument document(out, text, installed.problem().empty() ? &installed : nullptr);
         // The first pass checks the whole file and collects the text colours; pictures are only
         // needed in the second.
         firstPass.setSkipPictureData(true);
@@ -37,7 +37,7 @@ ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader&
         document.finish();
         result.warnings = document.warnings();
         if (!faces.problem().empty()) {
-            result.warnings += "the PDF's faces were not matched to installed ones: " + faces.problem() + "\n";
+            result.warnings += "the PDF's faces were not matched to installed ones: " + installed.problem() + "\n";
         }
         result.ok = true;
     } catch (const std::bad_alloc&) {

@@ -6,8 +6,8 @@
 
 #include "output/png_encoder.h"
 #include "rtfwriter/freeform_shape.h"
-#include "rtfwriter/line_fit.h"
-#include "rtfwriter/rtf_units.h"
+#include "faces/line_fit.h"
+#include "output/word_units.h"
 
 namespace quillmark::rtf {
 namespace {
@@ -83,7 +83,7 @@ void RtfDocument::collectColours(const WriterPage& page) {
             for (const WriterFace& face : detail->faces) {
                 FaceClass faceClass = face.faceClass;
                 if (faces_) {
-                    const InstalledFace& installed = faces_->match(FaceRequest{face.family, face.faceClass, false, false});
+                    const faces::InstalledFace& installed = faces_->match(faces::FaceRequest{face.family, face.faceClass, false, false});
                     if (installed.found) faceClass = installed.faceClass;
                 }
                 fonts_.emplace(installedFamily(face), FontEntry{0, faceClass});
@@ -204,7 +204,7 @@ void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWi
 std::string RtfDocument::installedFamily(const WriterFace& face) const {
     std::string name = face.family;
     if (faces_) {
-        const InstalledFace& installed = faces_->match(FaceRequest{face.family, face.faceClass, false, false});
+        const faces::InstalledFace& installed = faces_->match(faces::FaceRequest{face.family, face.faceClass, false, false});
         if (installed.found) name = installed.family;
     }
     std::string family;
@@ -234,7 +234,7 @@ std::string RtfDocument::spanFormat(const WriterTextDetail& detail, const Writer
 void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting) {
     std::string spacing;
     if (fitting != LineFitting::None) {
-        if (std::optional<LineFit> fit = fitLine(faces_, detail, line)) {
+        if (std::optional<faces::LineFit> fit = faces::fitLine(faces_, detail, line)) {
             if (fit->scalePercent != 100) spacing += "\\charscalex" + number(fit->scalePercent);
             if (fit->spacingTwips != 0 && fitting == LineFitting::Both) spacing += "\\expndtw" + number(fit->spacingTwips);
         }
@@ -284,7 +284,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         const double dx = (line.x - first.x) * kTwipsPerUnit;
         const double dy = (line.baseline - first.baseline) * kTwipsPerUnit;
         Placed p{dx * c - dy * s, dx * s + dy * c, lineSizeTwips(line), 0, 0};
-        const FaceHeights metrics = lineHeights(faces_, detail, line);
+        const faces::FaceHeights metrics = faces::lineHeights(faces_, detail, line);
         if (placed.empty()) {
             p.descent = metrics.descent * p.size;
         } else {
@@ -294,13 +294,13 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
             p.descent = (1 - ratio) * p.exactHeight;
         }
         minU = placed.empty() ? p.u : std::min(minU, p.u);
-        maxEnd = std::max(maxEnd, p.u + renderedWidthTwips(faces_, detail, line));
+        maxEnd = std::max(maxEnd, p.u + faces::renderedWidthTwips(faces_, detail, line));
         placed.push_back(p);
     }
     const std::int64_t firstSize = placed.front().size;
     const std::int64_t pad = std::max<std::int64_t>(firstSize / 4, kMinimumBoxTwips);
     const double boxLeft = minU - pad;
-    const double boxTop = -std::llround(lineHeights(faces_, detail, first).ascent * firstSize);
+    const double boxTop = -std::llround(faces::lineHeights(faces_, detail, first).ascent * firstSize);
     const double boxBottom = placed.back().v + placed.back().descent + kMinimumBoxTwips;
     // Room to the right: the text's own length and a margin for a face wider than the PDF's.
     // A turned box is a shape whose text the office suite centres across it, so it is as wide as

@@ -13,7 +13,7 @@
 
 #include "flow/page_structure.h"
 #include "output/writer_model.h"
-#include "rtfwriter/font_catalogue.h"
+#include "faces/font_catalogue.h"
 #include "rtfwriter/line_path.h"
 #include "rtfwriter/rtf_output.h"
 #include "rtfwriter/rtf_text.h"
@@ -23,10 +23,11 @@ namespace quillmark::rtf {
 
 class RtfDocument {
 public:
-    // faces: the installed faces that stand in for the PDF's and measure its lines; without them
-    // the font table names the PDF's faces and lines keep the word processor's own spacing.
-    RtfDocument(RtfOutput& out, RtfTextEncoder& text, FontCatalogue* faces = nullptr)
-        : out_(out), text_(text), faces_(faces) {}
+    // installedFaces: the installed faces that stand in for the PDF's and measure its lines;
+    // without them the font table names the PDF's faces and lines keep the word processor's own
+    // spacing.
+    RtfDocument(RtfOutput& out, RtfTextEncoder& text, faces::FontCatalogue* installedFaces = nullptr)
+        : out_(out), text_(text), faces_(installedFaces) {}
 
     // First pass: notes the text colours and faces of a page, and whether it holds pictures.
     void collectColours(const WriterPage& page);
@@ -91,7 +92,7 @@ private:
 
     RtfOutput& out_;
     RtfTextEncoder& text_;
-    FontCatalogue* faces_;
+    faces::FontCatalogue* faces_;
     std::map<std::uint32_t, int> colours_;  // colour -> index in the colour table (1-based)
     struct FontEntry {
         int index = 0;  // in the font table; 0 is the default face of text without detail

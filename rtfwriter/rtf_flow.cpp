@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rtfwriter/line_fit.h"
+#include "faces/line_fit.h"
 #include "rtfwriter/rtf_document.h"
-#include "rtfwriter/rtf_units.h"
+#include "output/word_units.h"
 
 namespace quillmark::rtf {
 namespace {
@@ -89,7 +89,7 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
     }
     const WriterTextLine* fitted = &measured;
     std::string fitting;
-    if (std::optional<LineFit> fit = fitLine(faces_, detail, *fitted)) {
+    if (std::optional<faces::LineFit> fit = faces::fitLine(faces_, detail, *fitted)) {
         if (fit->ratio < 1) {
             fitting += "\\charscalex" + number(static_cast<std::int64_t>(std::floor(fit->ratio * 100.0)));
         } else if (const auto spacing = static_cast<std::int64_t>(std::floor(fit->exactSpacingTwips)); spacing > 0) {
@@ -132,7 +132,7 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
     }
     // In a line of exact height the word processor splits the height between ascent and descent
     // in the proportion of the face's own.
-    const FaceHeights heights = lineHeights(faces_, *lead.detail, *lead.line);
+    const faces::FaceHeights heights = faces::lineHeights(faces_, *lead.detail, *lead.line);
     const double ratio = heights.ascent / std::max(heights.ascent + heights.descent, 0.01);
     std::int64_t top = unitsToTwips(first.baseline) - std::llround(ratio * static_cast<double>(spacing));
     // Text at the foot of the page (a running foot near the edge) must not reach past it, or the

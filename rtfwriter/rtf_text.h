@@ -8,10 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace quillmark::rtf {
+#include "faces/utf16.h"
 
-// UTF-8 to UTF-16; a malformed byte becomes U+FFFD.
-std::u16string utf8ToUtf16(std::string_view text);
+namespace quillmark::rtf {
 
 class RtfTextEncoder {
 public:

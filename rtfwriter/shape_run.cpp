@@ -2,7 +2,7 @@
 
 #include "output/shape_geometry.h"
 #include "output/writer_units.h"
-#include "rtfwriter/rtf_units.h"
+#include "output/word_units.h"
 
 namespace quillmark::rtf {
 namespace {

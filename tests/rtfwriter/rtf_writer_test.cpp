@@ -11,7 +11,7 @@
 #include "platform/code_page.h"
 #include "platform/process_runner.h"
 #include "rtfwriter/line_path.h"
-#include "rtfwriter/rtf_units.h"
+#include "output/word_units.h"
 #include "rtfwriter/rtf_conversion.h"
 #include "rtfwriter/rtf_text.h"
 #include "tests/support/sample_jpegs.h"

@@ -1,4 +1,4 @@
-#include "rtfwriter/font_catalogue.h"
+#include "faces/font_catalogue.h"
 
 #include "tests/support/temp_dir.h"
 
@@ -12,7 +12,7 @@
 // These tests read the fonts of scripts/packages.txt: Liberation (fonts-liberation2), DejaVu
 // (fonts-dejavu-core) and OpenSymbol (with the office suite).
 
-namespace quillmark::rtf {
+namespace quillmark::faces {
 namespace {
 
 const char* className(FaceClass faceClass) {
@@ -212,4 +212,4 @@ TEST(FontCatalogueConfiguration, WithoutFontsSaysWhyAndMeasuresNothing) {
 }
 
 }  // namespace
-}  // namespace quillmark::rtf
+}  // namespace quillmark::faces

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillmark::rtf {
+namespace quillmark::faces {
 
 // A face as the PDF names it.
 struct FaceRequest {
@@ -84,4 +84,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::faces

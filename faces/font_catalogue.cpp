@@ -1,4 +1,4 @@
-#include "rtfwriter/font_catalogue.h"
+#include "faces/font_catalogue.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillmark::rtf {
+namespace quillmark::faces {
 namespace {
 
 struct ConfigRelease {
@@ -445,9 +445,9 @@ std::optional<double> FontCatalogue::measure(const FaceRequest& request, std::u1
     return em * sizePoints;
 }
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::faces
 
-namespace quillmark::rtf {
+namespace quillmark::faces {
 
 std::optional<FaceHeights> FontCatalogue::heights(const FaceRequest& request) {
     MeasuredFace* face = state_->entry(request).face;
@@ -455,4 +455,4 @@ std::optional<FaceHeights> FontCatalogue::heights(const FaceRequest& request) {
     return FaceHeights{face->ascentEm(), face->descentEm()};
 }
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::faces

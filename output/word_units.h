@@ -1,13 +1,13 @@
 #pragma once
-// Writer units to RTF measures. One writer unit is 5.8 twips: a PDF point is 100/29 writer units
-// at Page Zoom 100, and 20 twips, so a document converted at Page Zoom 100 keeps the PDF's own
-// page and font sizes.
+// Writer units to the word processors' measures (twips, EMUs). One writer unit is 5.8 twips: a PDF
+// point is 100/29 writer units at Page Zoom 100, and 20 twips, so a document converted at Page
+// Zoom 100 keeps the PDF's own page and font sizes.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace quillmark::rtf {
+namespace quillmark {
 
 constexpr double kTwipsPerUnit = 5.8;
 constexpr std::int64_t kEmuPerTwip = 635;
@@ -26,4 +26,4 @@ inline std::int64_t unitsToTwips(double units) {
     return static_cast<std::int64_t>(std::clamp(twips, double(-kFarthestTwips), double(kFarthestTwips)));
 }
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark

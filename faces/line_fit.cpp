@@ -1,12 +1,12 @@
-#include "rtfwriter/line_fit.h"
+#include "faces/line_fit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "rtfwriter/rtf_text.h"
-#include "rtfwriter/rtf_units.h"
+#include "faces/utf16.h"
+#include "output/word_units.h"
 
-namespace quillmark::rtf {
+namespace quillmark::faces {
 
 FaceRequest faceRequestOf(const WriterTextDetail& detail, const WriterTextSpan& span) {
     FaceRequest request;
@@ -90,4 +90,4 @@ double renderedWidthTwips(FontCatalogue* faces, const WriterTextDetail& detail, 
     return pdfWidth * 1.3;
 }
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::faces

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "output/writer_model.h"
-#include "rtfwriter/font_catalogue.h"
+#include "faces/font_catalogue.h"
 
-namespace quillmark::rtf {
+namespace quillmark::faces {
 
 // The face request of a run: its face's family and class, its bold and italic.
 FaceRequest faceRequestOf(const WriterTextDetail& detail, const WriterTextSpan& span);
@@ -35,4 +35,4 @@ std::optional<LineFit> fitLine(FontCatalogue* faces, const WriterTextDetail& det
 // How long the line comes out in the document, twips.
 double renderedWidthTwips(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line);
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::faces
