@@ -4,6 +4,7 @@
 // program; the windows reach it by reference. Loaded before the main window exists, saved after
 // it has closed.
 
+#include <functional>
 #include <string>
 
 #include "settings/convert_settings.h"
@@ -15,8 +16,10 @@ inline constexpr const char* kProgramTitle = "Marrowfield - Quillmark 2.1";
 
 class ConverterApp {
 public:
-    // programDirectory ends in a separator; settingsFilePath is it followed by "Settings.ini".
+    // programDirectory ends in a separator; the settings file is where settings/settings_file.h
+    // puts it for that directory (beside the program while the directory is writable).
     explicit ConverterApp(std::string programDirectory);
+    ConverterApp(std::string programDirectory, std::string settingsFilePath);
 
     const std::string& programDirectory() const { return programDirectory_; }
     const std::string& settingsFilePath() const { return settingsFilePath_; }
@@ -29,8 +32,8 @@ public:
     void setStartupScreensAllowed(bool allowed) { startupScreensAllowed_ = allowed; }
 
     void loadSettings();
-    // Failures to write are ignored: the program exits all the same.
-    void saveSettings() const;
+    // False when the file could not be written; the caller tells the user.
+    bool saveSettings() const;
 
 private:
     std::string programDirectory_;
@@ -39,16 +42,24 @@ private:
     bool startupScreensAllowed_ = true;
 };
 
-// Saves the settings when it goes out of scope, however the program's main loop was left.
+// What the user is told when the settings could not be saved.
+std::string settingsNotSavedText(const std::string& settingsFile);
+
+// Saves the settings when it goes out of scope, however the program's main loop was left, and
+// hands a failure to the given report (the program exits all the same, but not silently).
 class SaveSettingsAtExit {
 public:
-    explicit SaveSettingsAtExit(const ConverterApp& app) : app_(app) {}
-    ~SaveSettingsAtExit() { app_.saveSettings(); }
+    using Report = std::function<void(const std::string& settingsFile)>;
+    SaveSettingsAtExit(const ConverterApp& app, Report report) : app_(app), report_(std::move(report)) {}
+    ~SaveSettingsAtExit() {
+        if (!app_.saveSettings() && report_) report_(app_.settingsFilePath());
+    }
     SaveSettingsAtExit(const SaveSettingsAtExit&) = delete;
     SaveSettingsAtExit& operator=(const SaveSettingsAtExit&) = delete;
 
 private:
     const ConverterApp& app_;
+    Report report_;
 };
 
 }  // namespace quillmark

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 
+#include "app/close_on_signal.h"
 #include "app/command_line.h"
 #include "app/converter_app.h"
 #include "app/help_commands.h"
@@ -18,6 +21,9 @@
 int main(int argc, char* argv[]) {
     using namespace quillmark;
     QApplication application(argc, argv);
+    // The name of the installed desktop entry, so a desktop shows the program's own icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMARK_APP_ID));
+    const CloseOnSignal closeOnSignal;
 
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
@@ -26,7 +32,11 @@ int main(int argc, char* argv[]) {
     ConverterApp app(programDirectory());
     app.setStartupScreensAllowed(commandLine.startupScreensAllowed);
     app.loadSettings();
-    const SaveSettingsAtExit saveAtExit(app);
+    const SaveSettingsAtExit saveAtExit(app, [](const std::string& settingsFile) {
+        const std::string text = settingsNotSavedText(settingsFile);
+        std::fprintf(stderr, "quillmark: %s\n", text.c_str());
+        QMessageBox::warning(nullptr, QString::fromLatin1(kProgramTitle), QString::fromStdString(text));
+    });
 
     MainWindow window(app);
     window.show();

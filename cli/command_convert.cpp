@@ -24,6 +24,7 @@
 #include "platform/program_directory.h"
 #include "platform/shell_open.h"
 #include "settings/output_format.h"
+#include "settings/settings_file.h"
 
 namespace quillmark::cli {
 namespace {
@@ -145,7 +146,7 @@ int runConvert(const std::vector<std::string>& arguments) {
         return kExitConverted;
     }
 
-    std::string settingsFile = options.settingsFile.value_or(settingsFilePath());
+    const std::string settingsFile = options.settingsFile ? *options.settingsFile : settingsFilePath();
     if (options.settingsFile && !fileExists(settingsFile)) {
         return usageError("cannot read the settings file '" + settingsFile + "'");
     }

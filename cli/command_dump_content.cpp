@@ -35,6 +35,14 @@ int dumpContent(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runDumpContent(const std::vector<std::string>& arguments) {
+    if (asksForHelp(arguments)) {
+        std::fputs(documentCommandHelpText("dump-content",
+                                           "Prints the items captured on each page (text runs, pictures, paths, clip\n"
+                                           "regions) as JSON Lines, one page object and then its items.")
+                       .c_str(),
+                   stdout);
+        return 0;
+    }
     return runDocumentCommand("quillmark-cli dump-content", dumpContent, arguments);
 }
 

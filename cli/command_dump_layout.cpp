@@ -1,5 +1,5 @@
 // quillmark-cli dump-layout FILE.pdf [--pages A-B] [--password-file F]
-// Extracts and lays out each page with the options of "Settings.ini" in the program directory and
+// Extracts and lays out each page with the options of the desktop program's "Settings.ini" and
 // prints the writer model as JSON Lines: one page object, then one object per record in array
 // order. The format is stable: tests and tools read it.
 
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "settings/convert_settings.h"
+#include "settings/settings_file.h"
 #include "cli/cli_command.h"
 #include "cli/document_options.h"
 #include "cli/json_line.h"
@@ -154,6 +155,15 @@ int dumpLayout(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runDumpLayout(const std::vector<std::string>& arguments) {
+    if (asksForHelp(arguments)) {
+        std::fputs(documentCommandHelpText("dump-layout",
+                                           "Lays out each page with the conversion settings of the desktop program's\n"
+                                           "Settings.ini and prints the writer records as JSON Lines, one page object\n"
+                                           "and then one object per record.")
+                       .c_str(),
+                   stdout);
+        return 0;
+    }
     return runDocumentCommand("quillmark-cli: dump-layout", dumpLayout, arguments);
 }
 

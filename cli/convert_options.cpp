@@ -66,8 +66,8 @@ const OptionSpec kOptions[] = {
      "with K = 1..N on any machines convert every file exactly once",
      "Batches"},
     {"--settings", "FILE", Kind::Path, nullptr, 0, 0,
-     "take the defaults of the options above from FILE instead of Settings.ini in the program directory "
-     "(the desktop program's file; it is only read)",
+     "take the defaults of the options above from FILE instead of the desktop program's Settings.ini "
+     "(it is only read)",
      "Settings"},
     {"--password-file", "FILE", Kind::Path, nullptr, 0, 0,
      "passwords for every file: the first line is the owner password, the second the user password; "
@@ -306,8 +306,10 @@ std::string convertHelpText() {
             "order a file manager shows names (f2 before f10); a file named twice is converted once. Files\n"
             "that cannot be opened (a wrong password, a damaged file, not a PDF) are skipped.\n"
             "\n"
-            "The options default to the values in Settings.ini in the program directory, the file the desktop\n"
-            "program keeps (its \"Open Results\" value does not apply here: see --open).\n";
+            "The options default to the values in Settings.ini, the file the desktop program keeps (its \"Open\n"
+            "Results\" value does not apply here: see --open): beside the programs when their folder is writable\n"
+            "(a build tree, a portable copy), otherwise $XDG_CONFIG_HOME/quillmark/Settings.ini (by default\n"
+            "~/.config/quillmark/), begun from the program folder's Settings.ini on first use.\n";
     const char* group = "";
     for (const auto& option : kOptions) {
         if (std::string(group) != option.group) {

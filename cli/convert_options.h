@@ -1,6 +1,6 @@
 #pragma once
 // The options of `quillmark-cli convert`: what to convert, how (the conversion settings, starting
-// from "Settings.ini" in the program directory), where the passwords come from, and what to do at
+// from the desktop program's "Settings.ini"), where the passwords come from, and what to do at
 // the end. Parsing never reads a password: the argument list is visible to every user.
 
 #include <optional>
@@ -26,7 +26,7 @@ struct Shard {
 struct ConvertOptions {
     std::vector<std::string> inputs;             // PDF files and folders, in the order given
     std::vector<SettingOverride> overrides;      // in the order given; a later one wins
-    std::optional<std::string> settingsFile;     // instead of the program directory's "Settings.ini"
+    std::optional<std::string> settingsFile;     // instead of the desktop program's "Settings.ini"
     std::optional<std::string> passwordFile;     // owner line, user line; "-" reads standard input
     std::optional<std::string> passwordList;     // PATH <tab> OWNER <tab> USER lines
     bool askPassword = false;                    // prompt without echo on the terminal

@@ -75,6 +75,27 @@ PageSpan pagesToVisit(const DocumentOptions& options, int pageCount) {
     return span;
 }
 
+bool asksForHelp(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h") return true;
+    }
+    return false;
+}
+
+std::string documentCommandHelpText(const std::string& command, const std::string& description) {
+    return "usage: quillmark-cli " + command + " FILE.pdf [--pages A-B] [--password-file FILE]\n"
+           "\n" + description + "\n"
+           "\n"
+           "Options:\n"
+           "  --pages A-B\n"
+           "      only these pages (\"2-5\", or \"3\" alone; pages count from 1); a range past the end stops\n"
+           "      at the last page\n"
+           "  --password-file FILE\n"
+           "      the owner password on the first line, the user password on the second\n"
+           "  -h, --help\n"
+           "      print this help and exit\n";
+}
+
 int runDocumentCommand(const char* prefix, int (*command)(const std::vector<std::string>&),
                        const std::vector<std::string>& arguments) {
     try {

@@ -37,6 +37,12 @@ struct PageSpan {
 };
 PageSpan pagesToVisit(const DocumentOptions& options, int pageCount);
 
+// True when the arguments ask for the command's help ("--help" or "-h" anywhere).
+bool asksForHelp(const std::vector<std::string>& arguments);
+
+// The help of a one-document command: its usage line, what it does, and the options above.
+std::string documentCommandHelpText(const std::string& command, const std::string& description);
+
 // Runs a one-document command: whatever it printed is flushed, and an error it throws becomes one
 // line "<prefix>: <message>" on standard error and exit status 1.
 int runDocumentCommand(const char* prefix, int (*command)(const std::vector<std::string>&),

@@ -1,5 +1,6 @@
 #pragma once
-// Size and creation time of a file, for the file list and the summary pane.
+// Size and creation time of a file, for the file list and the summary pane; whether this process
+// may create files in a folder.
 
 #include <cstdint>
 #include <ctime>
@@ -14,5 +15,10 @@ std::optional<std::uint64_t> fileSize(const std::string& path);
 std::optional<std::time_t> fileCreationTime(const std::string& path);
 
 bool fileExists(const std::string& path);
+
+// True when this process may create and replace files in the folder: its permissions, an immutable
+// attribute and a read-only mount all count, as the system judges them for this user (the
+// superuser included).
+bool isWritableDirectory(const std::string& path);
 
 }  // namespace quillmark

@@ -17,6 +17,6 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/build.sh" "$root/build-asan" -DQUILLMARK_WERROR=ON -DQUILLMARK_SANITIZE=ON \
   -DQUILLMARK_BUILD_DESKTOP=OFF -DQUILLMARK_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 1800 -LE 'gui|office')
+  ctest --no-tests=error --output-on-failure --parallel "$jobs" --timeout 1800 -LE 'gui|office|package')
 
 "$root/scripts/fuzz-smoke.sh" "$root/build-fuzz"

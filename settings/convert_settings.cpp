@@ -1,7 +1,6 @@
 #include "settings/convert_settings.h"
 
 #include "platform/profile_file.h"
-#include "platform/program_directory.h"
 #include "platform/secret_protection.h"
 
 namespace quillmark {
@@ -39,8 +38,6 @@ constexpr IntField kIntFields[] = {
 };
 
 }  // namespace
-
-std::string settingsFilePath() { return joinPath(programDirectory(), "Settings.ini"); }
 
 ConvertSettings loadSettings(const std::string& file) {
     ConvertSettings settings;

@@ -1,8 +1,8 @@
 #pragma once
 // The conversion options: which pages, the page zoom, how text is placed, and whether pictures and
-// vector graphics are dropped. A plain value: loaded from "Settings.ini" in the program directory
-// at start-up and saved at exit by the programs; a conversion run receives copies of it from its
-// host and never shares the object a shell edits.
+// vector graphics are dropped. A plain value: loaded from "Settings.ini" (settings/settings_file.h
+// says where it lives) at start-up by both programs and saved at exit by the desktop program; a
+// conversion run receives copies of it from its host and never shares the object a shell edits.
 
 #include <string>
 
@@ -26,15 +26,12 @@ struct ConvertSettings {
     std::string defaultUserPassword;
 };
 
-// "Settings.ini" beside the running program.
-std::string settingsFilePath();
-
 // Every field from the file; a missing file, section or key leaves that field's default.
 ConvertSettings loadSettings(const std::string& file);
 
 // Every field, key by key, so other sections ("Tips") and unknown keys survive. The passwords are
 // stored in protected form; a password that cannot be protected is not written at all.
-// Returns false when the file cannot be written (callers ignore it, as the shell does).
+// Returns false when the file cannot be written.
 bool saveSettings(const std::string& file, const ConvertSettings& settings);
 
 }  // namespace quillmark

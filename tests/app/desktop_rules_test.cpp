@@ -128,15 +128,34 @@ TEST(ConverterApp, SettingsAreSavedWhenTheProgramLeavesItsMainLoop) {
     EXPECT_EQ(app.settingsFilePath(), temp.path() + "/Settings.ini");
     app.loadSettings();
     EXPECT_EQ(app.settings().pageZoom, 100);
+    std::vector<std::string> reported;
     {
-        const SaveSettingsAtExit saveAtExit(app);
+        const SaveSettingsAtExit saveAtExit(app, [&](const std::string& file) { reported.push_back(file); });
         app.settings().pageZoom = 150;
         app.settings().delPictures = 1;
     }
+    EXPECT_TRUE(reported.empty());
     ConverterApp again(temp.path() + "/");
     again.loadSettings();
     EXPECT_EQ(again.settings().pageZoom, 150);
     EXPECT_EQ(again.settings().delPictures, 1);
+}
+
+// A settings file that cannot be written (here its folder is a plain file, which stops the
+// superuser too) is reported with its name, never dropped in silence.
+TEST(ConverterApp, ASaveThatFailsAtExitIsReported) {
+    test::TempDir temp;
+    const std::string blocked = temp.write("not-a-folder", "x") + "/Settings.ini";
+    ConverterApp app(temp.path() + "/", blocked);
+    app.loadSettings();
+    std::vector<std::string> reported;
+    {
+        const SaveSettingsAtExit saveAtExit(app, [&](const std::string& file) { reported.push_back(file); });
+        app.settings().pageZoom = 150;
+    }
+    EXPECT_EQ(reported, std::vector<std::string>{blocked});
+    const std::string text = settingsNotSavedText(blocked);
+    EXPECT_NE(text.find(blocked), std::string::npos) << text;
 }
 
 }  // namespace

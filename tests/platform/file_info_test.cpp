@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "tests/support/temp_dir.h"
 
@@ -22,6 +25,23 @@ TEST(FileInfo, SizeAndCreationTimeOfANewFile) {
     EXPECT_FALSE(fileExists(dir.file("missing.pdf")));
     EXPECT_FALSE(fileSize(dir.file("missing.pdf")));
     EXPECT_FALSE(fileCreationTime(dir.file("missing.pdf")));
+}
+
+// Whether the programs may keep their settings beside themselves rests on this answer.
+TEST(FileInfo, AFolderIsWritableOnlyWhenFilesCanBeCreatedInIt) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.file("open"));
+    std::filesystem::create_directory(dir.file("closed"));
+    const std::string file = dir.write("file.txt", "x");
+    EXPECT_TRUE(isWritableDirectory(dir.file("open")));
+    EXPECT_TRUE(isWritableDirectory(dir.file("open") + "/"));
+    EXPECT_FALSE(isWritableDirectory(dir.file("missing")));
+    EXPECT_FALSE(isWritableDirectory(file));
+    EXPECT_FALSE(isWritableDirectory(""));
+
+    test::ReadOnlyFolder closed(dir.file("closed"));
+    if (closed.writable()) GTEST_SKIP() << "cannot make a folder read-only for this user here (no chattr)";
+    EXPECT_FALSE(isWritableDirectory(dir.file("closed")));
 }
 
 }  // namespace
