@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -24,8 +25,10 @@ CloseOnSignal::CloseOnSignal(QObject* parent) : QObject(parent) {
         char bytes[16];
         while (read(pipe_[0], bytes, sizeof bytes) > 0) {
         }
+        ending_ = true;
         closeWindows();
     });
+    QCoreApplication::instance()->installEventFilter(this);
     struct sigaction action {};
     action.sa_handler = &CloseOnSignal::onSignal;
     action.sa_flags = SA_RESTART;
@@ -51,6 +54,14 @@ void CloseOnSignal::onSignal(int signalNumber) {
     if (writeEnd_ >= 0) (void)!write(writeEnd_, &byte, 1);
 }
 
+bool CloseOnSignal::eventFilter(QObject* watched, QEvent* event) {
+    if (ending_ && event->type() == QEvent::Show && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow()) {
+        QMetaObject::invokeMethod(this, &CloseOnSignal::closeWindows, Qt::QueuedConnection);
+    }
+    return false;
+}
+
 void CloseOnSignal::closeWindows() {
     // Dialogs first: each runs a loop of its own that must end before the program's can.
     for (int i = 0; i < kMostDialogs; ++i) {
@@ -58,10 +69,15 @@ void CloseOnSignal::closeWindows() {
         if (!dialog) break;
         dialog->close();
     }
-    // The main window may put the close off until a running conversion has stopped.
+    // The main window may put the close off until a running conversion has stopped; it closes
+    // itself then, and the program ends.
+    bool windowKept = false;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) window->close();
+        if (window->isVisible() && !window->close()) windowKept = true;
     }
+    // Every window closed: every event loop ends now, also that of a dialog about to open when the
+    // signal came (the tip of the day at start-up), which would otherwise hold the program.
+    if (!windowKept) QCoreApplication::exit(0);
 }
 
 }  // namespace quillmark

@@ -5,7 +5,9 @@
 // saved. Without this the process would die at once and lose the session's settings.
 //
 // The handler only writes into a pipe (all it may do safely); the event loop reads the other end.
-// Signals that come before the loop runs are acted on as soon as it does.
+// Signals that come before the loop runs are acted on as soon as it does. Once the program is
+// ending, a window that opens afterwards (the tip of the day, queued at start-up) is closed as it
+// shows, so nothing holds the program open.
 
 #include <QObject>
 #include <signal.h>
@@ -22,10 +24,14 @@ public:
     CloseOnSignal(const CloseOnSignal&) = delete;
     CloseOnSignal& operator=(const CloseOnSignal&) = delete;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     static void onSignal(int signalNumber);
     void closeWindows();
 
+    bool ending_ = false;
     int pipe_[2] = {-1, -1};
     QSocketNotifier* notifier_ = nullptr;
     static inline volatile sig_atomic_t writeEnd_ = -1;

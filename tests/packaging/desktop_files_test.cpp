@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/packaging/command_run.h"
 #include "tests/support/temp_dir.h"
@@ -40,8 +41,8 @@ TEST(DesktopFiles, TheMetainfoValidates) {
 TEST(DesktopFiles, EntryIconAndMetainfoNameOneAnother) {
     const std::string entry = test::readFile(kPackaging + kAppId + ".desktop");
     const std::string metainfo = test::readFile(kPackaging + kAppId + ".metainfo.xml");
-    for (const std::string line : {"Exec=quillmark %F", "Icon=" + kAppId, "MimeType=application/pdf;",
-                                   "Categories=Office;"}) {
+    for (const std::string& line : std::vector<std::string>{"Exec=quillmark %F", "Icon=" + kAppId,
+                                                            "MimeType=application/pdf;", "Categories=Office;"}) {
         EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << line;
     }
     EXPECT_NE(metainfo.find("<id>" + kAppId + "</id>"), std::string::npos);

@@ -68,6 +68,18 @@ std::string manualText(const std::string& page) {
     return text;
 }
 
+// The tags of the manual page's lists (the line after each ".TP"): where an option or a command is
+// described rather than just mentioned.
+std::string manualTags(const std::string& page) {
+    std::string tags;
+    bool next = false;
+    for (const std::string& line : lines(manualText(page))) {
+        if (next) tags += line + "\n";
+        next = line == ".TP";
+    }
+    return tags;
+}
+
 bool namesWord(const std::string& text, const std::string& word) {
     const std::regex whole("(^|[^A-Za-z0-9-])" + std::regex_replace(word, std::regex("-"), "\\-") +
                            "($|[^A-Za-z0-9-])");
@@ -105,7 +117,7 @@ protected:
 TEST_F(DocumentationTest, EveryCommandIsInTheManualPageAndIsCompleted) {
     const std::vector<std::string> commands = commandsOf(help({"--help"}));
     ASSERT_FALSE(commands.empty()) << "no command list in quillmark-cli --help";
-    const std::string manual = manualText("quillmark-cli.1");
+    const std::string manual = manualTags("quillmark-cli.1");
     const std::string completion = test::readFile(kPackaging + "quillmark-cli.bash-completion");
     const std::set<std::string> offered = completions(scratch, {"quillmark-cli", ""});
     for (const std::string& command : commands) {
@@ -116,7 +128,7 @@ TEST_F(DocumentationTest, EveryCommandIsInTheManualPageAndIsCompleted) {
 }
 
 TEST_F(DocumentationTest, EveryOptionAnyCommandsHelpListsIsInTheManualPageAndIsCompleted) {
-    const std::string manual = manualText("quillmark-cli.1");
+    const std::string manual = manualTags("quillmark-cli.1");
     for (const std::string& command : commandsOf(help({"--help"}))) {
         const std::set<std::string> options = optionsOf(help({command, "--help"}));
         for (const std::string& option : options) {

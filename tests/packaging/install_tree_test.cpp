@@ -214,7 +214,9 @@ TEST_F(InstallTreeTest, LaysOutTheProgramDirectoryAndPutsTheProgramsOnThePath) {
 
     // Whatever companion writer this build made is installed beside the programs.
     for (const char* writer : {"rtf", "docx"}) {
-        if (fs::exists(kBuildPrograms + writer)) EXPECT_TRUE(fs::is_regular_file(programs + writer)) << writer;
+        if (fs::exists(kBuildPrograms + writer)) {
+            EXPECT_TRUE(fs::is_regular_file(programs + writer)) << writer;
+        }
     }
     // Every data file the build staged for the PDF core, and no test program.
     std::set<std::string> staged, installed;
