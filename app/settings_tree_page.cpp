@@ -54,6 +54,13 @@ SettingsTreePage::SettingsTreePage(ConvertSettings& settings, QWidget* parent)
                 kTrueFalse, trueFalseEntry(s.delGraphics));
     t.addChoice(kRowDeletePictures, kRowGraphicsOptions, "Delete All Pictures", "Delete All Pictures.", kTrueFalse,
                 trueFalseEntry(s.delPictures));
+    t.addGroup(kRowScannedPages, "Scanned Pages", "Pages that are a picture of a page.");
+    t.addChoice(kRowRecogniseScans, kRowScannedPages, "Recognise Text in Scans",
+                "Recognise the text of scanned pages that have none, so it can be edited and searched.", kTrueFalse,
+                trueFalseEntry(s.recogniseScans));
+    t.addChoice(kRowKeepScans, kRowScannedPages, "Keep Scan Look",
+                "Keep the look of a scan with its text beneath it; False: the text alone takes its place.",
+                kTrueFalse, trueFalseEntry(s.keepScans));
     t.expandAll();
 
     // Read-only rows follow the loaded fields, not the entries shown.

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "extract/engine.h"
+#include "extract/scanned_pages.h"
 #include "output/libreoffice_backend.h"
 #include "output/page_layout.h"
 #include "output/record_file.h"
@@ -94,6 +95,8 @@ private:
     std::string outputPathOf(const std::string& source) const {
         return replaceExtension(source, outputExtension(format_));
     }
+    void recogniseScan(EngineDocument& document, int pageNumber, PageContent& content, const ConvertSettings& settings,
+                       FileReport& report);
     void open(const std::string& path);
     void explore(const std::string& folder);
 
@@ -107,6 +110,8 @@ private:
     std::map<std::size_t, std::string> sharedOutput_;  // entry -> why it is skipped
     std::vector<PendingDocument> pending_;
     std::set<std::string> cleanedFolders_;
+    std::unique_ptr<TextRecogniser> recogniser_;  // made at the first scan that needs it
+    std::string recogniserLanguages_;             // the setting it was made for
 };
 
 int Worker::operator()() {
@@ -313,7 +318,9 @@ FileEnd Worker::convertFile(std::size_t index, int fileNumber, int fileCount) {
             ExtractedPage extracted{engineExtractPage(document.get(), p)};
             // The content is given back right after the layout: its pixels move into the page. The
             // character and graphics options are taken afresh for every page.
-            if (extracted) layoutPage(page, std::move(*extracted), zoomScale, run_.host.currentSettings());
+            const ConvertSettings pageSettings = run_.host.currentSettings();
+            if (extracted && pageSettings.recogniseScans == 1) recogniseScan(*document, p, *extracted, pageSettings, report);
+            if (extracted) layoutPage(page, std::move(*extracted), zoomScale, pageSettings);
         }
         if (!recordFile.writePage(page, p == last)) {
             int error = recordFile.errorNumber();
@@ -437,6 +444,28 @@ void Worker::endUnreached(FileResult result, const std::string& reason) {
         FileReport& report = run_.reports[i];
         if (report.result != FileResult::NotReached) continue;  // reported while it was converted
         finish(report, result, reason);
+    }
+}
+
+// A scan without any text gets the text recognition reads in it. Where recognition fails, the page
+// keeps its picture and the report names it; a stop ends the recognition at once and the page loop
+// stops before the next page.
+void Worker::recogniseScan(EngineDocument& document, int pageNumber, PageContent& content,
+                           const ConvertSettings& settings, FileReport& report) {
+    if (content.scanText != ScanText::None || !isScannedPage(content)) return;
+    if (!recogniser_ || settings.ocrLanguages != recogniserLanguages_) {
+        recogniser_ = std::make_unique<TextRecogniser>(settings.ocrLanguages);
+        recogniserLanguages_ = settings.ocrLanguages;
+    }
+    std::string error;
+    switch (engineRecognisePage(&document, pageNumber, content, *recogniser_, &run_.stopEvent, error)) {
+    case RecognitionResult::Recognised: ++report.pagesRecognised; break;
+    case RecognitionResult::Failed:
+        report.recognitionFailedPages.push_back(pageNumber);
+        report.recognitionProblem = error;
+        break;
+    case RecognitionResult::NoText:
+    case RecognitionResult::Stopped: break;
     }
 }
 

@@ -2,6 +2,7 @@
 // The outcome of one file of a run, as the worker reports it to its host and callers.
 
 #include <string>
+#include <vector>
 
 namespace quillmark {
 
@@ -31,6 +32,11 @@ struct FileReport {
     // Wall-clock seconds spent on it: its pages and companion writer, and for a document the office
     // suite saves an equal share of the office phase.
     double seconds = 0;
+    // Scanned pages whose text was recognised, and those where recognition failed (they keep
+    // their picture alone), with why.
+    int pagesRecognised = 0;
+    std::vector<int> recognitionFailedPages;
+    std::string recognitionProblem;
 };
 
 }  // namespace quillmark

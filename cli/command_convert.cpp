@@ -150,7 +150,7 @@ int runConvert(const std::vector<std::string>& arguments) {
     if (options.settingsFile && !fileExists(settingsFile)) {
         return usageError("cannot read the settings file '" + settingsFile + "'");
     }
-    ConvertSettings settings = applyOverrides(loadSettings(settingsFile), options.overrides);
+    ConvertSettings settings = applyOptions(loadSettings(settingsFile), options);
     const OutputFormat format = outputFormatFromSetting(settings.outputFormat);
 
     PasswordSources passwords;
@@ -294,6 +294,19 @@ int runConvert(const std::vector<std::string>& arguments) {
                      fileReport.path.c_str(), fileReport.reason.c_str());
     }
     for (const auto& path : imported.missing) std::fprintf(stderr, "  skipped: %s: not found\n", path.c_str());
+    int recognised = 0;
+    for (const FileReport& fileReport : reports) recognised += fileReport.pagesRecognised;
+    if (recognised > 0) {
+        std::fprintf(stderr, "Text recognised on %d scanned page%s.\n", recognised, recognised == 1 ? "" : "s");
+    }
+    for (const FileReport& fileReport : reports) {
+        if (fileReport.recognitionFailedPages.empty()) continue;
+        std::string pages;
+        for (int page : fileReport.recognitionFailedPages) pages += (pages.empty() ? "" : ", ") + std::to_string(page);
+        std::fprintf(stderr, "  note:    %s: page%s %s kept as pictures only: %s\n", fileReport.path.c_str(),
+                     fileReport.recognitionFailedPages.size() == 1 ? "" : "s", pages.c_str(),
+                     fileReport.recognitionProblem.c_str());
+    }
 
     if (stopSignal != 0) return 128 + stopSignal;
     return failed == 0 && skipped == 0 && stopped == 0 ? kExitConverted : kExitSomeFailed;

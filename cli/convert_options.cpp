@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cctype>
 #include <sstream>
 
 #include "settings/output_format.h"
@@ -17,6 +18,7 @@ enum class Kind {
     Path,      // a file name
     Format,    // an output format's name
     Shard,     // K/N
+    Languages, // Tesseract's language names joined by +
 };
 
 struct OptionSpec {
@@ -65,6 +67,19 @@ const OptionSpec kOptions[] = {
      "relative to the folder argument it was found in (its name as given for a file argument), so N runs "
      "with K = 1..N on any machines convert every file exactly once",
      "Batches"},
+    {"--ocr", "yes|no", Kind::YesNo, &ConvertSettings::recogniseScans, 0, 1,
+     "recognise the text of scanned pages that have none (a picture covering the page), with Tesseract "
+     "(default yes)",
+     "Scanned pages"},
+    {"--ocr-lang", "LANGS", Kind::Languages, nullptr, 0, 0,
+     "the languages to recognise, Tesseract's names joined by + (\"deu+eng\"; default: the locale's "
+     "language and English); a language whose data is not installed falls back to eng",
+     "Scanned pages"},
+    {"--keep-scans", "yes|no", Kind::YesNo, &ConvertSettings::keepScans, 0, 1,
+     "where text sits in text boxes, a scan with text (recognised or its own invisible text layer) keeps "
+     "its look and lies over its text; no: the text alone takes the scan's place (flowing text always does; "
+     "default yes)",
+     "Scanned pages"},
     {"--settings", "FILE", Kind::Path, nullptr, 0, 0,
      "take the defaults of the options above from FILE instead of the desktop program's Settings.ini "
      "(it is only read)",
@@ -231,6 +246,17 @@ std::string applyOption(const OptionSpec& option, const std::string& value, Conv
         if (name == "--password-list") options.passwordList = value;
         if (name == "--report") options.reportFile = value;
         return {};
+    case Kind::Languages:
+        if (value.empty() || value.front() == '+' || value.back() == '+' || value.find("++") != std::string::npos) {
+            return name + " needs Tesseract's language names joined by + (\"deu+eng\"), not '" + value + "'";
+        }
+        for (char c : value) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '+') {
+                return name + " needs Tesseract's language names joined by + (\"deu+eng\"), not '" + value + "'";
+            }
+        }
+        options.ocrLanguages = value;
+        return {};
     }
     return {};
 }
@@ -291,6 +317,12 @@ ParsedOptions parseConvertOptions(const std::vector<std::string>& arguments) {
 
 ConvertSettings applyOverrides(ConvertSettings settings, const std::vector<SettingOverride>& overrides) {
     for (const auto& change : overrides) settings.*change.field = change.value;
+    return settings;
+}
+
+ConvertSettings applyOptions(ConvertSettings settings, const ConvertOptions& options) {
+    settings = applyOverrides(std::move(settings), options.overrides);
+    if (options.ocrLanguages) settings.ocrLanguages = *options.ocrLanguages;
     return settings;
 }
 

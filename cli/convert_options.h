@@ -33,6 +33,7 @@ struct ConvertOptions {
     int jobs = 0;                                // files converted at once; 0: one per core
     std::optional<Shard> shard;                  // convert only this share of the files
     std::optional<std::string> reportFile;       // one JSON line per file
+    std::optional<std::string> ocrLanguages;     // over the settings file's
     bool openResult = false;                     // open the result when finished
     bool quiet = false;                          // no progress display
     bool help = false;
@@ -47,6 +48,9 @@ ParsedOptions parseConvertOptions(const std::vector<std::string>& arguments);
 
 // The settings a run uses: the file's values with the overrides applied in order.
 ConvertSettings applyOverrides(ConvertSettings settings, const std::vector<SettingOverride>& overrides);
+
+// The settings of a run: the overrides and the other setting options applied.
+ConvertSettings applyOptions(ConvertSettings settings, const ConvertOptions& options);
 
 // The text of `quillmark-cli convert --help`.
 std::string convertHelpText();

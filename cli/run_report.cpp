@@ -55,14 +55,20 @@ std::string reportLine(const FileReport& report) {
         .text("reason", validUtf8(report.reason, changed))
         .number("pages", report.pageCount)
         .real("seconds", static_cast<double>(static_cast<long long>(report.seconds * 1000.0 + 0.5)) / 1000.0)
-        .text("output", validUtf8(report.outputPath, changed));
+        .text("output", validUtf8(report.outputPath, changed))
+        .number("pages_recognised", report.pagesRecognised);
+    if (!report.recognitionFailedPages.empty()) {
+        std::string pages;
+        for (int page : report.recognitionFailedPages) pages += (pages.empty() ? "" : ",") + std::to_string(page);
+        line.raw("pages_not_recognised", "[" + pages + "]").text("recognition_problem", validUtf8(report.recognitionProblem, changed));
+    }
     return line.line();
 }
 
 std::string missingInputLine(const std::string& path) {
     JsonLine line;
     withPath(line, path);
-    return line.text("status", "skipped").text("reason", "not found").number("pages", 0).real("seconds", 0).text("output", "").line();
+    return line.text("status", "skipped").text("reason", "not found").number("pages", 0).real("seconds", 0).text("output", "").number("pages_recognised", 0).line();
 }
 
 RunReport::~RunReport() { close(); }

@@ -3,7 +3,9 @@
 // as soon as its outcome is final, so a batch system can collect what was converted and retry
 // what was not even when the run is cut short:
 //   {"path":..., "status":"converted|skipped|failed|stopped", "reason":..., "pages":N,
-//    "seconds":S, "output":...}
+//    "seconds":S, "output":..., "pages_recognised":R}
+// and, where text recognition failed on scanned pages (they keep their picture alone),
+// "pages_not_recognised":[3,7] and "recognition_problem".
 // A path that is not UTF-8 has its invalid bytes as U+FFFD in "path" and the exact bytes in
 // "path_hex".
 

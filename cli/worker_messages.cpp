@@ -59,6 +59,27 @@ std::optional<Number> number(const std::string& text) {
     return value;
 }
 
+// Page numbers as "3,7,12".
+std::string pageList(const std::vector<int>& pages) {
+    std::string text;
+    for (int page : pages) text += (text.empty() ? "" : ",") + std::to_string(page);
+    return text;
+}
+
+std::optional<std::vector<int>> pagesOf(const std::string& text) {
+    std::vector<int> pages;
+    if (text.empty()) return pages;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = text.find(',', start);
+        std::optional<int> page = number<int>(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!page) return std::nullopt;
+        pages.push_back(*page);
+        if (comma == std::string::npos) return pages;
+        start = comma + 1;
+    }
+}
+
 }  // namespace
 
 std::string encodeWorkerMessage(const WorkerMessage& message) {
@@ -74,7 +95,8 @@ std::string encodeWorkerMessage(const WorkerMessage& message) {
         std::snprintf(seconds, sizeof seconds, "%.3f", r.seconds);
         return "finished\t" + entry + "\t" + std::to_string(static_cast<int>(r.result)) + "\t" +
                std::to_string(r.pageCount) + "\t" + std::to_string(r.pagesConverted) + "\t" + seconds + "\t" +
-               escaped(r.outputPath) + "\t" + escaped(r.reason) + "\n";
+               escaped(r.outputPath) + "\t" + escaped(r.reason) + "\t" + std::to_string(r.pagesRecognised) + "\t" +
+               pageList(r.recognitionFailedPages) + "\t" + escaped(r.recognitionProblem) + "\n";
     }
     }
     return {};
@@ -107,17 +129,23 @@ std::optional<WorkerMessage> decodeWorkerMessage(const std::string& line) {
         message.text = *text;
         return message;
     }
-    if (part[0] == "finished" && part.size() == 8) {
+    if (part[0] == "finished" && part.size() == 11) {
         std::optional<int> result = number<int>(part[2]);
         std::optional<int> pages = number<int>(part[3]);
         std::optional<int> converted = number<int>(part[4]);
         std::optional<double> seconds = number<double>(part[5]);
         std::optional<std::string> output = unescaped(part[6]);
         std::optional<std::string> reason = unescaped(part[7]);
+        std::optional<int> recognised = number<int>(part[8]);
+        std::optional<std::vector<int>> failedPages = pagesOf(part[9]);
+        std::optional<std::string> problem = unescaped(part[10]);
         if (!result || *result < 0 || *result > static_cast<int>(FileResult::NotReached) || !pages || !converted ||
-            !seconds || !output || !reason) {
+            !seconds || !output || !reason || !recognised || !failedPages || !problem) {
             return std::nullopt;
         }
+        message.report.pagesRecognised = *recognised;
+        message.report.recognitionFailedPages = *failedPages;
+        message.report.recognitionProblem = *problem;
         message.kind = WorkerMessage::Kind::Finished;
         message.report.result = static_cast<FileResult>(*result);
         message.report.pageCount = *pages;

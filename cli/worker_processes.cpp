@@ -47,6 +47,8 @@ void writeAll(int fd, const std::string& text) {
     std::optional<std::size_t> current;
     ConversionServices services;
     services.claimEntry = [&]() -> std::optional<std::size_t> {
+        // Once the list is used up, what the worker shows is no longer about one file.
+        current.reset();
         if (claims.ended.load()) return std::nullopt;
         const std::size_t index = claims.next.fetch_add(1);
         if (index >= run.entries.size()) return std::nullopt;

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "extract/character_capture.h"
+#include "extract/current_page.h"
 #include "extract/font_naming.h"
 #include "pdfcore/core_configuration.h"
 #include "pdfcore/font_details.h"
@@ -146,13 +147,15 @@ void CaptureDevice::updateFont(GfxState* state) {
 void CaptureDevice::drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
                              double originY, CharCode /*code*/, int /*nBytes*/, const Unicode* u, int uLen) {
     if (state->getRender() & 4) textClipPending_ = true;  // the glyphs clip what follows the text object
-    if ((state->getRender() & 3) == 3) return;  // invisible text
     if (drawingSoftMask()) return;
+    // Invisible text (render mode 3) goes apart: the text layer of a scan, or hidden on purpose.
+    const bool invisible = (state->getRender() & 3) == 3;
 
     CharacterInput input;
     input.ctm = TransformMatrix::fromArray(state->getCTM());
     state->getFontTransMat(&input.fontMatrix[0], &input.fontMatrix[1], &input.fontMatrix[2], &input.fontMatrix[3]);
-    input.renderMode = state->getRender();
+    // The text layer of a scan is captured as if it were painted.
+    input.renderMode = invisible ? state->getRender() & ~3 : state->getRender();
     GfxRGB rgb;
     state->getFillRGB(&rgb);
     // Text painted with partial opacity (watermarks, stamps) shows as its colour mixed with the
@@ -181,8 +184,13 @@ void CaptureDevice::drawChar(GfxState* state, double x, double y, double dx, dou
     input.text = text_;
 
     if (!faceNames_) faceNames_ = std::make_shared<FaceNames>();
-    if (std::optional<TextRun> run = captureCharacter(input, *faceNames_, characterSet_))
-        append(makeTextItem(std::move(*run)));
+    if (std::optional<TextRun> run = captureCharacter(input, *faceNames_, characterSet_)) {
+        if (!invisible) {
+            append(makeTextItem(std::move(*run)));
+        } else if (PageContent* page = currentPage()) {
+            page->invisibleText.push_back(makeTextItem(std::move(*run)));
+        }
+    }
 }
 
 }  // namespace quillmark

@@ -12,6 +12,7 @@
 #include "extract/current_page.h"
 #include "extract/engine_document.h"
 #include "extract/rendered_areas.h"
+#include "extract/scanned_pages.h"
 #include "pdfcore/core_configuration.h"
 #include "pdfcore/core_document.h"
 #include "pdfcore/page_display.h"
@@ -128,10 +129,21 @@ PageContent* engineExtractPage(EngineDocument* document, int pageNumber) {
     content->pageNumber = pageNumber;
     content->pageCount = pageCount;
     content->pdfVersion = document->pdfVersion;
+    useTextLayerOfScan(*content);
     return content.release();
 }
 
 void engineFreePage(PageContent* content) { delete content; }
+
+RecognitionResult engineRecognisePage(EngineDocument* document, int pageNumber, PageContent& content,
+                                      TextRecogniser& recogniser, const ManualResetEvent* stop, std::string& error) {
+    if (!isValid(document)) {
+        error = "no open document";
+        return RecognitionResult::Failed;
+    }
+    if (content.scanText != ScanText::None || !isScannedPage(content)) return RecognitionResult::NoText;
+    return recognisePageText(*document->document, pageNumber, content, recogniser, stop, error);
+}
 
 void engineCloseDocument(EngineDocument* document) {
     if (!isValid(document)) return;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "extract/page_content.h"
+#include "extract/text_recognition.h"
 
 namespace quillmark {
 
@@ -34,6 +35,10 @@ int engineGetPageCount(EngineDocument* document);
 PageContent* engineExtractPage(EngineDocument* document, int pageNumber);
 void engineFreePage(PageContent* content);
 void engineCloseDocument(EngineDocument* document);
+// Recognises the text of an extracted page of the document that is a scan without any text
+// (extract/text_recognition.h); NoText for any other page, Failed (and why) for a bad handle.
+RecognitionResult engineRecognisePage(EngineDocument* document, int pageNumber, PageContent& content,
+                                      TextRecogniser& recogniser, const ManualResetEvent* stop, std::string& error);
 
 // Owners that close a document and free a page when they go out of scope.
 struct EngineDocumentCloser {

@@ -203,6 +203,12 @@ private:
     }
 };
 
+enum class ScanText : std::uint8_t {
+    None,        // an ordinary page, or a scan with no text
+    TextLayer,   // a scan whose invisible text layer is the page's text
+    Recognised,  // a scan whose text was recognised from its pixels
+};
+
 struct PageContent {
     std::int32_t pageWidth = 0;
     std::int32_t pageHeight = 0;
@@ -211,6 +217,13 @@ struct PageContent {
     std::int32_t resolution = 0;   // device units per inch
     float pdfVersion = 0.0f;       // from the "%PDF-" header; 0 without one
     std::vector<PageItem> items;   // in the order the drawing operations reached the device
+    // Text the page paints invisibly (render mode 3), kept apart from what the page shows: it is
+    // the page's text only where the page is a scan (extract/scanned_pages.h), and is otherwise
+    // dropped before the page is handed out (ordinary documents hide text for reasons of their own).
+    std::vector<PageItem> invisibleText;
+    // Where the page's text comes from when the page is a scan: the text layer under the scan,
+    // or text recognition. The scan itself is then the picture that covers the page.
+    ScanText scanText = ScanText::None;
 };
 
 // Builders for the items, used by the capture device and by tests that build pages by hand.

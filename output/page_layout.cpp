@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "extract/scanned_pages.h"
 #include "output/pictures_and_lines.h"
 #include "output/run_text_encoder.h"
 #include "output/shape_geometry.h"
@@ -25,7 +26,7 @@ void place(std::vector<WriterRecord>& records, std::size_t& cursor, WriterRecord
 // Pictures and painted paths in the order the page paints them, each cut to the clip in force.
 template <typename Content>
 std::size_t addGraphics(std::vector<WriterRecord>& records, Content& content, float zoomScale,
-                        const ConvertSettings& settings) {
+                        const ConvertSettings& settings, bool dropScan) {
     std::size_t cursor = 0;
     std::optional<ClipBox> clip;
     for (auto& item : content.items) {
@@ -34,6 +35,7 @@ std::size_t addGraphics(std::vector<WriterRecord>& records, Content& content, fl
         } else if (item.kind == kPageItemPicture && settings.delPictures == 0) {
             auto* owner = std::get_if<std::unique_ptr<Picture>>(&item.payload);
             if (owner == nullptr || *owner == nullptr) continue;
+            if (dropScan && isScanPicture(**owner, content.pageWidth, content.pageHeight)) continue;
             WriterRecord picture;
             if constexpr (std::is_const_v<Content>) {
                 picture = encodedPictureRecord(static_cast<const Picture&>(**owner), zoomScale);
@@ -133,11 +135,22 @@ void layOut(WriterPage& page, Content& content, float zoomScale, const ConvertSe
     page.records.clear();
     page.records.resize(content.items.size());
 
-    std::size_t cursor = addGraphics(page.records, content, zoomScale, settings);
+    // A scan whose text is known: where the text sits in boxes, the scan keeps its look and lies
+    // over its text (found and selected in the document, seen as the scan); flowing text, or the
+    // choice of the text alone, takes the scan's place.
+    const bool scanWithText = content.scanText != ScanText::None;
+    const bool textBeneathScan = scanWithText && settings.useTextBox == 1 && settings.keepScans == 1;
+    std::size_t cursor = addGraphics(page.records, content, zoomScale, settings, scanWithText && !textBeneathScan);
     if (settings.delGraphics == 0) cursor = addLines(page.records, cursor, content, zoomScale);
+    const std::size_t firstText = cursor;
     addTextBlocks(page.records, cursor, content, zoomScale, options, encoder);
     dropWhiteFillsOnTheBarePage(page.records);
-    blackenWhiteTextOnThePage(page.records);
+    if (textBeneathScan) {
+        std::rotate(page.records.begin(), page.records.begin() + static_cast<std::ptrdiff_t>(firstText),
+                    page.records.end());
+    } else {
+        blackenWhiteTextOnThePage(page.records);
+    }
     page.recordCount = static_cast<std::int32_t>(page.records.size());
 }
 

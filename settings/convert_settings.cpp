@@ -10,6 +10,8 @@ constexpr const char* kOutputGeneral = "Output General";
 constexpr const char* kCharacterOptions = "Character Options";
 constexpr const char* kGraphicsOptions = "Graphics Options";
 constexpr const char* kPdfSecurity = "PDF Security";
+constexpr const char* kScannedPages = "Scanned Pages";
+constexpr const char* kOcrLanguagesKey = "OCR Languages";
 constexpr const char* kOwnerPasswordKey = "Ower Password";  // the key as every stored file spells it
 constexpr const char* kUserPasswordKey = "User Password";
 constexpr std::size_t kPasswordBuffer = 1024;
@@ -35,6 +37,8 @@ constexpr IntField kIntFields[] = {
     {kCharacterOptions, "Auto Process", &ConvertSettings::autoProcessSpaces},
     {kGraphicsOptions, "Del Graphics", &ConvertSettings::delGraphics},
     {kGraphicsOptions, "Del Pictures", &ConvertSettings::delPictures},
+    {kScannedPages, "Recognise Text", &ConvertSettings::recogniseScans},
+    {kScannedPages, "Keep Scans", &ConvertSettings::keepScans},
 };
 
 }  // namespace
@@ -44,6 +48,7 @@ ConvertSettings loadSettings(const std::string& file) {
     for (const IntField& f : kIntFields) {
         settings.*f.field = readProfileInt(file, f.section, f.key, settings.*f.field);
     }
+    settings.ocrLanguages = readProfileString(file, kScannedPages, kOcrLanguagesKey, "", 256);
     settings.defaultOwnerPassword =
         unprotectSecret(readProfileString(file, kPdfSecurity, kOwnerPasswordKey, "", kPasswordBuffer * 4));
     settings.defaultUserPassword =
@@ -57,6 +62,7 @@ ConvertSettings loadSettings(const std::string& file) {
 bool saveSettings(const std::string& file, const ConvertSettings& settings) {
     bool ok = true;
     for (const IntField& f : kIntFields) ok = writeProfileInt(file, f.section, f.key, settings.*f.field) && ok;
+    ok = writeProfileString(file, kScannedPages, kOcrLanguagesKey, settings.ocrLanguages) && ok;
     auto storePassword = [&](const char* key, const std::string& password) {
         if (password.empty()) return writeProfileString(file, kPdfSecurity, key, "");
         auto stored = protectSecret(password);

@@ -22,6 +22,12 @@ struct ConvertSettings {
     int delGraphics = 0;
     int delPictures = 0;
     int outputFormat = 0;          // an OutputFormat (settings/output_format.h): 0 .doc
+    // Scanned pages (a picture covering the page): recognise the text of those without any, and
+    // whether a scan with text keeps its look (1: the scan over its text, where text sits in
+    // boxes) or gives way to its text (0).
+    int recogniseScans = 1;
+    int keepScans = 1;
+    std::string ocrLanguages;      // Tesseract's names joined by "+" ("eng+deu"); empty: from the locale
     std::string defaultOwnerPassword;  // at most 1023 characters
     std::string defaultUserPassword;
 };

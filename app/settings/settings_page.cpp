@@ -25,6 +25,8 @@ RowBinding rowBinding(int row) {
     case kRowDeleteGraphics: return {RowEditor::TrueFalse, &ConvertSettings::delGraphics};
     case kRowDeletePictures: return {RowEditor::TrueFalse, &ConvertSettings::delPictures};
     case kRowOutputFormat: return {RowEditor::ChoiceIndex, &ConvertSettings::outputFormat};
+    case kRowRecogniseScans: return {RowEditor::TrueFalse, &ConvertSettings::recogniseScans};
+    case kRowKeepScans: return {RowEditor::TrueFalse, &ConvertSettings::keepScans};
     default: return {RowEditor::None, nullptr};
     }
 }
@@ -56,7 +58,7 @@ void applyRowValue(ConvertSettings& settings, const SettingsPage& page, int row)
 }
 
 void refreshFromSettingsPage(ConvertSettings& settings, const SettingsPage& page) {
-    for (int row = kRowPageRange; row <= kRowOutputFormat; ++row) applyRowValue(settings, page, row);
+    for (int row = kRowPageRange; row <= kRowKeepScans; ++row) applyRowValue(settings, page, row);
 }
 
 }  // namespace quillmark

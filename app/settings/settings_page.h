@@ -27,12 +27,15 @@ enum SettingsRow : int {
     kRowDeleteGraphics = 14,
     kRowDeletePictures = 15,
     kRowOutputFormat = 16,
+    kRowScannedPages = 17,
+    kRowRecogniseScans = 18,
+    kRowKeepScans = 19,
 };
 
 class SettingsPage {
 public:
     virtual ~SettingsPage() = default;
-    // The current editor value of a row (identifiers 1 to 16, see SettingsRow), even when it has
+    // The current editor value of a row (identifiers 1 to 19, see SettingsRow), even when it has
     // not been committed yet: for a choice row the index of the selected entry as decimal text
     // ("0" or "1"), for a number row the editor's text as typed.
     virtual std::string editorValue(int row) const = 0;
@@ -41,7 +44,7 @@ public:
 // Sets the field of one row from that row's current editor value (rows without a field: nothing).
 void applyRowValue(ConvertSettings& settings, const SettingsPage& page, int row);
 
-// Reads every editor row (2 to 6, 8 to 12, 14 to 16) and sets its field.
+// Reads every editor row (2 to 6, 8 to 12, 14 to 16, 18 and 19) and sets its field.
 void refreshFromSettingsPage(ConvertSettings& settings, const SettingsPage& page);
 
 }  // namespace quillmark

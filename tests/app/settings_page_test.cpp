@@ -48,7 +48,7 @@ TEST(SettingsPageRows, RefreshReadsEveryEditorEvenUncommitted) {
                    {kRowPageZoom, "999"},       {kRowOpenResults, "0"},     {kRowCharacterSpace, ""},
                    {kRowUseTextBox, "1"},       {kRowAutoMerge, "1"},       {kRowDeleteLineBreaks, "0"},
                    {kRowAutoProcessSpaces, "1"}, {kRowDeleteGraphics, "0"}, {kRowDeletePictures, "1"},
-                   {kRowOutputFormat, "2"}};
+                   {kRowOutputFormat, "2"},         {kRowRecogniseScans, "1"}, {kRowKeepScans, "0"}};
     refreshFromSettingsPage(s, page);
     EXPECT_EQ(s.startPage, 3);
     EXPECT_EQ(s.endPage, 7);
@@ -61,6 +61,8 @@ TEST(SettingsPageRows, RefreshReadsEveryEditorEvenUncommitted) {
     EXPECT_EQ(s.delGraphics, 1);
     EXPECT_EQ(s.delPictures, 0);
     EXPECT_EQ(s.outputFormat, 2);
+    EXPECT_EQ(s.recogniseScans, 0);
+    EXPECT_EQ(s.keepScans, 1);
 }
 
 }  // namespace

@@ -86,6 +86,11 @@ TEST_F(SettingsTreePageTest, RowsShowLabelsHelpKindsAndInitialValues) {
         {13, OptionKind::Group, "Graphics Options", "Graphics Options.", ""},
         {14, OptionKind::Choice, "Delete All Graphics", "Delete All Graphics(Line, Arc, etc.).", "False"},
         {15, OptionKind::Choice, "Delete All Pictures", "Delete All Pictures.", "False"},
+        {17, OptionKind::Group, "Scanned Pages", "Pages that are a picture of a page.", ""},
+        {18, OptionKind::Choice, "Recognise Text in Scans",
+         "Recognise the text of scanned pages that have none, so it can be edited and searched.", "True"},
+        {19, OptionKind::Choice, "Keep Scan Look",
+         "Keep the look of a scan with its text beneath it; False: the text alone takes its place.", "True"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(tree().kind(r.id), r.kind) << r.id;
@@ -98,12 +103,12 @@ TEST_F(SettingsTreePageTest, RowsShowLabelsHelpKindsAndInitialValues) {
     // Parents: Begin and End Page under Page Range, Auto Merge and Delete Line Breaks under Use Text Box;
     // every group expanded.
     QTreeWidget* view = tree().tree();
-    EXPECT_EQ(view->topLevelItemCount(), 3);
+    EXPECT_EQ(view->topLevelItemCount(), 4);
     QTreeWidgetItem* pageRange = view->topLevelItem(0)->child(0);
     EXPECT_EQ(pageRange->text(0), "Page Range");
     EXPECT_EQ(pageRange->childCount(), 2);
     EXPECT_EQ(view->topLevelItem(1)->child(1)->childCount(), 2);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(view->topLevelItem(i)->isExpanded());
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(view->topLevelItem(i)->isExpanded());
     EXPECT_TRUE(pageRange->isExpanded());
 }
 
@@ -204,7 +209,7 @@ TEST_F(SettingsTreePageTest, FalseOnDeleteAllPicturesChangesOnlyThatField) {
         &ConvertSettings::pageZoom,   &ConvertSettings::openResult,      &ConvertSettings::characterSpace,
         &ConvertSettings::useTextBox, &ConvertSettings::autoMerge,       &ConvertSettings::delLineBreaks,
         &ConvertSettings::autoProcessSpaces, &ConvertSettings::delGraphics, &ConvertSettings::delPictures,
-        &ConvertSettings::outputFormat,
+        &ConvertSettings::outputFormat, &ConvertSettings::recogniseScans, &ConvertSettings::keepScans,
     };
     for (auto field : fields) EXPECT_EQ(settings_.*field, expected.*field);
 }
@@ -281,9 +286,9 @@ TEST_F(SettingsTreePageTest, KeyboardMovesSelectionAndTogglesGroups) {
     QTreeWidget* view = tree().tree();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_End);
-    EXPECT_EQ(tree().selectedId(), kRowDeletePictures);
+    EXPECT_EQ(tree().selectedId(), kRowKeepScans);
     QTest::keyClick(view, Qt::Key_Up);
-    EXPECT_EQ(tree().selectedId(), kRowDeleteGraphics);
+    EXPECT_EQ(tree().selectedId(), kRowRecogniseScans);
     QTest::keyClick(view, Qt::Key_Home);
     EXPECT_EQ(tree().selectedId(), kRowOutputGeneral);
     QTest::keyClick(view, Qt::Key_Left);

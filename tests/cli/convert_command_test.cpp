@@ -134,7 +134,9 @@ TEST(ConvertCommand, InterruptMidFileLeavesNoPartialFiles) {
     test::TempDir dir;
     std::string first = writePdf(dir, "first.pdf", 1);
     std::string longFile = writePdf(dir, "long.pdf", 3000);
-    test::CliProcess cli(dir, convertArguments(dir, {first, longFile}));
+    // One worker, so the first file is finished before the long one starts (several workers have
+    // their own test in convert_batches_test.cpp).
+    test::CliProcess cli(dir, convertArguments(dir, {"--jobs", "1", first, longFile}));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (cli.errorSoFar().find("Converting " + longFile) == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {

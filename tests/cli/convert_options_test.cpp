@@ -27,6 +27,16 @@ TEST(ConvertOptions, EverySettingOptionSetsItsField) {
     EXPECT_EQ(s.autoProcessSpaces, 0);
     EXPECT_EQ(s.delGraphics, 1);
     EXPECT_EQ(s.delPictures, 1);
+
+    ParsedOptions scans = parseConvertOptions({"--ocr", "no", "--keep-scans=no", "--ocr-lang", "deu+eng", "a.pdf"});
+    ASSERT_EQ(scans.error, "");
+    ConvertSettings fromFile;
+    fromFile.ocrLanguages = "fra";
+    ConvertSettings withScans = applyOptions(fromFile, scans.options);
+    EXPECT_EQ(withScans.recogniseScans, 0);
+    EXPECT_EQ(withScans.keepScans, 0);
+    EXPECT_EQ(withScans.ocrLanguages, "deu+eng");
+    EXPECT_EQ(applyOptions(fromFile, parseConvertOptions({"a.pdf"}).options).ocrLanguages, "fra");
 }
 
 TEST(ConvertOptions, UnsetOptionsKeepTheSettingsFileValues) {
@@ -150,6 +160,10 @@ TEST(ConvertOptions, UsageErrors) {
         {{"--shard", "3", "a.pdf"}, "K/N"},
         {{"--shard", "1/0", "a.pdf"}, "K/N"},
         {{"--report", "", "a.pdf"}, "--report needs a file name"},
+        {{"--ocr-lang", "", "a.pdf"}, "language names joined by +"},
+        {{"--ocr-lang", "deu+", "a.pdf"}, "language names joined by +"},
+        {{"--ocr-lang", "../../etc/passwd", "a.pdf"}, "language names joined by +"},
+        {{"--ocr", "maybe", "a.pdf"}, "yes or no"},
         {{"--password-file", "p", "--ask-password", "a.pdf"}, "cannot be used together"},
         {{"--password-file", "-", "--password-list", "-", "a.pdf"}, "standard input"},
     };
@@ -167,6 +181,7 @@ TEST(ConvertOptions, HelpNamesEveryOption) {
                                "--delete-line-breaks", "--auto-process-spaces", "--delete-graphics",
                                "--delete-pictures", "--settings", "--password-file", "--password-list",
                                "--ask-password", "--rtf-only", "--format", "--jobs", "--shard", "--report", "--open",
+                               "--ocr", "--ocr-lang", "--keep-scans",
                                "--quiet", "--help", "Exit status", "130",
                                "Settings.ini"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;

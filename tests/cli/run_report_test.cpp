@@ -16,18 +16,28 @@ TEST(RunReport, LinesAreJsonObjectsWithEveryField) {
     converted.outputPath = "/data/in/a \"quoted\" name.docx";
     EXPECT_EQ(reportLine(converted),
               "{\"path\":\"/data/in/a \\\"quoted\\\" name.pdf\",\"status\":\"converted\",\"reason\":\"\",\"pages\":12,"
-              "\"seconds\":1.235,\"output\":\"/data/in/a \\\"quoted\\\" name.docx\"}\n");
+              "\"seconds\":1.235,\"output\":\"/data/in/a \\\"quoted\\\" name.docx\",\"pages_recognised\":0}\n");
 
     FileReport failed;
     failed.path = "/data/in/bad\n.pdf";
     failed.result = FileResult::NotOpened;
     failed.reason = "cannot be opened: a damaged file or not a PDF";
     EXPECT_EQ(reportLine(failed), "{\"path\":\"/data/in/bad\\n.pdf\",\"status\":\"skipped\",\"reason\":\"cannot be opened: "
-                                  "a damaged file or not a PDF\",\"pages\":0,\"seconds\":0,\"output\":\"\"}\n");
+                                  "a damaged file or not a PDF\",\"pages\":0,\"seconds\":0,\"output\":\"\",\"pages_recognised\":0}\n");
 
     EXPECT_EQ(missingInputLine("gone.pdf"),
               "{\"path\":\"gone.pdf\",\"status\":\"skipped\",\"reason\":\"not found\",\"pages\":0,\"seconds\":0,"
-              "\"output\":\"\"}\n");
+              "\"output\":\"\",\"pages_recognised\":0}\n");
+
+    // Scanned pages whose recognition failed are named, with why.
+    FileReport partly = converted;
+    partly.pagesRecognised = 4;
+    partly.recognitionFailedPages = {3, 9};
+    partly.recognitionProblem = "the text recognition failed";
+    EXPECT_NE(reportLine(partly).find("\"pages_recognised\":4,\"pages_not_recognised\":[3,9],\"recognition_problem\":"
+                                      "\"the text recognition failed\"}"),
+              std::string::npos)
+        << reportLine(partly);
 }
 
 // A path in another encoding stays valid JSON, and its exact bytes can still be found to retry it.

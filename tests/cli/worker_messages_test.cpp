@@ -13,6 +13,9 @@ TEST(WorkerMessages, EveryKindComesBackAsSentWhateverTheTextHolds) {
     finished.seconds = 3.25;
     finished.outputPath = "/tmp/a\tb\\n/line\nbreak.rtf";
     finished.reason = "the office suite did not save it: \\ \r\n";
+    finished.pagesRecognised = 5;
+    finished.recognitionFailedPages = {2, 17};
+    finished.recognitionProblem = "no text\trecognition";
     const WorkerMessage messages[] = {
         {WorkerMessage::Kind::Claimed, 7, 0, {}, {}},
         {WorkerMessage::Kind::Started, 0, 3000, {}, {}},
@@ -39,6 +42,9 @@ TEST(WorkerMessages, EveryKindComesBackAsSentWhateverTheTextHolds) {
             EXPECT_DOUBLE_EQ(back->report.seconds, sent.report.seconds);
             EXPECT_EQ(back->report.outputPath, sent.report.outputPath);
             EXPECT_EQ(back->report.reason, sent.report.reason);
+            EXPECT_EQ(back->report.pagesRecognised, sent.report.pagesRecognised);
+            EXPECT_EQ(back->report.recognitionFailedPages, sent.report.recognitionFailedPages);
+            EXPECT_EQ(back->report.recognitionProblem, sent.report.recognitionProblem);
         }
     }
 }
@@ -46,7 +52,8 @@ TEST(WorkerMessages, EveryKindComesBackAsSentWhateverTheTextHolds) {
 TEST(WorkerMessages, DamagedLinesAreNoMessages) {
     for (const char* line : {"", "claimed", "page\t1\t50", "page\tx\t50\ttext", "claimed\t", "claimed\t-1", "claimed\tx", "claimed\t1\t2", "started\t1",
                              "started\t1\tmany", "finished\t1\t0\t1\t1\t0.5\tout", "finished\t1\t99\t1\t1\t0.5\tout\t",
-                             "finished\t1\t0\t1\t1\t0.5\tbad\\escape\t", "hello\t1"}) {
+                             "finished\t1\t0\t1\t1\t0.5\tbad\\escape\t",
+                             "finished\t1\t0\t1\t1\t0.5\tout\t\t0\t3,x\t", "finished\t1\t0\t1\t1\t0.5\tout\t\tmany\t\t", "hello\t1"}) {
         EXPECT_FALSE(decodeWorkerMessage(line)) << line;
     }
 }

@@ -37,13 +37,17 @@ TEST_F(ConvertSettingsTest, MissingFileGivesEveryDefaultAndSavingWritesAllSectio
     EXPECT_EQ(s.delGraphics, 0);
     EXPECT_EQ(s.delPictures, 0);
     EXPECT_EQ(s.outputFormat, 0);
+    EXPECT_EQ(s.recogniseScans, 1);
+    EXPECT_EQ(s.keepScans, 1);
+    EXPECT_EQ(s.ocrLanguages, "");
     EXPECT_EQ(outputFormatFromSetting(s.outputFormat), OutputFormat::Doc);
     EXPECT_EQ(s.defaultOwnerPassword, "");
     EXPECT_EQ(s.defaultUserPassword, "");
 
     ASSERT_TRUE(saveSettings(ini, s));
     std::string text = test::readFile(ini);
-    for (const char* section : {"[Output General]", "[Character Options]", "[Graphics Options]", "[PDF Security]"}) {
+    for (const char* section :
+         {"[Output General]", "[Character Options]", "[Graphics Options]", "[Scanned Pages]", "[PDF Security]"}) {
         EXPECT_NE(text.find(section), std::string::npos) << section;
     }
     EXPECT_NE(text.find("Ower Password="), std::string::npos);
@@ -65,6 +69,9 @@ TEST_F(ConvertSettingsTest, RoundTripsEveryFieldAndKeepsForeignKeys) {
     s.delGraphics = 1;
     s.delPictures = 1;
     s.outputFormat = 1;
+    s.recogniseScans = 0;
+    s.keepScans = 0;
+    s.ocrLanguages = "deu+eng";
     s.defaultOwnerPassword = "hunter2 owner";
     s.defaultUserPassword = "hunter2 user";
     ASSERT_TRUE(saveSettings(ini, s));
@@ -83,6 +90,9 @@ TEST_F(ConvertSettingsTest, RoundTripsEveryFieldAndKeepsForeignKeys) {
     EXPECT_EQ(back.delGraphics, 1);
     EXPECT_EQ(back.delPictures, 1);
     EXPECT_EQ(back.outputFormat, 1);
+    EXPECT_EQ(back.recogniseScans, 0);
+    EXPECT_EQ(back.keepScans, 0);
+    EXPECT_EQ(back.ocrLanguages, "deu+eng");
     EXPECT_EQ(readProfileInt(ini, "Output General", "Output Format", -1), 1);
     EXPECT_EQ(back.defaultOwnerPassword, "hunter2 owner");
     EXPECT_EQ(back.defaultUserPassword, "hunter2 user");
