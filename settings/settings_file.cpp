@@ -15,7 +15,11 @@ std::string chooseSettingsFile(const std::string& programDirectory, bool program
     if (!fileExists(own)) {
         // The first use: the program directory's file, if any, gives the starting values. A file
         // another start created meanwhile is kept (the copy appears whole or not at all).
-        if (std::optional<std::string> defaults = readWholeFile(shared)) writeNewFile(own, *defaults);
+        if (std::optional<std::string> defaults = readWholeFile(shared)) {
+            // A copy that cannot be made leaves the shipped values to be read where they are; a
+            // save there then fails and is reported.
+            if (!writeNewFile(own, *defaults) && !fileExists(own)) return shared;
+        }
     }
     return own;
 }

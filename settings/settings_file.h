@@ -7,8 +7,9 @@
 // not: then every user has a file of their own in the configuration directory,
 // $XDG_CONFIG_HOME/quillmark/Settings.ini (default ~/.config/quillmark/), begun on first use as a
 // copy of the program directory's "Settings.ini" when there is one, so a distributor or an
-// administrator can ship defaults there. Without a configuration directory the file stays beside
-// the programs: it is read from there, and a save fails and is reported.
+// administrator can ship defaults there. Without a configuration directory, or when that copy
+// cannot be made, the file stays beside the programs: it is read from there, and a save fails and
+// is reported.
 
 #include <optional>
 #include <string>

@@ -24,26 +24,32 @@ TEST(SettingsFile, ChoosesByWhetherTheProgramDirectoryIsWritable) {
         const char* name;
         bool writable;
         bool haveUserDirectory;
+        bool userDirectoryWritable;
         const char* shipped;     // the program directory's Settings.ini, null for none
         const char* userFile;    // the user's Settings.ini before, null for none
         bool expectUserFile;     // the choice is the user's file (else the program directory's)
         const char* expectUserContent;  // the user's file afterwards, null for none
     };
     const Case cases[] = {
-        {"writable program directory", true, true, kShippedDefaults, nullptr, false, nullptr},
-        {"installed, first use, defaults shipped", false, true, kShippedDefaults, nullptr, true, kShippedDefaults},
-        {"installed, first use, nothing shipped", false, true, nullptr, nullptr, true, nullptr},
-        {"installed, the user's own file kept", false, true, kShippedDefaults, "[Output General]\nPage Zoom=75\n",
-         true, "[Output General]\nPage Zoom=75\n"},
-        {"installed, no configuration directory", false, false, kShippedDefaults, nullptr, false, nullptr},
+        {"writable program directory", true, true, true, kShippedDefaults, nullptr, false, nullptr},
+        {"installed, first use, defaults shipped", false, true, true, kShippedDefaults, nullptr, true,
+         kShippedDefaults},
+        {"installed, first use, nothing shipped", false, true, true, nullptr, nullptr, true, nullptr},
+        {"installed, the user's own file kept", false, true, true, kShippedDefaults,
+         "[Output General]\nPage Zoom=75\n", true, "[Output General]\nPage Zoom=75\n"},
+        {"installed, no configuration directory", false, false, false, kShippedDefaults, nullptr, false, nullptr},
+        {"installed, the copy cannot be made", false, true, false, kShippedDefaults, nullptr, false, nullptr},
     };
     for (const Case& c : cases) {
         TempDir program;
         TempDir config;
         if (c.shipped) program.write("Settings.ini", c.shipped);
         if (c.userFile) config.write("Settings.ini", c.userFile);
+        // A configuration directory that cannot be written: a name below a plain file.
+        const std::string blocked = config.write("plain-file", "") + "/quillmark";
         const std::optional<std::string> userDirectory =
-            c.haveUserDirectory ? std::optional<std::string>(config.path()) : std::nullopt;
+            c.haveUserDirectory ? std::optional<std::string>(c.userDirectoryWritable ? config.path() : blocked)
+                                : std::nullopt;
 
         const std::string chosen = chooseSettingsFile(program.path() + "/", c.writable, userDirectory);
 
