@@ -6,7 +6,9 @@
 
 namespace quillmark {
 
-// Directory of /proc/self/exe with a trailing '/'; empty when it cannot be determined.
+// Directory of /proc/self/exe with a trailing '/'; empty when it cannot be determined. The kernel
+// names the real file there, so a program started through a symbolic link (PREFIX/bin/quillmark
+// -> ../lib/quillmark/quillmark) finds its real program directory.
 std::string programDirectory();
 
 // Joins a directory (with or without a trailing separator) and a name.
