@@ -36,7 +36,7 @@ ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader&
         }
         document.finish();
         result.warnings = document.warnings();
-        if (!faces.problem().empty()) {
+        if (!installed.problem().empty()) {
             result.warnings += "the PDF's faces were not matched to installed ones: " + installed.problem() + "\n";
         }
         result.ok = true;

@@ -10,6 +10,11 @@
 #include "output/word_units.h"
 
 namespace quillmark::rtf {
+
+using drawing::boxesOverlap;
+using drawing::shapeBox;
+using drawing::unitedBoxes;
+
 namespace {
 
 // Metrics of the text face (Arial, in LibreOffice its metric twin Liberation Sans): the first

@@ -14,12 +14,19 @@
 #include "flow/page_structure.h"
 #include "output/writer_model.h"
 #include "faces/font_catalogue.h"
-#include "rtfwriter/line_path.h"
+#include "drawing/line_path.h"
+#include "drawing/shape_run.h"
 #include "rtfwriter/rtf_output.h"
 #include "rtfwriter/rtf_text.h"
-#include "rtfwriter/shape_run.h"
 
 namespace quillmark::rtf {
+
+using drawing::LinePath;
+using drawing::LinePen;
+using drawing::LineRun;
+using drawing::PathPoint;
+using drawing::ShapeRun;
+using drawing::TwipBox;
 
 class RtfDocument {
 public:

@@ -1,9 +1,9 @@
-#include "rtfwriter/line_path.h"
+#include "drawing/line_path.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace quillmark::rtf {
+namespace quillmark::drawing {
 namespace {
 
 // How far ink reaches from a stroke's centre line (square ends included). Strokes that only abut,
@@ -62,4 +62,4 @@ void LineRun::add(const LinePen& pen, std::int64_t x1, std::int64_t y1, std::int
     paths_.back().addSegment(x1, y1, x2, y2);
 }
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::drawing

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace quillmark::rtf {
+namespace quillmark::drawing {
 
 // Colour and width of a line, in twips.
 struct LinePen {
@@ -61,9 +61,9 @@ private:
     std::int64_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
 };
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::drawing
 
-namespace quillmark::rtf {
+namespace quillmark::drawing {
 
 // The paths of one run of consecutive lines of a page, in drawing order. A segment joins the last
 // path when it has that path's pen; otherwise it joins an earlier path of its pen when none of the
@@ -84,4 +84,4 @@ private:
     std::vector<LinePath> paths_;
 };
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::drawing
