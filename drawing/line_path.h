@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawing/twip_box.h"
+#include "output/writer_model.h"
+
 namespace quillmark::drawing {
 
 // Colour and width of a line, in twips.
@@ -83,5 +86,14 @@ public:
 private:
     std::vector<LinePath> paths_;
 };
+
+// Adds a line record to the run, in twips: a solid line as one segment, a dashed one as its dashes,
+// each a segment of the path (the dash pattern then looks the same in every word processor). A
+// line whose ends round to one point adds nothing.
+void addWriterLine(LineRun& run, const WriterLine& line);
+
+// The box of a path's drawing object: around its points, padded by half the pen (at least half a
+// point) so that it has an extent in both directions.
+TwipBox strokeBox(const LinePath& path);
 
 }  // namespace quillmark::drawing
