@@ -126,6 +126,7 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
         while (clockwise <= -180.0) clockwise += 360.0;
         while (clockwise > 180.0) clockwise -= 360.0;
         box.clockwise = clockwise;
+        box.innerLeft = pad;
     } else {
         const double cornerX = box.centreX - box.halfWidth;
         const double cornerY = box.centreY - box.halfHeight;

@@ -60,8 +60,10 @@ struct DetailedTextBox {
     // and is as wide as its text plus the same margin on either side.
     bool turned = false;
     double clockwise = 0;
-    // Upright: the box on the page, cut at its edges, and its inner left margin.
+    // Upright: the box on the page, cut at its edges.
     TwipBox box;
+    // The inner left margin: of an upright box, what is left of it at the page's edge; of a turned
+    // one, the margin the box has on either side of its text.
     std::int64_t innerLeft = 0;
     std::vector<TextBoxLine> lines;  // one per line of the detail
 };
