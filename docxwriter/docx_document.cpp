@@ -206,14 +206,31 @@ void DocxDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageW
 }
 
 // A block with its detail: every line is a paragraph at its own baseline, indented to its own
-// origin, in the faces and sizes of its runs (drawing/text_box.h). A box of text at an angle is
+// origin, in the faces and sizes of its runs (drawing/text_box.h).
+//
+// Text at a quarter turn (a chart's axis label, a table set sideways) is an upright box of the
+// turned box's place whose text runs up or down the page: the office suite turns the text of a
+// box so, but it does not turn a box's text with a turned box. Text at any other angle is a box
 // turned about its centre.
 void DocxDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth,
                                         std::int64_t pageHeight) {
     const drawing::DetailedTextBox placed = drawing::placeDetailedTextBox(faces_, detail, pageWidth, pageHeight);
     TwipBox box = placed.box;
     std::string rotation;
-    if (placed.turned) {
+    std::string direction = "horz";
+    std::int64_t insets[4] = {placed.innerLeft, 0, 0, 0};  // left, top, right, bottom
+    const bool upward = placed.turned && std::fabs(placed.clockwise + 90) < 0.05;
+    const bool downward = placed.turned && std::fabs(placed.clockwise - 90) < 0.05;
+    if (upward || downward) {
+        box = {std::llround(placed.centreX - placed.halfHeight), std::llround(placed.centreY - placed.halfWidth),
+               std::llround(placed.centreX + placed.halfHeight), std::llround(placed.centreY + placed.halfWidth)};
+        // The margin before the lines' start: the office suite reads the margins of a box of
+        // turned text along its lines, the left one as their start for downward text and the
+        // right one for upward text.
+        direction = upward ? "vert270" : "vert";
+        insets[0] = 0;
+        insets[upward ? 2 : 0] = placed.innerLeft;
+    } else if (placed.turned) {
         box = {std::llround(placed.centreX - placed.halfWidth), std::llround(placed.centreY - placed.halfHeight),
                std::llround(placed.centreX + placed.halfWidth), std::llround(placed.centreY + placed.halfHeight)};
         // Clockwise, in 60000ths of a degree.
@@ -254,10 +271,10 @@ void DocxDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int
             out += "</w:p>";
         }
     }
-    out += "</w:txbxContent></wps:txbx><wps:bodyPr rot=\"0\" vert=\"horz\" wrap=\"square\" lIns=\"" +
-           number(emu(placed.innerLeft)) +
-           "\" tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"t\" anchorCtr=\"0\" upright=\"0\"><a:noAutofit/></wps:bodyPr>"
-           "</wps:wsp>";
+    out += "</w:txbxContent></wps:txbx><wps:bodyPr rot=\"0\" vert=\"" + direction + "\" wrap=\"square\" lIns=\"" +
+           number(emu(insets[0])) + "\" tIns=\"" + number(emu(insets[1])) + "\" rIns=\"" + number(emu(insets[2])) +
+           "\" bIns=\"" + number(emu(insets[3])) +
+           "\" anchor=\"t\" anchorCtr=\"0\" upright=\"0\"><a:noAutofit/></wps:bodyPr></wps:wsp>";
     closeAnchor(out);
 }
 
