@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "settings/output_format.h"
 #include "ui/option_tree.h"
 
 namespace quillmark {
@@ -32,6 +33,11 @@ SettingsTreePage::SettingsTreePage(ConvertSettings& settings, QWidget* parent)
                 QString::number(s.pageZoom));
     t.addChoice(kRowOpenResults, kRowOutputGeneral, "Open Results",
                 "Open the result html file or directory when finished converting.", {"Yes", "No"}, s.openResult);
+    QStringList formats;
+    for (const char* label : kOutputFormatLabels) formats << QString::fromUtf8(label);
+    t.addChoice(kRowOutputFormat, kRowOutputGeneral, "Output Format",
+                "The kind of document each PDF file becomes, saved beside it.", formats,
+                static_cast<int>(outputFormatFromSetting(s.outputFormat)));
     t.addGroup(kRowCharacterPosition, "Character Position Options", "Character position options.");
     t.addNumber(kRowCharacterSpace, kRowCharacterPosition, "Space between Characters",
                 "Space between characters (UNIT: pixel, 0 - 200).", 0, 200, QString::number(s.characterSpace));

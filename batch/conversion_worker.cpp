@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "platform/file_info.h"
 #include "platform/program_directory.h"
 #include "platform/shell_open.h"
+#include "settings/output_format.h"
 
 namespace quillmark {
 namespace {
@@ -62,6 +65,10 @@ struct PendingDocument {
 
 enum class FileEnd { Next, EndRun, Stopped };
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
 class Worker {
 public:
     explicit Worker(ConversionRun& run) : run_(run), services_(run.services) {}
@@ -72,26 +79,31 @@ private:
     void findSharedOutputs();
     FileEnd convertFile(std::size_t index, int fileNumber, int fileCount);
     void finish(FileReport& report, FileResult result, std::string reason = {}) {
+        if (currentEntry_ && &report == &run_.reports[*currentEntry_]) report.seconds = secondsSince(fileStart_);
         report.result = result;
         report.reason = std::move(reason);
         if (result == FileResult::Converted) run_.producedFiles.push_back(report.outputPath);
         if (services_.fileFinished) services_.fileFinished(report);
         run_.host.showFileOutcome(report);
     }
-    CompanionWriterRun companionWriter(const std::string& recordPath, const std::string& rtfPath);
+    CompanionWriterRun companionWriter(const std::string& recordPath, const std::string& outputPath);
     void finishInOffice();
     void abandonPending(const std::string& reason);
     void endUnreached(FileResult result, const std::string& reason);
     void removeStaleFilesOnce(const std::string& path);
     std::string outputPathOf(const std::string& source) const {
-        return replaceExtension(source, services_.rtfIsOutput ? ".rtf" : ".doc");
+        return replaceExtension(source, outputExtension(format_));
     }
     void open(const std::string& path);
     void explore(const std::string& folder);
 
     ConversionRun& run_;
     const ConversionServices& services_;
+    OutputFormat format_ = OutputFormat::Doc;         // of every document of the run
     std::vector<bool> done_;                          // by entry: its outcome is reported
+    std::vector<bool> claimed_;                       // by entry: this worker converts it
+    std::optional<std::size_t> currentEntry_;         // the entry being converted, and since when
+    Clock::time_point fileStart_;
     std::map<std::size_t, std::string> sharedOutput_;  // entry -> why it is skipped
     std::vector<PendingDocument> pending_;
     std::set<std::string> cleanedFolders_;
@@ -108,29 +120,46 @@ int Worker::operator()() {
         run_.reports.push_back(report);
     }
     done_.assign(run_.conversionList.size(), false);
+    claimed_.assign(run_.conversionList.size(), !services_.claimEntry);
 
     const int fileCount = static_cast<int>(run_.conversionList.size());
     if (fileCount == 0) {
         run_.host.endOfRun();
         return 0;
     }
+    format_ = services_.rtfIsOutput ? OutputFormat::Rtf : outputFormatFromSetting(run_.host.currentSettings().outputFormat);
     findSharedOutputs();
 
     bool stopped = false;
     bool endedEarly = false;
-    for (int i = 0; i < fileCount && !stopped && !endedEarly; ++i) {
+    for (std::size_t next = 0; !stopped && !endedEarly; ++next) {
         if (run_.stopEvent.isSet()) {
             stopped = true;
             break;
         }
-        FileEnd end = convertFile(static_cast<std::size_t>(i), i + 1, fileCount);
-        done_[static_cast<std::size_t>(i)] = true;
+        std::size_t index = next;
+        if (services_.claimEntry) {
+            std::optional<std::size_t> claimed = services_.claimEntry();
+            if (!claimed || *claimed >= run_.conversionList.size()) break;
+            index = *claimed;
+            claimed_[index] = true;
+        } else if (index >= run_.conversionList.size()) {
+            break;
+        }
+        fileStart_ = Clock::now();
+        currentEntry_ = index;
+        FileEnd end = convertFile(index, static_cast<int>(index) + 1, fileCount);
+        // A document waiting for the office phase: its time so far.
+        if (run_.reports[index].result == FileResult::NotReached) run_.reports[index].seconds = secondsSince(fileStart_);
+        currentEntry_.reset();
+        done_[index] = true;
         stopped = end == FileEnd::Stopped;
         endedEarly = end == FileEnd::EndRun;
+        if (endedEarly && services_.endClaims) services_.endClaims();
     }
     if (stopped) {
         // Nothing half-made stays: RTF files waiting for the office phase go with the run.
-        abandonPending("the run was stopped before it was saved as .doc; nothing was kept");
+        abandonPending("the run was stopped before it was saved as " + outputExtension(format_) + "; nothing was kept");
         endUnreached(FileResult::Stopped, "the run was stopped before it");
         return 0;
     }
@@ -298,8 +327,10 @@ FileEnd Worker::convertFile(std::size_t index, int fileNumber, int fileCount) {
     }
     document.reset();
 
-    const std::string rtfPath = stem.path(".rtf");
-    CompanionWriterRun writer = companionWriter(recordPath, rtfPath);
+    // The companion writer makes the document itself (.rtf, .docx) or the RTF file the office
+    // suite saves as the document (.doc, .odt).
+    const std::string writtenPath = stem.path(format_ == OutputFormat::Docx ? ".docx" : ".rtf");
+    CompanionWriterRun writer = companionWriter(recordPath, writtenPath);
     std::remove(recordPath.c_str());
     if (writer.stopped || (writer.exitCode != 0 && run_.stopEvent.isSet())) {
         // The stop request ended the companion writer: whatever it left is incomplete.
@@ -308,60 +339,66 @@ FileEnd Worker::convertFile(std::size_t index, int fileNumber, int fileCount) {
         finish(report, FileResult::Stopped, "stopped while it was converted; nothing was kept");
         return FileEnd::Stopped;
     }
-    if (writer.exitCode != 0 || !fileExists(rtfPath)) {
+    if (writer.exitCode != 0 || !fileExists(writtenPath)) {
         std::string why = !writer.errorText.empty() ? writer.errorText
                           : writer.exitCode == -1   ? "the companion writer could not be started"
                                                     : "the companion writer failed (exit status " +
                                                         std::to_string(writer.exitCode) + ")";
         return writeFailure(why);
     }
-    if (services_.rtfIsOutput) {
-        // The RTF file is the result: it replaces an older one only now that it is complete.
-        if (int error = moveIntoPlace(rtfPath, report.outputPath)) {
+    if (!savedByOfficeSuite(format_)) {
+        // The written file is the result: it replaces an older one only now that it is complete.
+        if (int error = moveIntoPlace(writtenPath, report.outputPath)) {
             return writeFailure("cannot write " + report.outputPath + ": " + errorText(error));
         }
         removeWorkingFiles(stem);
         finish(report, FileResult::Converted);
         return FileEnd::Next;
     }
-    pending_.push_back({index, stem, rtfPath, report.outputPath});
+    pending_.push_back({index, stem, writtenPath, report.outputPath});
     return FileEnd::Next;
 }
 
-CompanionWriterRun Worker::companionWriter(const std::string& recordPath, const std::string& rtfPath) {
+CompanionWriterRun Worker::companionWriter(const std::string& recordPath, const std::string& outputPath) {
     const std::int64_t window = run_.host.writerWindow();
-    if (services_.runCompanionWriter) return services_.runCompanionWriter(recordPath, rtfPath, window, run_.stopEvent);
-    return runCompanionWriterStoppable(recordPath, rtfPath, window, programDirectory(), &run_.stopEvent);
+    if (services_.runCompanionWriter) return services_.runCompanionWriter(recordPath, outputPath, window, run_.stopEvent);
+    return runCompanionWriterStoppable(format_ == OutputFormat::Docx ? "docx" : "rtf", recordPath, outputPath, window,
+                                       programDirectory(), &run_.stopEvent);
 }
 
 void Worker::finishInOffice() {
     std::vector<OfficeJob> jobs;
     for (const PendingDocument& document : pending_) jobs.push_back({document.rtfPath, document.docPath, true});
     const int count = static_cast<int>(jobs.size());
-    run_.host.showFileProgress(100, formatText(count == 1 ? "Saving %d document as .doc..."
-                                                          : "Saving %d documents as .doc...",
-                                               count, 0, 0));
+    run_.host.showFileProgress(100, formatText(count == 1 ? "Saving %d document as " : "Saving %d documents as ", count,
+                                               0, 0) + outputExtension(format_) + "...");
     std::vector<OfficeFileResult> results;
     std::string startError;
     bool started = false;
+    const Clock::time_point phaseStart = Clock::now();
     if (services_.finishInWord) {
         started = services_.finishInWord(jobs, results, run_.stopEvent, startError);
     } else {
-        LibreOfficeBackend backend;
+        LibreOfficeOptions options;
+        options.documentExtension = outputFormatName(format_);
+        LibreOfficeBackend backend(options);
         started = finishInWord(jobs, backend, &results, &run_.stopEvent, &startError);
     }
     results.resize(jobs.size());
+    const double phaseShare = secondsSince(phaseStart) / static_cast<double>(std::max<std::size_t>(1, jobs.size()));
 
     for (std::size_t k = 0; k < pending_.size(); ++k) {
         const PendingDocument& document = pending_[k];
         FileReport& report = run_.reports[document.entry];
+        report.seconds += phaseShare;
         const OfficeFileResult& result = results[k];
         if (started && (result.outcome == OfficeFileResult::Converted || result.outcome == OfficeFileResult::RtfKept)) {
             finish(report, FileResult::Converted);
         } else if (started && result.outcome == OfficeFileResult::Stopped) {
             removeWorkingFiles(document.stem);
             report.outputPath.clear();
-            finish(report, FileResult::Stopped, "the run was stopped before it was saved as .doc; nothing was kept");
+            finish(report, FileResult::Stopped,
+                   "the run was stopped before it was saved as " + outputExtension(format_) + "; nothing was kept");
         } else {
             std::string why = !started ? "the office suite could not be started (" +
                                              (startError.empty() ? std::string("no reason given") : startError) + ")"
@@ -395,7 +432,7 @@ void Worker::abandonPending(const std::string& reason) {
 
 void Worker::endUnreached(FileResult result, const std::string& reason) {
     for (std::size_t i = 0; i < done_.size(); ++i) {
-        if (done_[i]) continue;
+        if (done_[i] || !claimed_[i]) continue;
         done_[i] = true;
         FileReport& report = run_.reports[i];
         if (report.result != FileResult::NotReached) continue;  // reported while it was converted

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,23 @@ namespace quillmark {
 
 // What the worker calls outside the conversion core; injectable so tests can watch the decisions.
 struct ConversionServices {
-    // Turns the produced RTF files into documents, one result per job in order; false (and the
-    // reason) when the office suite cannot be started. Empty: the LibreOffice back end.
+    // Turns the produced RTF files into documents (.doc or .odt, by each job's document path), one
+    // result per job in order; false (and the reason) when the office suite cannot be started.
+    // Empty: the LibreOffice back end.
     std::function<bool(const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>& results,
                        const ManualResetEvent& stop, std::string& startError)>
         finishInWord;
-    // The RTF file is the run's output: no office phase; it replaces an older one once complete.
+    // The RTF file is the run's output whatever the settings' output format: no office phase; it
+    // replaces an older one once complete. Otherwise the run's output format is the settings' at
+    // the start of the run (a change during the run applies to the next run).
     bool rtfIsOutput = false;
     // The shell's "open" verb on a file and "explore" verb on a folder. Empty: the platform's.
     std::function<void(const std::string& path)> shellOpen;
     std::function<void(const std::string& folder)> shellExplore;
-    // Runs the companion writer on a written record file and ends it when the stop event is set.
-    // Empty: the `rtf` program beside the running executable.
-    std::function<CompanionWriterRun(const std::string& recordPath, const std::string& rtfPath, std::int64_t window,
+    // Runs the companion writer on a written record file and ends it when the stop event is set;
+    // the output path's extension says which: ".docx" the `docx` writer, otherwise `rtf`.
+    // Empty: the program beside the running executable.
+    std::function<CompanionWriterRun(const std::string& recordPath, const std::string& outputPath, std::int64_t window,
                                      const ManualResetEvent& stop)>
         runCompanionWriter;
     // The folder whose leftover "outlines.txt" is removed after the file loop. Empty: the program
@@ -41,6 +46,12 @@ struct ConversionServices {
     // file's outcome is final (after the office phase for documents it saves). Either may be empty.
     std::function<void(const std::string& path, int pageCount)> fileStarted;
     std::function<void(const FileReport& report)> fileFinished;
+    // Several workers sharing one list (one process each): claimEntry hands out the index of the
+    // next entry this worker converts, nothing once the list is used up; endClaims tells the others
+    // that the run ends (a page range that selects no page). A worker reports only the entries it
+    // claimed. Empty: this worker converts every entry in order.
+    std::function<std::optional<std::size_t>()> claimEntry;
+    std::function<void()> endClaims;
 };
 
 struct ConversionRun {

@@ -28,6 +28,9 @@ struct FileReport {
     std::string reason;      // why it was not converted, in words; empty when converted
     int pageCount = 0;       // pages of the document (0 when it could not be opened)
     int pagesConverted = 0;
+    // Wall-clock seconds spent on it: its pages and companion writer, and for a document the office
+    // suite saves an equal share of the office phase.
+    double seconds = 0;
 };
 
 }  // namespace quillmark

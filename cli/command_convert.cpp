@@ -1,13 +1,11 @@
 // quillmark-cli convert: the conversion worker with the console as its host.
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <algorithm>
 #include <map>
-#include <atomic>
 #include <thread>
 
 #include "batch/conversion_worker.h"
@@ -16,10 +14,16 @@
 #include "cli/convert_options.h"
 #include "cli/folder_import.h"
 #include "cli/password_source.h"
+#include "cli/run_report.h"
+#include "cli/shard.h"
+#include "cli/stop_on_signal.h"
+#include "cli/worker_processes.h"
 #include "output/libreoffice_backend.h"
 #include "output/office_finishing.h"
 #include "platform/file_info.h"
 #include "platform/program_directory.h"
+#include "platform/shell_open.h"
+#include "settings/output_format.h"
 
 namespace quillmark::cli {
 namespace {
@@ -32,69 +36,6 @@ int usageError(const std::string& text) {
     std::fprintf(stderr, "quillmark-cli convert: %s\nTry 'quillmark-cli convert --help'.\n", text.c_str());
     return kExitUsage;
 }
-
-// Ctrl+C and SIGTERM become a stop request, which ends the page loop, the companion writer and the
-// office phase at once. The handler only writes the signal number into a pipe (all it may do
-// safely); a watcher thread sets the stop event. The handler is installed for one signal only: a
-// second Ctrl+C ends the program at once (the office instance's watchdog ends the suite then, and
-// the next run removes the working files left).
-class StopOnSignal {
-public:
-    explicit StopOnSignal(ManualResetEvent& stopEvent) : stopEvent_(stopEvent) {
-        if (pipe2(pipe_, O_CLOEXEC) != 0) return;
-        writeEnd_ = pipe_[1];
-        struct sigaction action {};
-        action.sa_handler = &StopOnSignal::onSignal;
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &savedInt_);
-        sigaction(SIGTERM, &action, &savedTerm_);
-        watcher_ = std::thread([this] { watch(); });
-    }
-
-    ~StopOnSignal() {
-        if (!watcher_.joinable()) return;
-        sigaction(SIGINT, &savedInt_, nullptr);
-        sigaction(SIGTERM, &savedTerm_, nullptr);
-        char done = 0;
-        (void)!write(pipe_[1], &done, 1);
-        watcher_.join();
-        writeEnd_ = -1;
-        close(pipe_[0]);
-        close(pipe_[1]);
-    }
-
-    // The signal that asked for the stop, 0 when none came.
-    int signalNumber() const { return received_; }
-
-private:
-    static void onSignal(int signalNumber) {
-        char byte = static_cast<char>(signalNumber);
-        if (writeEnd_ >= 0) (void)!write(writeEnd_, &byte, 1);
-    }
-
-    void watch() {
-        char byte = 0;
-        while (read(pipe_[0], &byte, 1) == 1) {
-            if (byte == 0) return;
-            if (received_ == 0) {
-                received_ = byte;
-                stopEvent_.set();
-                const std::string text = byte == SIGINT ? "\nStopping; nothing half-made is kept (Ctrl+C again ends at once)...\n"
-                                                        : "\nStopping; nothing half-made is kept...\n";
-                (void)!write(STDERR_FILENO, text.data(), text.size());
-            }
-        }
-    }
-
-    ManualResetEvent& stopEvent_;
-    int pipe_[2] = {-1, -1};
-    static inline volatile sig_atomic_t writeEnd_ = -1;
-    std::atomic<int> received_{0};
-    struct sigaction savedInt_ {};
-    struct sigaction savedTerm_ {};
-    std::thread watcher_;
-};
 
 struct PasswordSources {
     std::map<std::string, RowPasswords> byPath;
@@ -141,6 +82,58 @@ std::optional<RowPasswords> askForPasswords() {
     return load.passwords;
 }
 
+// The host of a worker process: quiet but for the run's messages, its page progress passed on to
+// the program that started it.
+class WorkerConsoleHost : public ConsoleHost {
+public:
+    WorkerConsoleHost(const ConvertSettings& settings, const std::vector<RowPasswords>& passwords,
+                      const std::function<void(int, const std::string&)>& pageProgress)
+        : ConsoleHost(stderr, Display::Quiet, settings, passwords), pageProgress_(pageProgress) {}
+    void showPageProgress(int position, const std::string& text) override { pageProgress_(position, text); }
+
+private:
+    const std::function<void(int, const std::string&)>& pageProgress_;
+};
+
+// The services every conversion of this command uses, in one process or in each worker: the
+// office phase through LibreOffice in the run's format, the results opened only when asked.
+void setConsoleServices(ConversionServices& services, ConsoleHost& host, OutputFormat format, bool openResult) {
+    services.finishInWord = [&host, format](const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>& results,
+                                            const ManualResetEvent& stop, std::string& startError) {
+        host.note("Saving " + std::to_string(jobs.size()) + " document" + (jobs.size() == 1 ? "" : "s") + " as " +
+                  outputExtension(format) + " with LibreOffice...");
+        LibreOfficeOptions office;
+        office.documentExtension = outputFormatName(format);
+        LibreOfficeBackend backend(office);
+        bool started = finishInWord(jobs, backend, &results, &stop, &startError);
+        if (!started) host.note("LibreOffice could not be started: " + startError);
+        return started;
+    };
+    if (!openResult) {
+        services.shellOpen = [](const std::string&) {};
+        services.shellExplore = [](const std::string&) {};
+    }
+}
+
+// As a run in one process does when asked to open its results: one document opens, several show
+// the folder of the first.
+void openResults(const std::vector<FileReport>& reports) {
+    std::vector<std::string> produced;
+    for (const FileReport& report : reports) {
+        if (report.result == FileResult::Converted) produced.push_back(report.outputPath);
+    }
+    if (produced.size() == 1) {
+        shellOpen(produced.front());
+    } else if (!produced.empty()) {
+        shellExplore(directoryOf(produced.front()));
+    }
+}
+
+int defaultJobs() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
 }  // namespace
 
 int runConvert(const std::vector<std::string>& arguments) {
@@ -157,21 +150,45 @@ int runConvert(const std::vector<std::string>& arguments) {
         return usageError("cannot read the settings file '" + settingsFile + "'");
     }
     ConvertSettings settings = applyOverrides(loadSettings(settingsFile), options.overrides);
+    const OutputFormat format = outputFormatFromSetting(settings.outputFormat);
 
     PasswordSources passwords;
     if (std::string error = loadPasswords(options, passwords); !error.empty()) return usageError(error);
 
+    RunReport report;
+    if (options.reportFile) {
+        std::string error;
+        if (!report.open(*options.reportFile, error)) {
+            return usageError("cannot write the report file '" + *options.reportFile + "': " + error);
+        }
+    }
+
     ImportedFiles imported = importInputs(options.inputs);
     for (const auto& path : imported.missing) {
         std::fprintf(stderr, "quillmark-cli convert: cannot find '%s'\n", path.c_str());
+        report.write(missingInputLine(path));
     }
     for (const auto& path : imported.duplicates) {
         std::fprintf(stderr, "quillmark-cli convert: '%s' is named more than once; it is converted once\n",
                      path.c_str());
     }
-    if (imported.files.empty()) {
-        std::fprintf(stderr, "quillmark-cli convert: no PDF files to convert\n");
-        return kExitSomeFailed;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < imported.files.size(); ++i) {
+        if (!options.shard || inShard(imported.shardKeys[i], *options.shard)) files.push_back(imported.files[i]);
+    }
+    if (files.empty()) {
+        if (imported.files.empty() || imported.missing.size() > 0) {
+            std::fprintf(stderr, "quillmark-cli convert: no PDF files to convert\n");
+            return kExitSomeFailed;
+        }
+        // A share with no file in it has nothing to do, which is no failure.
+        std::fprintf(stderr, "Share %d of %d holds none of the %d files found; nothing to convert.\n",
+                     options.shard->index, options.shard->count, static_cast<int>(imported.files.size()));
+        return kExitConverted;
+    }
+    if (options.shard) {
+        std::fprintf(stderr, "Share %d of %d: %d of the %d files found.\n", options.shard->index,
+                     options.shard->count, static_cast<int>(files.size()), static_cast<int>(imported.files.size()));
     }
     if (options.askPassword) {
         auto typed = askForPasswords();
@@ -182,7 +199,7 @@ int runConvert(const std::vector<std::string>& arguments) {
     // One entry per file; row r of the run holds the passwords of entry r - 1.
     std::vector<ConversionEntry> entries;
     std::vector<RowPasswords> rowPasswords;
-    for (const auto& file : imported.files) {
+    for (const auto& file : files) {
         entries.push_back({file, static_cast<int>(entries.size()) + 1});
         auto listed = passwords.byPath.find(file);
         rowPasswords.push_back(listed != passwords.byPath.end() ? listed->second : passwords.forOthers);
@@ -191,41 +208,68 @@ int runConvert(const std::vector<std::string>& arguments) {
     ConsoleHost::Display display = options.quiet           ? ConsoleHost::Display::Quiet
                                    : isTerminal(stderr)    ? ConsoleHost::Display::Live
                                                            : ConsoleHost::Display::Lines;
-    ConsoleHost host(stderr, display, settings, std::move(rowPasswords), terminalColumns(stderr));
+    ConsoleHost host(stderr, display, settings, rowPasswords, terminalColumns(stderr));
     ManualResetEvent stopEvent;
+    const int jobs = std::min(options.jobs > 0 ? options.jobs : defaultJobs(), static_cast<int>(entries.size()));
 
-    ConversionRun run{host, entries, stopEvent, {}, {}, {}};
-    run.services.fileStarted = [&](const std::string& path, int pages) { host.fileStarted(path, pages); };
-    run.services.rtfIsOutput = options.rtfOnly;
-    run.services.finishInWord = [&](const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>& results,
-                                    const ManualResetEvent& stop, std::string& startError) {
-        host.note("Saving " + std::to_string(jobs.size()) + " document" + (jobs.size() == 1 ? "" : "s") +
-                  " as .doc with LibreOffice...");
-        LibreOfficeBackend backend;
-        bool started = finishInWord(jobs, backend, &results, &stop, &startError);
-        if (!started) host.note("LibreOffice could not be started: " + startError);
-        return started;
-    };
-    if (!options.openResult) {
-        run.services.shellOpen = [](const std::string&) {};
-        run.services.shellExplore = [](const std::string&) {};
-    }
-
+    std::vector<FileReport> reports;
     int stopSignal = 0;
-    {
+    if (jobs <= 1) {
+        ConversionRun run{host, entries, stopEvent, {}, {}, {}};
+        run.services.fileStarted = [&](const std::string& path, int pages) { host.fileStarted(path, pages); };
+        run.services.fileFinished = [&](const FileReport& finished) { report.write(reportLine(finished)); };
+        setConsoleServices(run.services, host, format, options.openResult);
         StopOnSignal stopOnSignal(stopEvent);
         conversionWorker(run);
         stopSignal = stopOnSignal.signalNumber();
+        reports = std::move(run.reports);
+    } else {
+        host.note("Converting " + std::to_string(entries.size()) + " files with " + std::to_string(jobs) +
+                  " worker processes...");
+        int finished = 0;
+        WorkerProcessRun run{jobs, entries, stopEvent, {}, {}, {}, {}};
+        run.runWorker = [&](ConversionServices services,
+                            const std::function<void(int, const std::string&)>& pageProgress) {
+            // The worker's own display stays quiet: the parent shows the run's progress.
+            ManualResetEvent workerStop;
+            WorkerConsoleHost workerHost(settings, rowPasswords, pageProgress);
+            ConversionRun workerRun{workerHost, entries, workerStop, {}, std::move(services), {}};
+            setConsoleServices(workerRun.services, workerHost, format, false);
+            StopOnSignal stopOnSignal(workerStop, StopOnSignal::Signals::TerminateOnly);
+            conversionWorker(workerRun);
+        };
+        run.fileStarted = [&](const ConversionEntry& entry, int pages) {
+            host.fileStarted(entry.path, pages);
+            host.showFileProgress(finished * 100 / static_cast<int>(entries.size()),
+                                  std::to_string(finished) + " of " + std::to_string(entries.size()) + " files done");
+        };
+        run.pageProgress = [&](const ConversionEntry& entry, int position, const std::string& text) {
+            host.showPageProgressOf(entry.path, position, text);
+        };
+        run.fileFinished = [&](const FileReport& done) {
+            ++finished;
+            report.write(reportLine(done));
+            host.showFileProgress(finished * 100 / static_cast<int>(entries.size()),
+                                  std::to_string(finished) + " of " + std::to_string(entries.size()) + " files done");
+        };
+        StopOnSignal stopOnSignal(stopEvent);
+        reports = convertInWorkerProcesses(run);
+        stopSignal = stopOnSignal.signalNumber();
+        if (options.openResult) openResults(reports);
     }
     host.finishDisplay();
+    if (!report.close()) {
+        std::fprintf(stderr, "quillmark-cli convert: the report file '%s' could not be written completely\n",
+                     options.reportFile->c_str());
+    }
 
     // What became of each file: every file has exactly one outcome, with its reason.
     int converted = 0;
     int failed = 0;
     int stopped = 0;
     int skipped = static_cast<int>(imported.missing.size());
-    for (const FileReport& report : run.reports) {
-        switch (report.result) {
+    for (const FileReport& fileReport : reports) {
+        switch (fileReport.result) {
             case FileResult::Converted: ++converted; break;
             case FileResult::WriterFailed:
             case FileResult::OfficeFailed: ++failed; break;
@@ -234,8 +278,8 @@ int runConvert(const std::vector<std::string>& arguments) {
         }
     }
 
-    for (const FileReport& report : run.reports) {
-        if (report.result == FileResult::Converted) std::printf("%s\n", report.outputPath.c_str());
+    for (const FileReport& fileReport : reports) {
+        if (fileReport.result == FileResult::Converted) std::printf("%s\n", fileReport.outputPath.c_str());
     }
     std::fflush(stdout);
     std::fprintf(stderr, "Converted %d of %d file%s", converted, static_cast<int>(entries.size()),
@@ -243,10 +287,10 @@ int runConvert(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "; %d failed, %d skipped", failed, skipped);
     if (stopped > 0) std::fprintf(stderr, ", %d stopped", stopped);
     std::fprintf(stderr, ".\n");
-    for (const FileReport& report : run.reports) {
-        if (report.result == FileResult::Converted) continue;
-        std::fprintf(stderr, "  %-8s %s: %s\n", (std::string(fileResultKind(report.result)) + ":").c_str(),
-                     report.path.c_str(), report.reason.c_str());
+    for (const FileReport& fileReport : reports) {
+        if (fileReport.result == FileResult::Converted) continue;
+        std::fprintf(stderr, "  %-8s %s: %s\n", (std::string(fileResultKind(fileReport.result)) + ":").c_str(),
+                     fileReport.path.c_str(), fileReport.reason.c_str());
     }
     for (const auto& path : imported.missing) std::fprintf(stderr, "  skipped: %s: not found\n", path.c_str());
 

@@ -48,6 +48,22 @@ void ConsoleHost::showPageProgress(int position, const std::string& text) {
     }
 }
 
+void ConsoleHost::showPageProgressOf(const std::string& path, int position, const std::string& text) {
+    if (display_ == Display::Live) {
+        currentName_ = baseName(path);
+        pageText_ = text;
+        pagePosition_ = position;
+        redraw();
+    } else if (display_ == Display::Lines) {
+        auto [bucket, added] = pageBuckets_.try_emplace(path, -1);
+        if (position / 10 != bucket->second) {
+            bucket->second = position / 10;
+            std::fprintf(out_, "  %s: %s\n", baseName(path).c_str(), text.c_str());
+            std::fflush(out_);
+        }
+    }
+}
+
 void ConsoleHost::fileStarted(const std::string& path, int pageCount) {
     currentName_ = baseName(path);
     lastPageBucket_ = -1;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
 
     // A file has been opened: its name shows beside the progress from now on.
     void fileStarted(const std::string& path, int pageCount);
+    // Page progress of one of several files converted at once (by worker processes): plain lines
+    // name the file, and each file has its own tenths.
+    void showPageProgressOf(const std::string& path, int position, const std::string& text);
     // A line of its own, e.g. a note on a file or the office phase; the live bar is redrawn below it.
     void note(const std::string& text);
     // Ends the live bar's line so later output starts on a fresh one.
@@ -50,6 +54,7 @@ private:
     int pagePosition_ = 0;
     std::string currentName_;
     int lastPageBucket_ = -1;
+    std::map<std::string, int> pageBuckets_;  // by file, for showPageProgressOf
     bool liveShown_ = false;
 };
 

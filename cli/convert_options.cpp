@@ -4,6 +4,8 @@
 #include <climits>
 #include <sstream>
 
+#include "settings/output_format.h"
+
 namespace quillmark::cli {
 namespace {
 
@@ -13,6 +15,8 @@ enum class Kind {
     YesNo,     // yes/no, true/false, on/off, 1/0
     Pages,     // FIRST-LAST, FIRST- or N
     Path,      // a file name
+    Format,    // an output format's name
+    Shard,     // K/N
 };
 
 struct OptionSpec {
@@ -52,6 +56,15 @@ const OptionSpec kOptions[] = {
      "drop all vector graphics: lines, fills and the like (default no)", "Graphics options"},
     {"--delete-pictures", "yes|no", Kind::YesNo, &ConvertSettings::delPictures, 0, 1, "drop all pictures (default no)",
      "Graphics options"},
+    {"--jobs", "N", Kind::Number, nullptr, 1, 256,
+     "convert up to N files at once, each in a worker process of its own with its own LibreOffice instance "
+     "(default: the number of processor cores)",
+     "Batches"},
+    {"--shard", "K/N", Kind::Shard, nullptr, 0, 0,
+     "convert only the K-th (1 to N) of N shares of the files found: a file's share follows from its path "
+     "relative to the folder argument it was found in (its name as given for a file argument), so N runs "
+     "with K = 1..N on any machines convert every file exactly once",
+     "Batches"},
     {"--settings", "FILE", Kind::Path, nullptr, 0, 0,
      "take the defaults of the options above from FILE instead of Settings.ini in the program directory "
      "(the desktop program's file; it is only read)",
@@ -69,13 +82,22 @@ const OptionSpec kOptions[] = {
      "ask for an owner and a user password on the terminal, without echo, and use them for every file "
      "the list does not name",
      "Passwords (never taken from the command line, where other users can read them)"},
-    {"--rtf-only", nullptr, Kind::Flag, nullptr, 0, 0, "keep the RTF files and skip the office phase (no LibreOffice)",
+    {"--format", "doc|docx|odt|rtf", Kind::Format, &ConvertSettings::outputFormat, 0, 0,
+     "the kind of document each file.pdf becomes beside it: doc (Word 97-2003) and odt (OpenDocument text) are "
+     "saved by LibreOffice from the companion writer's RTF; docx (Word) is written by the companion writer "
+     "\"docx\" without an office suite; rtf keeps the RTF itself (Settings.ini default doc)",
      "Output"},
+    {"--rtf-only", nullptr, Kind::Flag, nullptr, 0, 0, "the same as --format rtf (no LibreOffice)", "Output"},
     {"--open", nullptr, Kind::Flag, nullptr, 0, 0,
      "when finished, open the single document, or the folder of the first one when there are several "
      "(off by default)",
      "Output"},
     {"--quiet", nullptr, Kind::Flag, nullptr, 0, 0, "no progress display (messages and the summary still appear)",
+     "Output"},
+    {"--report", "FILE", Kind::Path, nullptr, 0, 0,
+     "write one JSON object per line to FILE for every file of the run, as its outcome is final: "
+     "{\"path\", \"status\" (converted, skipped, failed or stopped), \"reason\", \"pages\", \"seconds\", "
+     "\"output\"}; FILE is replaced",
      "Output"},
     {"--help", nullptr, Kind::Flag, nullptr, 0, 0, "print this help and exit", "Output"},
 };
@@ -131,13 +153,24 @@ bool parsePages(const std::string& text, int& first, int& last) {
     return true;
 }
 
+std::optional<Shard> parseShard(const std::string& text) {
+    std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    std::optional<int> index = parseInt(text.substr(0, slash));
+    std::optional<int> count = parseInt(text.substr(slash + 1));
+    if (!index || !count || *count < 1 || *index < 1 || *index > *count) return std::nullopt;
+    return Shard{*index, *count};
+}
+
 std::string applyOption(const OptionSpec& option, const std::string& value, ConvertOptions& options) {
     const std::string name = option.name;
     switch (option.kind) {
     case Kind::Flag:
         if (name == "--all-pages") options.overrides.push_back({&ConvertSettings::pageRange, 0});
         if (name == "--ask-password") options.askPassword = true;
-        if (name == "--rtf-only") options.rtfOnly = true;
+        if (name == "--rtf-only") {
+            options.overrides.push_back({&ConvertSettings::outputFormat, static_cast<int>(OutputFormat::Rtf)});
+        }
         if (name == "--open") options.openResult = true;
         if (name == "--quiet") options.quiet = true;
         if (name == "--help") options.help = true;
@@ -155,7 +188,23 @@ std::string applyOption(const OptionSpec& option, const std::string& value, Conv
             error << ", not '" << value << "'";
             return error.str();
         }
-        options.overrides.push_back({option.field, *number});
+        if (name == "--jobs") {
+            options.jobs = *number;
+        } else {
+            options.overrides.push_back({option.field, *number});
+        }
+        return {};
+    }
+    case Kind::Format: {
+        std::optional<OutputFormat> format = outputFormatNamed(value);
+        if (!format) return name + " needs doc, docx, odt or rtf, not '" + value + "'";
+        options.overrides.push_back({option.field, static_cast<int>(*format)});
+        return {};
+    }
+    case Kind::Shard: {
+        std::optional<Shard> shard = parseShard(value);
+        if (!shard) return name + " needs K/N with 1 <= K <= N, not '" + value + "'";
+        options.shard = *shard;
         return {};
     }
     case Kind::YesNo: {
@@ -180,6 +229,7 @@ std::string applyOption(const OptionSpec& option, const std::string& value, Conv
         if (name == "--settings") options.settingsFile = value;
         if (name == "--password-file") options.passwordFile = value;
         if (name == "--password-list") options.passwordList = value;
+        if (name == "--report") options.reportFile = value;
         return {};
     }
     return {};
@@ -249,9 +299,9 @@ std::string convertHelpText() {
     text << "usage: quillmark-cli convert [OPTIONS] PDF-or-FOLDER...\n"
             "\n"
             "Converts PDF files into Word documents. Each file.pdf becomes file.doc in its own folder (only the\n"
-            "last extension is replaced: a.b.pdf gives a.b.doc): every page is laid out into positioned text,\n"
-            "pictures and lines, written as RTF by the companion writer and saved as \".doc\" by LibreOffice\n"
-            "running headless. A FOLDER is searched with every folder below it for files whose name ends in\n"
+            "last extension is replaced: a.b.pdf gives a.b.doc; --format chooses .docx, .odt or .rtf instead):\n"
+            "every page is laid out into positioned text, pictures and lines, written as RTF by the companion\n"
+            "writer and saved as \".doc\" by LibreOffice running headless (a .docx is written directly). A FOLDER is searched with every folder below it for files whose name ends in\n"
             "\".pdf\" in any case, taken folder by folder (a folder's own files, then each subfolder) in the\n"
             "order a file manager shows names (f2 before f10); a file named twice is converted once. Files\n"
             "that cannot be opened (a wrong password, a damaged file, not a PDF) are skipped.\n"
@@ -294,6 +344,10 @@ std::string convertHelpText() {
             "A user's own file.rtf or file.tmp beside the PDF is never touched; file.doc is replaced only once\n"
             "the new one is complete. Two inputs that would write one document are converted once; the other\n"
             "is reported as skipped.\n"
+            "\n"
+            "Batches: --jobs runs several worker processes on this machine; beyond one machine, run one\n"
+            "quillmark-cli per --shard K/N (GNU parallel, a Slurm job array, a Kubernetes indexed Job) and\n"
+            "collect the --report files; the exit status and report of each run say what to retry.\n"
             "\n"
             "Exit status: 0 every file was converted; 1 some file failed or was skipped, or nothing was found\n"
             "to convert; 2 the command line is wrong; 130 stopped by Ctrl+C (143 by SIGTERM).\n"

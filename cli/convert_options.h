@@ -17,6 +17,12 @@ struct SettingOverride {
     int value;
 };
 
+// The K-th (1 to N) of N shares of a run's files, for spreading one batch over several machines.
+struct Shard {
+    int index = 1;
+    int count = 1;
+};
+
 struct ConvertOptions {
     std::vector<std::string> inputs;             // PDF files and folders, in the order given
     std::vector<SettingOverride> overrides;      // in the order given; a later one wins
@@ -24,7 +30,9 @@ struct ConvertOptions {
     std::optional<std::string> passwordFile;     // owner line, user line; "-" reads standard input
     std::optional<std::string> passwordList;     // PATH <tab> OWNER <tab> USER lines
     bool askPassword = false;                    // prompt without echo on the terminal
-    bool rtfOnly = false;                        // keep the RTF files, no office phase
+    int jobs = 0;                                // files converted at once; 0: one per core
+    std::optional<Shard> shard;                  // convert only this share of the files
+    std::optional<std::string> reportFile;       // one JSON line per file
     bool openResult = false;                     // open the result when finished
     bool quiet = false;                          // no progress display
     bool help = false;

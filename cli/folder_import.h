@@ -9,6 +9,8 @@ namespace quillmark::cli {
 
 struct ImportedFiles {
     std::vector<std::string> files;       // absolute paths, in argument order, each once
+    std::vector<std::string> shardKeys;   // by file: its path below the folder argument it was found
+                                          // in, or the file argument as given (cli/shard.h)
     std::vector<std::string> duplicates;  // files met again, each reported once
     std::vector<std::string> missing;     // arguments that name nothing readable
 };

@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The Basic library installed into the private profile (resources "office/QuillmarkOffice") reads
-// the numbered names listed in "list.txt" of the working folder named by QUILLMARK_OFFICE_JOB (a file
-// URL), converts each "in/<name>.rtf" to "out/<name>.doc" and appends one line per file to
+// the lines "<name> <ext>" of "list.txt" in the working folder named by QUILLMARK_OFFICE_JOB (a file
+// URL), converts each "in/<name>.rtf" to "out/<name>.<ext>" ("doc" Word 97-2003, "odt"
+// OpenDocument text) and appends one line per file to
 // "status.txt": "ready" once running, then "<name> ok" or "<name> error <text>", and "end". The run
 // watches that file to follow the conversion and to notice a hung instance.
 constexpr const char* kJobVariable = "QUILLMARK_OFFICE_JOB";
@@ -202,7 +203,7 @@ OfficeRun::InstanceEnd OfficeRun::runInstance(std::vector<std::size_t>& pending,
                                               const OfficeBackend::ConversionDone& done) {
     const fs::path work = profile_.workFolder();
     std::string list;
-    for (std::size_t index : pending) list += numberedName(index) + "\n";
+    for (std::size_t index : pending) list += numberedName(index) + " " + options_.documentExtension + "\n";
     fs::path statusFile = work / "status.txt";
     std::error_code error;
     fs::remove(statusFile, error);
@@ -235,7 +236,7 @@ OfficeRun::InstanceEnd OfficeRun::runInstance(std::vector<std::size_t>& pending,
             if (line.compare(0, space, numberedName(index)) != 0) continue;
             std::string verdict = line.substr(space + 1);
             OfficeConversion conversion;
-            fs::path produced = work / "out" / (numberedName(index) + ".doc");
+            fs::path produced = work / "out" / (numberedName(index) + "." + options_.documentExtension);
             std::uintmax_t size = fs::file_size(produced, error);
             if (verdict == "ok" && !error && size > 0) {
                 conversion.status = OfficeConversion::Converted;

@@ -1,7 +1,7 @@
 #pragma once
 // The LibreOffice back end of office finishing. One headless LibreOffice instance per run runs a
 // small Basic routine of ours that opens each RTF file, blanks its Title and Author properties and
-// stores it as "MS Word 97". The instance uses a private profile below the user's cache directory
+// stores it as "MS Word 97" (or as OpenDocument text, see documentExtension). The instance uses a private profile below the user's cache directory
 // (output/office_profile.h), kept between runs so that later runs start fast and never shared with
 // the user's own office or with another run going on at the same time. Files reach LibreOffice only
 // as copies with plain numbered names in a private working folder, so no file name can be mistaken
@@ -29,6 +29,8 @@ struct LibreOfficeOptions {
     std::chrono::milliseconds exitGrace = std::chrono::seconds(10);
     // Folder holding the Basic library to install; none: "office" in the program directory.
     std::optional<std::string> resourceFolder;
+    // The kind of document saved: "doc" (Word 97-2003) or "odt" (OpenDocument text).
+    std::string documentExtension = "doc";
 };
 
 class LibreOfficeBackend : public OfficeBackend {

@@ -28,7 +28,13 @@ std::string createRecordFile(const std::string& rtfPath, RecordFileWriter& write
 
 std::vector<std::string> companionWriterArguments(const std::string& programDirectory, const std::string& recordPath,
                                                   const std::string& rtfPath, std::int64_t window) {
-    return {joinPath(programDirectory, "rtf"), recordPath, rtfPath, std::to_string(window)};
+    return companionWriterArguments("rtf", programDirectory, recordPath, rtfPath, window);
+}
+
+std::vector<std::string> companionWriterArguments(const std::string& writer, const std::string& programDirectory,
+                                                  const std::string& recordPath, const std::string& outputPath,
+                                                  std::int64_t window) {
+    return {joinPath(programDirectory, writer), recordPath, outputPath, std::to_string(window)};
 }
 
 std::string companionWriterCommandLine(const std::vector<std::string>& arguments) {
@@ -44,9 +50,9 @@ int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath
     return 1;
 }
 
-CompanionWriterRun runCompanionWriterStoppable(const std::string& recordPath, const std::string& rtfPath,
-                                               std::int64_t window, const std::string& programDirectory,
-                                               const ManualResetEvent* stop) {
+CompanionWriterRun runCompanionWriterStoppable(const std::string& writerName, const std::string& recordPath,
+                                               const std::string& outputPath, std::int64_t window,
+                                               const std::string& programDirectory, const ManualResetEvent* stop) {
     CompanionWriterRun run;
     // The writer's messages go to a private file, so that its reason can be told to the user.
     char logName[] = "/tmp/quillmark-writer-XXXXXX";
@@ -54,7 +60,8 @@ CompanionWriterRun runCompanionWriterStoppable(const std::string& recordPath, co
     ProcessOptions options;
     if (log >= 0) options.outputFile = logName;
     ChildProcess writer;
-    if (!writer.start(companionWriterArguments(programDirectory, recordPath, rtfPath, window), options)) {
+    if (!writer.start(companionWriterArguments(writerName, programDirectory, recordPath, outputPath, window),
+                      options)) {
         run.errorText = writer.errorText();
     } else {
         for (;;) {
@@ -82,8 +89,9 @@ CompanionWriterRun runCompanionWriterStoppable(const std::string& recordPath, co
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
             std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.rfind("rtf: warning:", 0) != 0) {
-                run.errorText = line.rfind("rtf: ", 0) == 0 ? line.substr(5) : line;
+            const std::string prefix = writerName + ": ";
+            if (!line.empty() && line.rfind(prefix + "warning:", 0) != 0) {
+                run.errorText = line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line;
             }
             start = end + 1;
         }

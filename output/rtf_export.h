@@ -26,6 +26,10 @@ std::string createRecordFile(const std::string& rtfPath, RecordFileWriter& write
 // RTF file and the window as a decimal number.
 std::vector<std::string> companionWriterArguments(const std::string& programDirectory, const std::string& recordPath,
                                                   const std::string& rtfPath, std::int64_t window);
+// The same for a companion writer by name: "rtf", or "docx" (record file in, .docx out).
+std::vector<std::string> companionWriterArguments(const std::string& writer, const std::string& programDirectory,
+                                                  const std::string& recordPath, const std::string& outputPath,
+                                                  std::int64_t window);
 
 // The command line of a writer run for display and logs: the three paths in double quotes,
 // separated by single spaces, then a space and the window number. The writer is never started from
@@ -57,10 +61,11 @@ struct CompanionWriterRun {
     std::string errorText; // the writer's one-line error message, when it failed
 };
 
-// Runs the writer on a written record file and ends it at once when the stop event is set. The
-// record file is left to the caller. The writer's standard error is captured for errorText.
-CompanionWriterRun runCompanionWriterStoppable(const std::string& recordPath, const std::string& rtfPath,
-                                               std::int64_t window, const std::string& programDirectory,
-                                               const ManualResetEvent* stop);
+// Runs a companion writer ("rtf" or "docx") on a written record file and ends it at once when the
+// stop event is set. The record file is left to the caller. The writer's standard error is
+// captured for errorText.
+CompanionWriterRun runCompanionWriterStoppable(const std::string& writer, const std::string& recordPath,
+                                               const std::string& outputPath, std::int64_t window,
+                                               const std::string& programDirectory, const ManualResetEvent* stop);
 
 }  // namespace quillmark

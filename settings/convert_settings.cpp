@@ -28,6 +28,7 @@ constexpr IntField kIntFields[] = {
     {kOutputGeneral, "End Page", &ConvertSettings::endPage},
     {kOutputGeneral, "Page Zoom", &ConvertSettings::pageZoom},
     {kOutputGeneral, "Open Result", &ConvertSettings::openResult},
+    {kOutputGeneral, "Output Format", &ConvertSettings::outputFormat},
     {kCharacterOptions, "Character Space", &ConvertSettings::characterSpace},
     {kCharacterOptions, "Use Text Box", &ConvertSettings::useTextBox},
     {kCharacterOptions, "Auto Merge", &ConvertSettings::autoMerge},

@@ -21,6 +21,7 @@ struct ConvertSettings {
     int autoProcessSpaces = 1;
     int delGraphics = 0;
     int delPictures = 0;
+    int outputFormat = 0;          // an OutputFormat (settings/output_format.h): 0 .doc
     std::string defaultOwnerPassword;  // at most 1023 characters
     std::string defaultUserPassword;
 };

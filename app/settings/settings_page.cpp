@@ -24,6 +24,7 @@ RowBinding rowBinding(int row) {
     case kRowAutoProcessSpaces: return {RowEditor::TrueFalse, &ConvertSettings::autoProcessSpaces};
     case kRowDeleteGraphics: return {RowEditor::TrueFalse, &ConvertSettings::delGraphics};
     case kRowDeletePictures: return {RowEditor::TrueFalse, &ConvertSettings::delPictures};
+    case kRowOutputFormat: return {RowEditor::ChoiceIndex, &ConvertSettings::outputFormat};
     default: return {RowEditor::None, nullptr};
     }
 }
@@ -55,7 +56,7 @@ void applyRowValue(ConvertSettings& settings, const SettingsPage& page, int row)
 }
 
 void refreshFromSettingsPage(ConvertSettings& settings, const SettingsPage& page) {
-    for (int row = kRowPageRange; row <= kRowDeletePictures; ++row) applyRowValue(settings, page, row);
+    for (int row = kRowPageRange; row <= kRowOutputFormat; ++row) applyRowValue(settings, page, row);
 }
 
 }  // namespace quillmark

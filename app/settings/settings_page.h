@@ -26,12 +26,13 @@ enum SettingsRow : int {
     kRowGraphicsOptions = 13,
     kRowDeleteGraphics = 14,
     kRowDeletePictures = 15,
+    kRowOutputFormat = 16,
 };
 
 class SettingsPage {
 public:
     virtual ~SettingsPage() = default;
-    // The current editor value of a row (identifiers 1 to 15, see SettingsRow), even when it has
+    // The current editor value of a row (identifiers 1 to 16, see SettingsRow), even when it has
     // not been committed yet: for a choice row the index of the selected entry as decimal text
     // ("0" or "1"), for a number row the editor's text as typed.
     virtual std::string editorValue(int row) const = 0;
@@ -40,7 +41,7 @@ public:
 // Sets the field of one row from that row's current editor value (rows without a field: nothing).
 void applyRowValue(ConvertSettings& settings, const SettingsPage& page, int row);
 
-// Reads every editor row (2 to 6, 8 to 12, 14 and 15) and sets its field.
+// Reads every editor row (2 to 6, 8 to 12, 14 to 16) and sets its field.
 void refreshFromSettingsPage(ConvertSettings& settings, const SettingsPage& page);
 
 }  // namespace quillmark

@@ -47,7 +47,8 @@ TEST(SettingsPageRows, RefreshReadsEveryEditorEvenUncommitted) {
     page.values = {{kRowPageRange, "0"},        {kRowBeginPage, "3"},       {kRowEndPage, "7"},
                    {kRowPageZoom, "999"},       {kRowOpenResults, "0"},     {kRowCharacterSpace, ""},
                    {kRowUseTextBox, "1"},       {kRowAutoMerge, "1"},       {kRowDeleteLineBreaks, "0"},
-                   {kRowAutoProcessSpaces, "1"}, {kRowDeleteGraphics, "0"}, {kRowDeletePictures, "1"}};
+                   {kRowAutoProcessSpaces, "1"}, {kRowDeleteGraphics, "0"}, {kRowDeletePictures, "1"},
+                   {kRowOutputFormat, "2"}};
     refreshFromSettingsPage(s, page);
     EXPECT_EQ(s.startPage, 3);
     EXPECT_EQ(s.endPage, 7);
@@ -59,6 +60,7 @@ TEST(SettingsPageRows, RefreshReadsEveryEditorEvenUncommitted) {
     EXPECT_EQ(s.autoProcessSpaces, 0);
     EXPECT_EQ(s.delGraphics, 1);
     EXPECT_EQ(s.delPictures, 0);
+    EXPECT_EQ(s.outputFormat, 2);
 }
 
 }  // namespace

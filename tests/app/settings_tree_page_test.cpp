@@ -75,6 +75,8 @@ TEST_F(SettingsTreePageTest, RowsShowLabelsHelpKindsAndInitialValues) {
         {4, OptionKind::Number, "End Page", "End page.", "1000"},
         {5, OptionKind::Number, "Page Zoom(%)", "Page zoom(%, 50 - 200)", "250"},
         {6, OptionKind::Choice, "Open Results", "Open the result html file or directory when finished converting.", "Yes"},
+        {16, OptionKind::Choice, "Output Format", "The kind of document each PDF file becomes, saved beside it.",
+         "Word 97-2003 (.doc)"},
         {7, OptionKind::Group, "Character Position Options", "Character position options.", ""},
         {8, OptionKind::Number, "Space between Characters", "Space between characters (UNIT: pixel, 0 - 200).", "100"},
         {9, OptionKind::Choice, "Use Text Box", "Use Text Box to fix the text position.", "True"},
@@ -202,6 +204,7 @@ TEST_F(SettingsTreePageTest, FalseOnDeleteAllPicturesChangesOnlyThatField) {
         &ConvertSettings::pageZoom,   &ConvertSettings::openResult,      &ConvertSettings::characterSpace,
         &ConvertSettings::useTextBox, &ConvertSettings::autoMerge,       &ConvertSettings::delLineBreaks,
         &ConvertSettings::autoProcessSpaces, &ConvertSettings::delGraphics, &ConvertSettings::delPictures,
+        &ConvertSettings::outputFormat,
     };
     for (auto field : fields) EXPECT_EQ(settings_.*field, expected.*field);
 }

@@ -57,6 +57,65 @@ TEST(ConvertWithOffice, EncryptedMultiPagePdfBecomesADocHoldingItsWords) {
     for (const auto& word : words) EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
 }
 
+// Every output format opens in the office suite with each page's words on that page; the .docx,
+// written without the office suite, also opens in python-docx. Two worker processes convert the
+// four formats' files at once, each with its own office instance.
+TEST(ConvertWithOffice, EveryFormatOpensWithTheWordsOnTheirPages) {
+    test::TempDir dir;
+    const std::vector<std::string> words = {"Saffron", "tributary", "Obsidian"};
+    test::PdfBuilder pdf;
+    int font = pdf.addStandardFont("Helvetica");
+    for (const auto& word : words) {
+        test::PdfPage page;
+        page.fonts = {{"F1", font}};
+        page.content = "BT /F1 20 Tf 72 700 Td (" + word + " page) Tj ET";
+        pdf.addPage(page);
+    }
+    std::string settings = dir.write("Settings.ini", "");
+    const std::vector<std::string> formats = {"doc", "odt", "docx", "rtf"};
+    for (const std::string& format : formats) {
+        std::filesystem::create_directories(dir.file(format));
+        pdf.write(dir.file(format + "/report.pdf"));
+    }
+    for (const std::string& format : formats) {
+        SCOPED_TRACE(format);
+        test::CliResult result = test::runCli(dir, {"convert", "--settings", settings, "--format", format, "--jobs",
+                                                    "2", dir.file(format)});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string document = dir.file(format + "/report." + format);
+        EXPECT_EQ(result.out, document + "\n");
+        EXPECT_EQ(test::namesIn(dir.file(format)), (std::vector<std::string>{"report." + format, "report.pdf"}));
+
+        const std::string readback = dir.file(format + "-readback");
+        std::string profile = "-env:UserInstallation=file://" + dir.file("readback-profile");
+        ASSERT_EQ(runProcess({"soffice", profile, "--headless", "--convert-to", "pdf", "--outdir", readback, document}),
+                  0);
+        for (std::size_t page = 1; page <= words.size(); ++page) {
+            const std::string text = readback + "/page" + std::to_string(page) + ".txt";
+            ASSERT_EQ(runProcess({"pdftotext", "-q", "-f", std::to_string(page), "-l", std::to_string(page),
+                                  readback + "/report.pdf", text}),
+                      0);
+            EXPECT_NE(test::readFile(text).find(words[page - 1]), std::string::npos)
+                << words[page - 1] << " on page " << page << ":\n" << test::readFile(text);
+        }
+        if (format == "docx") {
+            const std::string opened = dir.file("python-docx.txt");
+            ProcessOptions options;
+            options.outputFile = opened;
+            ChildProcess python;
+            ASSERT_TRUE(python.start({"/usr/bin/python3", "-c",
+                                      "import docx, sys\n"
+                                      "document = docx.Document(sys.argv[1])\n"
+                                      "xml = document.element.xml\n"
+                                      "print(len(document.sections), all(w in xml for w in sys.argv[2:]))\n",
+                                      document, words[0], words[1], words[2]},
+                                     options));
+            EXPECT_EQ(python.wait().value_or(-1), 0) << test::readFile(opened);
+            EXPECT_EQ(test::readFile(opened), "3 True\n") << "one section per page, every word in it";
+        }
+    }
+}
+
 
 // Processes whose arguments mention the folder (the private cache of a run: its office profile).
 std::vector<std::string> processesMentioning(const std::string& folder) {

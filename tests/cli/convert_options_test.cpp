@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "settings/output_format.h"
+
 namespace quillmark::cli {
 namespace {
 
@@ -75,7 +77,7 @@ TEST(ConvertOptions, InputsFlagsAndPasswordSources) {
     ASSERT_EQ(parsed.error, "");
     const ConvertOptions& o = parsed.options;
     EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.pdf", "folder", "--odd-name.pdf"}));
-    EXPECT_TRUE(o.rtfOnly);
+    EXPECT_EQ(applyOverrides({}, o.overrides).outputFormat, static_cast<int>(OutputFormat::Rtf));
     EXPECT_TRUE(o.openResult);
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(o.passwordList.value_or(""), "list.tsv");
@@ -84,8 +86,42 @@ TEST(ConvertOptions, InputsFlagsAndPasswordSources) {
 
     ParsedOptions defaults = parseConvertOptions({"a.pdf"});
     EXPECT_FALSE(defaults.options.openResult);  // the console opens nothing unless asked
-    EXPECT_FALSE(defaults.options.rtfOnly);
     EXPECT_TRUE(defaults.options.overrides.empty());
+    EXPECT_EQ(defaults.options.jobs, 0) << "0: one job per core";
+    EXPECT_FALSE(defaults.options.shard);
+    EXPECT_FALSE(defaults.options.reportFile);
+}
+
+TEST(ConvertOptions, FormatJobsShardAndReport) {
+    struct Case {
+        std::vector<std::string> arguments;
+        OutputFormat format;
+    };
+    ConvertSettings fromFile;
+    fromFile.outputFormat = static_cast<int>(OutputFormat::Odt);
+    const Case cases[] = {
+        {{}, OutputFormat::Odt},  // the settings file's
+        {{"--format", "docx"}, OutputFormat::Docx},
+        {{"--format=doc"}, OutputFormat::Doc},
+        {{"--format", "rtf"}, OutputFormat::Rtf},
+        {{"--rtf-only"}, OutputFormat::Rtf},
+        {{"--rtf-only", "--format", "docx"}, OutputFormat::Docx},  // the later option wins
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("f.pdf");
+        EXPECT_EQ(outputFormatFromSetting(settingsFrom(arguments, fromFile).outputFormat), c.format)
+            << (c.arguments.empty() ? "" : c.arguments[0]);
+    }
+
+    ParsedOptions parsed = parseConvertOptions({"--jobs", "3", "--shard=2/5", "--report", "out.jsonl", "f.pdf"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.jobs, 3);
+    ASSERT_TRUE(parsed.options.shard);
+    EXPECT_EQ(parsed.options.shard->index, 2);
+    EXPECT_EQ(parsed.options.shard->count, 5);
+    EXPECT_EQ(parsed.options.reportFile.value_or(""), "out.jsonl");
+    EXPECT_TRUE(parsed.options.overrides.empty()) << "--jobs is no setting of the conversion";
 }
 
 TEST(ConvertOptions, UsageErrors) {
@@ -106,6 +142,14 @@ TEST(ConvertOptions, UsageErrors) {
         {{"--password", "secret", "a.pdf"}, "unknown option '--password'"},
         {{"--user-password=secret", "a.pdf"}, "unknown option '--user-password'"},
         {{"--rtf-only=yes", "a.pdf"}, "takes no value"},
+        {{"--format", "pdf", "a.pdf"}, "doc, docx, odt or rtf"},
+        {{"--format", "DOCX", "a.pdf"}, "doc, docx, odt or rtf"},
+        {{"--jobs", "0", "a.pdf"}, "--jobs needs a whole number from 1 to 256"},
+        {{"--shard", "0/3", "a.pdf"}, "K/N"},
+        {{"--shard", "4/3", "a.pdf"}, "K/N"},
+        {{"--shard", "3", "a.pdf"}, "K/N"},
+        {{"--shard", "1/0", "a.pdf"}, "K/N"},
+        {{"--report", "", "a.pdf"}, "--report needs a file name"},
         {{"--password-file", "p", "--ask-password", "a.pdf"}, "cannot be used together"},
         {{"--password-file", "-", "--password-list", "-", "a.pdf"}, "standard input"},
     };
@@ -122,7 +166,8 @@ TEST(ConvertOptions, HelpNamesEveryOption) {
     for (const char* option : {"--pages", "--all-pages", "--zoom", "--character-space", "--text-box", "--auto-merge",
                                "--delete-line-breaks", "--auto-process-spaces", "--delete-graphics",
                                "--delete-pictures", "--settings", "--password-file", "--password-list",
-                               "--ask-password", "--rtf-only", "--open", "--quiet", "--help", "Exit status", "130",
+                               "--ask-password", "--rtf-only", "--format", "--jobs", "--shard", "--report", "--open",
+                               "--quiet", "--help", "Exit status", "130",
                                "Settings.ini"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

@@ -213,12 +213,12 @@ fi
 job="${QUILLMARK_OFFICE_JOB#file://}"
 [ -n "$NEVER_READY" ] && exit 0
 echo ready >> "$job/status.txt"
-while read name; do
+while read name kind; do
   case "$(cat "$job/in/$name.rtf")" in
     *HANG*) sleep 600 & echo $! >> "$job/../helpers"; wait ;;
     *CRASH*) exit 3 ;;
     *BROKEN*) echo "$name error the file could not be read" >> "$job/status.txt" ;;
-    *) cp "$job/in/$name.rtf" "$job/out/$name.doc"; echo "$name ok" >> "$job/status.txt" ;;
+    *) cp "$job/in/$name.rtf" "$job/out/$name.$kind"; echo "$name ok" >> "$job/status.txt" ;;
   esac
 done < "$job/list.txt"
 echo end >> "$job/status.txt"

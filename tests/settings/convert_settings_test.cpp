@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/profile_file.h"
+#include "settings/output_format.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillmark {
@@ -35,6 +36,8 @@ TEST_F(ConvertSettingsTest, MissingFileGivesEveryDefaultAndSavingWritesAllSectio
     EXPECT_EQ(s.autoProcessSpaces, 1);
     EXPECT_EQ(s.delGraphics, 0);
     EXPECT_EQ(s.delPictures, 0);
+    EXPECT_EQ(s.outputFormat, 0);
+    EXPECT_EQ(outputFormatFromSetting(s.outputFormat), OutputFormat::Doc);
     EXPECT_EQ(s.defaultOwnerPassword, "");
     EXPECT_EQ(s.defaultUserPassword, "");
 
@@ -61,6 +64,7 @@ TEST_F(ConvertSettingsTest, RoundTripsEveryFieldAndKeepsForeignKeys) {
     s.autoProcessSpaces = 0;
     s.delGraphics = 1;
     s.delPictures = 1;
+    s.outputFormat = 1;
     s.defaultOwnerPassword = "hunter2 owner";
     s.defaultUserPassword = "hunter2 user";
     ASSERT_TRUE(saveSettings(ini, s));
@@ -78,6 +82,8 @@ TEST_F(ConvertSettingsTest, RoundTripsEveryFieldAndKeepsForeignKeys) {
     EXPECT_EQ(back.autoProcessSpaces, 0);
     EXPECT_EQ(back.delGraphics, 1);
     EXPECT_EQ(back.delPictures, 1);
+    EXPECT_EQ(back.outputFormat, 1);
+    EXPECT_EQ(readProfileInt(ini, "Output General", "Output Format", -1), 1);
     EXPECT_EQ(back.defaultOwnerPassword, "hunter2 owner");
     EXPECT_EQ(back.defaultUserPassword, "hunter2 user");
 
@@ -103,6 +109,28 @@ TEST_F(ConvertSettingsTest, ReadsValuesAsTheFileHasThem) {
     std::string longPassword(2000, 'p');
     std::string longIni = dir_.write("l.ini", "[PDF Security]\nUser Password=" + longPassword + "\n");
     EXPECT_EQ(loadSettings(longIni).defaultUserPassword.size(), 1023u);
+}
+
+TEST(OutputFormatTest, NamesExtensionsAndStoredNumbersAgree) {
+    struct Case {
+        int stored;
+        OutputFormat format;
+        const char* name;
+        const char* extension;
+        bool office;
+    };
+    for (const Case& c : {Case{0, OutputFormat::Doc, "doc", ".doc", true}, Case{1, OutputFormat::Docx, "docx", ".docx", false},
+                          Case{2, OutputFormat::Odt, "odt", ".odt", true}, Case{3, OutputFormat::Rtf, "rtf", ".rtf", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outputFormatFromSetting(c.stored), c.format);
+        EXPECT_EQ(outputFormatName(c.format), c.name);
+        EXPECT_EQ(outputFormatNamed(c.name), c.format);
+        EXPECT_EQ(outputExtension(c.format), c.extension);
+        EXPECT_EQ(savedByOfficeSuite(c.format), c.office);
+    }
+    // A damaged or newer file's number reads as the default; unknown names are refused.
+    for (int stored : {-1, 4, 1000}) EXPECT_EQ(outputFormatFromSetting(stored), OutputFormat::Doc) << stored;
+    for (const char* name : {"", "DOC", "pdf", ".docx"}) EXPECT_FALSE(outputFormatNamed(name)) << name;
 }
 
 }  // namespace

@@ -1,0 +1,243 @@
+#include "cli/worker_processes.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "cli/worker_messages.h"
+
+namespace quillmark::cli {
+namespace {
+
+// The claim counter the workers share, in memory mapped into every one of them.
+struct SharedClaims {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ended{false};
+};
+static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the claim counter must work between processes");
+
+void writeAll(int fd, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the parent is gone; the worker is being stopped anyway
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+[[noreturn]] void workerProcess(const WorkerProcessRun& run, SharedClaims& claims, int messageFd, pid_t parent) {
+    // A worker never outlives the run: when the parent dies, it is stopped like on Ctrl+C.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    std::optional<std::size_t> current;
+    ConversionServices services;
+    services.claimEntry = [&]() -> std::optional<std::size_t> {
+        // Once the list is used up, what the worker shows is no longer about one file.
+        current.reset();
+        if (claims.ended.load()) return std::nullopt;
+        const std::size_t index = claims.next.fetch_add(1);
+        if (index >= run.entries.size()) return std::nullopt;
+        current = index;
+        writeAll(messageFd, encodeWorkerMessage({WorkerMessage::Kind::Claimed, index, 0, {}, {}}));
+        return index;
+    };
+    services.endClaims = [&] { claims.ended.store(true); };
+    services.fileStarted = [&](const std::string&, int pageCount) {
+        if (current) writeAll(messageFd, encodeWorkerMessage({WorkerMessage::Kind::Started, *current, pageCount, {}, {}}));
+    };
+    services.fileFinished = [&](const FileReport& report) {
+        if (report.row < 1) return;
+        writeAll(messageFd, encodeWorkerMessage({WorkerMessage::Kind::Finished, static_cast<std::size_t>(report.row - 1),
+                                                 0, {}, report}));
+    };
+    run.runWorker(services, [&](int position, const std::string& text) {
+        if (current) {
+            WorkerMessage message{WorkerMessage::Kind::PageProgress, *current, position, text, {}};
+            writeAll(messageFd, encodeWorkerMessage(message));
+        }
+    });
+    ::close(messageFd);
+    std::fflush(stderr);
+    // The parent's state (its open files, Poppler's globals) is the parent's to tear down.
+    _exit(0);
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int fd = -1;  // read end of its messages; -1 once it is closed
+    std::string pending;
+    std::set<std::size_t> unfinished;  // claimed entries without an outcome yet
+};
+
+std::string exitDescription(int status) {
+    if (WIFSIGNALED(status)) return std::string("it was killed by signal ") + std::to_string(WTERMSIG(status)) +
+                                    " (" + strsignal(WTERMSIG(status)) + ")";
+    if (WIFEXITED(status)) return "it exited with status " + std::to_string(WEXITSTATUS(status));
+    return "it ended";
+}
+
+}  // namespace
+
+std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run) {
+    std::vector<FileReport> reports(run.entries.size());
+    std::vector<bool> reported(run.entries.size(), false);
+    for (std::size_t i = 0; i < run.entries.size(); ++i) {
+        reports[i].path = run.entries[i].path;
+        reports[i].row = run.entries[i].row;
+        reports[i].result = FileResult::NotReached;
+    }
+
+    void* mapped = mmap(nullptr, sizeof(SharedClaims), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        for (FileReport& report : reports) {
+            report.result = FileResult::WriterFailed;
+            report.reason = std::string("no worker process could be set up: ") + std::strerror(errno);
+        }
+        return reports;
+    }
+    auto* claims = new (mapped) SharedClaims;
+
+    // Nothing buffered may be written twice by the copies.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::vector<Worker> workers;
+    const pid_t parent = getpid();
+    std::string startError;
+    for (int w = 0; w < run.workers; ++w) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            startError = std::strerror(errno);
+            break;
+        }
+        pid_t pid = fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            for (const Worker& other : workers) ::close(other.fd);
+            workerProcess(run, *claims, fds[1], parent);
+        }
+        ::close(fds[1]);
+        if (pid < 0) {
+            startError = std::strerror(errno);
+            ::close(fds[0]);
+            break;
+        }
+        workers.push_back({pid, fds[0], {}, {}});
+    }
+
+    auto handle = [&](Worker& worker, const std::string& line) {
+        std::optional<WorkerMessage> message = decodeWorkerMessage(line);
+        if (!message || message->entry >= run.entries.size()) return;
+        const std::size_t entry = message->entry;
+        switch (message->kind) {
+        case WorkerMessage::Kind::Claimed: worker.unfinished.insert(entry); break;
+        case WorkerMessage::Kind::Started:
+            reports[entry].pageCount = message->pageCount;
+            if (run.fileStarted) run.fileStarted(run.entries[entry], message->pageCount);
+            break;
+        case WorkerMessage::Kind::PageProgress:
+            if (run.pageProgress) run.pageProgress(run.entries[entry], message->pageCount, message->text);
+            break;
+        case WorkerMessage::Kind::Finished: {
+            FileReport report = message->report;
+            report.path = run.entries[entry].path;
+            report.row = run.entries[entry].row;
+            reports[entry] = report;
+            reported[entry] = true;
+            worker.unfinished.erase(entry);
+            if (run.fileFinished) run.fileFinished(report);
+            break;
+        }
+        }
+    };
+
+    bool stopPassedOn = false;
+    for (;;) {
+        std::vector<pollfd> watched;
+        std::vector<Worker*> owners;
+        for (Worker& worker : workers) {
+            if (worker.fd < 0) continue;
+            watched.push_back({worker.fd, POLLIN, 0});
+            owners.push_back(&worker);
+        }
+        if (watched.empty()) break;
+        if (run.stopEvent.isSet() && !stopPassedOn) {
+            stopPassedOn = true;
+            for (const Worker& worker : workers) kill(worker.pid, SIGTERM);
+        }
+        int ready = poll(watched.data(), watched.size(), 100);
+        if (ready <= 0) continue;
+        for (std::size_t k = 0; k < watched.size(); ++k) {
+            if (watched[k].revents == 0) continue;
+            Worker& worker = *owners[k];
+            char buffer[4096];
+            ssize_t got = ::read(worker.fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ::close(worker.fd);
+                worker.fd = -1;
+                continue;
+            }
+            worker.pending.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t newline; (newline = worker.pending.find('\n')) != std::string::npos;) {
+                handle(worker, worker.pending.substr(0, newline));
+                worker.pending.erase(0, newline + 1);
+            }
+        }
+    }
+
+    const bool stopped = run.stopEvent.isSet();
+    for (Worker& worker : workers) {
+        int status = 0;
+        while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        // What a worker that died had in hand fails alone, with the reason.
+        for (std::size_t entry : worker.unfinished) {
+            if (reported[entry]) continue;
+            FileReport& report = reports[entry];
+            report.outputPath.clear();
+            if (stopped) {
+                report.result = FileResult::Stopped;
+                report.reason = "stopped while it was converted; nothing was kept";
+            } else {
+                report.result = FileResult::WriterFailed;
+                report.reason = "the worker process converting it ended unexpectedly: " + exitDescription(status);
+            }
+            reported[entry] = true;
+            if (run.fileFinished) run.fileFinished(report);
+        }
+    }
+    munmap(mapped, sizeof(SharedClaims));
+
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        if (reported[i]) continue;
+        FileReport& report = reports[i];
+        if (workers.empty()) {
+            report.result = FileResult::WriterFailed;
+            report.reason = "no worker process could be started: " + startError;
+        } else if (stopped) {
+            report.result = FileResult::Stopped;
+            report.reason = "the run was stopped before it";
+        } else {
+            report.reason = "not reached: the run ended before it";
+        }
+        if (run.fileFinished) run.fileFinished(report);
+    }
+    return reports;
+}
+
+}  // namespace quillmark::cli
