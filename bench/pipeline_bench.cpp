@@ -1,13 +1,15 @@
 // pipeline_bench: times every stage of the conversion over the given PDF files and compares the
 // extraction with Poppler's pdftotext on the same files in the same run.
 //
-//   pipeline_bench [--out DIR] [--password-list TSV] [--rtf-only] [--no-pdftotext] [--flow] FILE.pdf...
+//   pipeline_bench [--out DIR] [--password-list TSV] [--rtf-only] [--no-pdftotext] [--flow] [--keep-records]
+//                  FILE.pdf...
 //
 // The stages are those of a conversion run: extraction (open, extract every page, free, close),
 // layout, record file, companion writer, office phase (one LibreOffice run over every RTF file, as
 // at the end of a run). Outputs go to a scratch folder (--out, default a new folder under /tmp),
 // never beside the sources. --flow converts as with Use Text Box off (the text flows in
-// paragraphs). Peak memory is the maximum resident set of this process (extraction,
+// paragraphs). --keep-records keeps a copy of each record file beside its RTF file (N-NAME.rec), for
+// running a companion writer on it again. Peak memory is the maximum resident set of this process (extraction,
 // layout and record file).
 #include <sys/resource.h>
 #include <unistd.h>
@@ -60,7 +62,8 @@ long peakKilobytes(int who) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: pipeline_bench [--out DIR] [--password-list TSV] [--rtf-only] [--no-pdftotext] [--flow] FILE.pdf...\n");
+                 "usage: pipeline_bench [--out DIR] [--password-list TSV] [--rtf-only] [--no-pdftotext] [--flow] "
+                 "[--keep-records] FILE.pdf...\n");
     return 2;
 }
 
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
     std::map<std::string, RowPasswords> passwords;
     bool rtfOnly = false;
     bool flowing = false;  // Use Text Box off: the text flows in paragraphs
+    bool keepRecords = false;
     bool withPdftotext = true;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -89,6 +93,8 @@ int main(int argc, char** argv) {
             passwords = std::move(load.byPath);
         } else if (argument == "--flow") {
             flowing = true;
+        } else if (argument == "--keep-records") {
+            keepRecords = true;
         } else if (argument == "--rtf-only") {
             rtfOnly = true;
         } else if (argument == "--no-pdftotext") {
@@ -168,6 +174,11 @@ int main(int argc, char** argv) {
             sourceBytes += std::filesystem::file_size(outcome.path, ignored);
             recordBytes += std::filesystem::file_size(recordPath, ignored);
             start = Clock::now();
+            if (keepRecords) {
+                std::error_code copyError;
+                std::filesystem::copy_file(recordPath, replaceExtension(rtfPath, ".rec"),
+                                           std::filesystem::copy_options::overwrite_existing, copyError);
+            }
             int exitCode = -1;
             runCompanionWriter(recordPath, rtfPath, 0, &exitCode);
             stages.companionWriter += secondsSince(start);

@@ -72,6 +72,24 @@ std::optional<LineFit> fitLine(FontCatalogue* faces, const WriterTextDetail& det
     return fit;
 }
 
+FlowingLineFit fitFlowingLine(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line,
+                              std::int64_t room, double share) {
+    WriterTextLine measured = line;
+    measured.width = static_cast<float>(line.width * share);
+    if (room > 0 && measured.width * kTwipsPerUnit > static_cast<double>(room)) {
+        measured.width = static_cast<float>(static_cast<double>(room) / kTwipsPerUnit);
+    }
+    FlowingLineFit fitting;
+    if (std::optional<LineFit> fit = fitLine(faces, detail, measured)) {
+        if (fit->ratio < 1) {
+            fitting.scalePercent = static_cast<int>(std::floor(fit->ratio * 100.0));
+        } else if (const auto spacing = static_cast<std::int64_t>(std::floor(fit->exactSpacingTwips)); spacing > 0) {
+            fitting.spacingTwips = spacing;
+        }
+    }
+    return fitting;
+}
+
 // How long the line comes out in the document, twips: its PDF length where the spacing fits it,
 // otherwise its length in the installed faces (or, unmeasured, the PDF's and a good margin).
 double renderedWidthTwips(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line) {

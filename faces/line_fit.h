@@ -32,6 +32,17 @@ struct LineFit {
 // measured or the change would be too large to mean the same face.
 std::optional<LineFit> fitLine(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line);
 
+// How a line of flowing text is set: as long as `share` of its PDF length, and no longer than
+// `room` twips (0 for no limit), rounded down, since a line a fraction longer than its room would
+// push its last word onto the next: narrower by character scaling (whole percents), or wider by
+// character spacing (whole twips). 100 and 0 where nothing is changed.
+struct FlowingLineFit {
+    int scalePercent = 100;
+    std::int64_t spacingTwips = 0;
+};
+FlowingLineFit fitFlowingLine(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line,
+                              std::int64_t room, double share);
+
 // How long the line comes out in the document, twips.
 double renderedWidthTwips(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line);
 

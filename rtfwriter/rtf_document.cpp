@@ -5,17 +5,25 @@
 #include <cstdio>
 
 #include "output/png_encoder.h"
+#include "drawing/picture_frame.h"
+#include "drawing/text_box.h"
 #include "rtfwriter/freeform_shape.h"
 #include "faces/line_fit.h"
 #include "output/word_units.h"
 
 namespace quillmark::rtf {
+
+using drawing::baselineUnits;
+using drawing::boxesOverlap;
+using drawing::shapeBox;
+using drawing::strokeBox;
+using drawing::textDetailOf;
+using drawing::textLeftUnits;
+using drawing::unitedBoxes;
+using drawing::withoutGapSpace;
+
 namespace {
 
-// Metrics of the text face (Arial, in LibreOffice its metric twin Liberation Sans): the first
-// baseline lies one ascent below the top of a text box, and single-spaced lines are 1.15 em apart.
-constexpr double kAscent = 0.905;
-constexpr double kLineHeight = 1.15;
 constexpr std::uint32_t kShapeLine = 20;
 constexpr std::uint32_t kShapePictureFrame = 75;
 constexpr std::uint32_t kShapeTextBox = 202;
@@ -24,32 +32,8 @@ constexpr std::int64_t kMinimumBoxTwips = 20;
 
 std::string number(std::int64_t value) { return std::to_string(value); }
 
-// A measure in a message: six significant digits at most.
-std::string decimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
     return std::max(low, std::min(value, high));
-}
-
-// The layout places a block a third of its height right of the first character and its top one
-// and a half heights above the baseline; these undo that to find the PDF's own text position.
-double textLeftUnits(const WriterTextBlock& block) { return block.x - block.height / 3.0; }
-double baselineUnits(const WriterTextBlock& block) { return block.y + 1.5 * block.height; }
-
-std::int32_t blockFontUnits(const WriterTextBlock& block) {
-    if (block.fontSize > 0) return block.fontSize;
-    if (block.height > 0) return block.height;
-    return 48;
-}
-
-// Half-points as RTF's \fs wants them, within what the word processors accept.
-std::int64_t halfPoints(const WriterTextBlock& block) {
-    std::int64_t twips = unitsToTwips(blockFontUnits(block));
-    return clampTo((twips + 5) / 10, 2, 3276);
 }
 
 std::int64_t pageTwips(std::int32_t units) {
@@ -57,22 +41,6 @@ std::int64_t pageTwips(std::int32_t units) {
 }
 
 bool inTextBox(const WriterTextBlock& block) { return (block.flags & kTextInTextBox) != 0; }
-
-// The layout puts a gap space before a block's first character when that character lies right of
-// the previously appended one, which is the case for most blocks that start further right on the
-// page; the block's x is that of the character, so the space would only push the text right.
-// The detail of the text block at `index`: the record right after it, when that is one.
-const WriterTextDetail* detailOf(const WriterPage& page, int index) {
-    const std::size_t next = static_cast<std::size_t>(index) + 1;
-    if (next >= page.records.size() || page.records[next].kind != kWriterTextDetail) return nullptr;
-    const WriterTextDetail* detail = page.records[next].textDetail();
-    return detail && !detail->lines.empty() ? detail : nullptr;
-}
-
-std::string_view withoutGapSpace(std::string_view text) {
-    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    return text;
-}
 
 }  // namespace
 
@@ -162,7 +130,7 @@ void RtfDocument::shapeStart(const char* keyword, std::int64_t left, std::int64_
 }
 
 std::string RtfDocument::characterFormat(const WriterTextBlock& block) const {
-    std::string format = "\\f0\\fs" + number(halfPoints(block));
+    std::string format = "\\f0\\fs" + number(drawing::blockHalfPoints(block));
     auto colour = colours_.find(block.colour & 0x00FFFFFF);
     if (colour != colours_.end()) format += "\\cf" + number(colour->second);
     if (block.flags & kTextBold) format += "\\b";
@@ -171,19 +139,8 @@ std::string RtfDocument::characterFormat(const WriterTextBlock& block) const {
 }
 
 void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight) {
-    std::int64_t fontTwips = halfPoints(block) * 10;
-    std::int64_t lines = 1 + std::count(block.text.begin(), block.text.end(), '\n');
-    std::int64_t boxHeight = static_cast<std::int64_t>(std::ceil(lines * kLineHeight * fontTwips)) + kMinimumBoxTwips;
-    // Boxes reaching past the page are pushed back inside by the word processors, which would move
-    // the text; so every box is kept inside the page. It reaches to the right edge of the page:
-    // the text is left-aligned, so the extra width only keeps a face slightly wider than the PDF's
-    // from wrapping a line the PDF did not wrap.
-    std::int64_t left = clampTo(unitsToTwips(textLeftUnits(block)), 0, pageWidth - kMinimumBoxTwips);
-    std::int64_t top = unitsToTwips(baselineUnits(block)) - static_cast<std::int64_t>(std::lround(kAscent * fontTwips));
-    top = clampTo(top, 0, pageHeight - kMinimumBoxTwips);
-    std::int64_t bottom = std::min(top + boxHeight, pageHeight);
-
-    shapeStart("shp", left, top, pageWidth, bottom, false);
+    const TwipBox box = drawing::plainTextBox(block, pageWidth, pageHeight);
+    shapeStart("shp", box.left, box.top, box.right, box.bottom, false);
     property("shapeType", kShapeTextBox);
     property("fFilled", 0);
     property("fLine", 0);
@@ -246,114 +203,36 @@ void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLin
     }
 }
 
-namespace {
-
-// The largest font size of a line, twips.
-std::int64_t lineSizeTwips(const WriterTextLine& line) {
-    double largest = 0;
-    for (const WriterTextSpan& span : line.spans) largest = std::max<double>(largest, span.size);
-    return std::max<std::int64_t>(unitsToTwips(largest), 20);
-}
-
-}  // namespace
-
 // A block with its detail: every line is a paragraph at its own baseline, indented to its own
-// origin, in the faces and sizes of its runs. The box reaches a little left of the text, with an
-// inner margin of the same width, so that glyphs overhanging their origin (serif and italic
-// capitals) are not cut at the box's edge.
+// origin, in the faces and sizes of its runs (drawing/text_box.h).
 void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth,
                                        std::int64_t pageHeight) {
-    const WriterTextLine& first = detail.lines.front();
-    const double radians = detail.angle * 3.14159265358979323846 / 180.0;
-    const double c = std::cos(radians);
-    const double s = std::sin(radians);
-    // Each line's origin in the frame of the text: u along the baseline, v across it, twips; and
-    // the height the word processor gives its line. The first line is single-spaced: its baseline
-    // lies one ascent below the top of the box. Every further line has an exact height, which the
-    // word processor splits between ascent and descent in the proportion of the face's own; the
-    // height is chosen so that the baseline lands at the PDF's distance from the one before.
-    struct Placed {
-        double u, v;
-        std::int64_t size;
-        std::int64_t exactHeight;  // 0 for the single-spaced first line
-        double descent;
-    };
-    std::vector<Placed> placed;
-    double minU = 0, maxEnd = 0;
-    for (const WriterTextLine& line : detail.lines) {
-        const double dx = (line.x - first.x) * kTwipsPerUnit;
-        const double dy = (line.baseline - first.baseline) * kTwipsPerUnit;
-        Placed p{dx * c - dy * s, dx * s + dy * c, lineSizeTwips(line), 0, 0};
-        const faces::FaceHeights metrics = faces::lineHeights(faces_, detail, line);
-        if (placed.empty()) {
-            p.descent = metrics.descent * p.size;
-        } else {
-            const double pitch = p.v - placed.back().v;
-            const double ratio = metrics.ascent / (metrics.ascent + metrics.descent);
-            p.exactHeight = std::max<std::int64_t>(std::llround((pitch - placed.back().descent) / ratio), 20);
-            p.descent = (1 - ratio) * p.exactHeight;
-        }
-        minU = placed.empty() ? p.u : std::min(minU, p.u);
-        maxEnd = std::max(maxEnd, p.u + faces::renderedWidthTwips(faces_, detail, line));
-        placed.push_back(p);
-    }
-    const std::int64_t firstSize = placed.front().size;
-    const std::int64_t pad = std::max<std::int64_t>(firstSize / 4, kMinimumBoxTwips);
-    const double boxLeft = minU - pad;
-    const double boxTop = -std::llround(faces::lineHeights(faces_, detail, first).ascent * firstSize);
-    const double boxBottom = placed.back().v + placed.back().descent + kMinimumBoxTwips;
-    // Room to the right: the text's own length and a margin for a face wider than the PDF's.
-    // A turned box is a shape whose text the office suite centres across it, so it is as wide as
-    // the text and the same margin on either side; the lines are fitted to their PDF length.
-    const bool turned = std::fabs(detail.angle) > 0.05 && std::fabs(detail.angle - 360) > 0.05;
-    const double boxRight = turned ? maxEnd + pad : maxEnd + pad + std::max<double>(firstSize, (maxEnd - minU) * 0.15);
-
-    // The box on the page, unrotated about its centre.
-    const double originX = first.x * kTwipsPerUnit;
-    const double originY = first.baseline * kTwipsPerUnit;
-    const double centreU = (boxLeft + boxRight) / 2;
-    const double centreV = (boxTop + boxBottom) / 2;
-    const double centreX = originX + centreU * c + centreV * s;
-    const double centreY = originY - centreU * s + centreV * c;
-    const double halfWidth = (boxRight - boxLeft) / 2;
-    const double halfHeight = (boxBottom - boxTop) / 2;
-    const bool rotated = turned;
-    // Upright, the box sits around its centre. Turned, the office suite turns a shape about its
-    // top-left corner, so the corner goes where turning about the centre would leave the text.
-    double cornerX = centreX - halfWidth;
-    double cornerY = centreY - halfHeight;
+    const drawing::DetailedTextBox placed = drawing::placeDetailedTextBox(faces_, detail, pageWidth, pageHeight);
+    const bool rotated = placed.turned;
+    TwipBox box = placed.box;
     if (rotated) {
-        cornerX = centreX - (halfWidth * c + halfHeight * s);
-        cornerY = centreY - (-halfWidth * s + halfHeight * c);
+        // The office suite turns a shape about its top-left corner, so the corner goes where
+        // turning about the centre would leave the text.
+        const double radians = detail.angle * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(radians);
+        const double s = std::sin(radians);
+        const double cornerX = placed.centreX - (placed.halfWidth * c + placed.halfHeight * s);
+        const double cornerY = placed.centreY - (-placed.halfWidth * s + placed.halfHeight * c);
+        box = {std::llround(cornerX), std::llround(cornerY), std::llround(cornerX + 2 * placed.halfWidth),
+               std::llround(cornerY + 2 * placed.halfHeight)};
     }
-    std::int64_t left = std::llround(cornerX);
-    std::int64_t top = std::llround(cornerY);
-    std::int64_t right = std::llround(cornerX + 2 * halfWidth);
-    std::int64_t bottom = std::llround(cornerY + 2 * halfHeight);
-    if (!rotated) {
-        // Boxes reaching past the page are pushed back inside by the word processors, which would
-        // move the text; an upright box is cut at the page's edges instead.
-        right = std::min(right, pageWidth);
-        bottom = std::min(bottom, pageHeight);
-        left = clampTo(left, 0, std::max<std::int64_t>(right - kMinimumBoxTwips, 0));
-        top = clampTo(top, 0, std::max<std::int64_t>(bottom - kMinimumBoxTwips, 0));
-    }
-    // Whatever the box lost on the left or at the top comes off its inner margins.
-    const std::int64_t innerLeft = std::max<std::int64_t>(0, pad - (left - std::llround(cornerX)));
+    const std::int64_t innerLeft = placed.innerLeft;
 
-    shapeStart("shp", left, top, right, bottom, false);
+    shapeStart("shp", box.left, box.top, box.right, box.bottom, false);
     if (rotated) {
         // The office suite turns neither text boxes nor rectangles (it makes them text frames), but
         // it turns every other shape with its text: a rectangle with square corners. Rotation is
         // clockwise in 1/65536 degree; the office suite multiplies it by 100 in 32 bits, so the
         // angle is kept within half a turn either way.
-        double clockwise = -detail.angle;
-        while (clockwise <= -180.0) clockwise += 360.0;
-        while (clockwise > 180.0) clockwise -= 360.0;
         property("shapeType", kShapeRoundRectangle);
         property("adjustValue", 0);
         property("anchorText", 0);
-        property("rotation", std::llround(clockwise * 65536.0));
+        property("rotation", std::llround(placed.clockwise * 65536.0));
     } else {
         property("shapeType", kShapeTextBox);
     }
@@ -378,11 +257,10 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         return;
     }
     for (std::size_t i = 0; i < detail.lines.size(); ++i) {
-        const Placed& p = placed[i];
+        const drawing::TextBoxLine& line = placed.lines[i];
         buffer_ += "\\pard\\plain\\ql\\nowidctlpar";
-        const std::int64_t indent = std::llround(p.u - minU);
-        if (indent > 0) buffer_ += "\\li" + number(indent);
-        if (p.exactHeight > 0) buffer_ += "\\sl-" + number(p.exactHeight) + "\\slmult0";
+        if (line.indent > 0) buffer_ += "\\li" + number(line.indent);
+        if (line.exactHeight > 0) buffer_ += "\\sl-" + number(line.exactHeight) + "\\slmult0";
         appendLine(detail, detail.lines[i], LineFitting::Both);
         buffer_ += "\\par";
     }
@@ -391,79 +269,39 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
 
 void RtfDocument::writePicture(const WriterPicture& picture, int recordIndex) {
     std::string where = "page " + number(pageNumber_) + ", record " + number(recordIndex) + ": picture skipped: ";
-    BitmapView bitmap;
     std::string reason;
-    if (picture.width <= 0 || picture.height <= 0) {
-        warnings_ += where + "its size on the page is " + number(picture.width) + " x " + number(picture.height) + "\n";
+    const std::optional<drawing::PictureFrame> frame = drawing::bitmapPictureFrame(picture, reason);
+    if (!frame) {
+        warnings_ += where + reason + "\n";
         return;
     }
+    BitmapView bitmap;
     if (!parseBitmap(picture.data.data(), picture.data.size(), bitmap, &reason)) {
         warnings_ += where + reason + "\n";
         return;
     }
-    PictureFrame frame;
-    frame.left = unitsToTwips(picture.x);
-    frame.top = unitsToTwips(picture.y);
-    frame.goalWidth = std::max<std::int64_t>(1, unitsToTwips(picture.width));
-    frame.goalHeight = std::max<std::int64_t>(1, unitsToTwips(picture.height));
-    frame.right = frame.left + frame.goalWidth;
-    frame.bottom = frame.top + frame.goalHeight;
     // The PNG goes out whole: its length must come before it.
     std::string png;
     encodeBitmapAsPng(bitmap, [&](std::string_view bytes) { png.append(bytes); });
-    writePictureShape("\\pngblip", bitmap.width, bitmap.height, frame, png);
+    writePictureShape("\\pngblip", bitmap.width, bitmap.height, *frame, png);
 }
 
 void RtfDocument::writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex) {
     const std::string where =
         "page " + number(pageNumber_) + ", record " + number(recordIndex) + ": encoded picture skipped: ";
-    if (!(picture.width > 0 && picture.height > 0)) {
-        warnings_ += where + "its size on the page is " + decimal(picture.width) + " x " + decimal(picture.height) +
-                     "\n";
+    std::string reason;
+    const std::optional<drawing::PictureFrame> frame = drawing::encodedPictureFrame(picture, reason);
+    if (!frame) {
+        warnings_ += where + reason + "\n";
         return;
     }
-    if (picture.pixelWidth == 0 || picture.pixelHeight == 0 || picture.bytes.empty()) {
-        warnings_ += where + "it holds no pixels\n";
-        return;
-    }
-    if (picture.encoding != PictureEncoding::Png && picture.encoding != PictureEncoding::Jpeg) {
-        warnings_ += where + "unknown encoding " + number(static_cast<int>(picture.encoding)) + "\n";
-        return;
-    }
-    // The goal size is the placement; the shape shows the visible part of it, and the crop cuts
-    // the rest away (in twips of the goal size).
-    const double x = picture.x, y = picture.y;
-    const double right = static_cast<double>(picture.x) + picture.width;
-    const double bottom = static_cast<double>(picture.y) + picture.height;
-    const double visibleLeft = std::max<double>(picture.visibleLeft, x);
-    const double visibleTop = std::max<double>(picture.visibleTop, y);
-    const double visibleRight = std::min<double>(picture.visibleRight, right);
-    const double visibleBottom = std::min<double>(picture.visibleBottom, bottom);
-    if (!(visibleRight > visibleLeft && visibleBottom > visibleTop)) {
-        warnings_ += where + "nothing of it is visible\n";
-        return;
-    }
-    const std::int64_t goalLeft = unitsToTwips(x), goalTop = unitsToTwips(y);
-    const std::int64_t goalRight = std::max(unitsToTwips(right), goalLeft + 1);
-    const std::int64_t goalBottom = std::max(unitsToTwips(bottom), goalTop + 1);
-    PictureFrame frame;
-    frame.goalWidth = goalRight - goalLeft;
-    frame.goalHeight = goalBottom - goalTop;
-    frame.left = clampTo(unitsToTwips(visibleLeft), goalLeft, goalRight - 1);
-    frame.top = clampTo(unitsToTwips(visibleTop), goalTop, goalBottom - 1);
-    frame.right = clampTo(unitsToTwips(visibleRight), frame.left + 1, goalRight);
-    frame.bottom = clampTo(unitsToTwips(visibleBottom), frame.top + 1, goalBottom);
-    frame.cropLeft = frame.left - goalLeft;
-    frame.cropTop = frame.top - goalTop;
-    frame.cropRight = goalRight - frame.right;
-    frame.cropBottom = goalBottom - frame.bottom;
     const std::string_view bytes(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size());
     writePictureShape(picture.encoding == PictureEncoding::Jpeg ? "\\jpegblip" : "\\pngblip", picture.pixelWidth,
-                      picture.pixelHeight, frame, bytes);
+                      picture.pixelHeight, *frame, bytes);
 }
 
 void RtfDocument::writePictureShape(const char* blip, std::uint32_t pixelWidth, std::uint32_t pixelHeight,
-                                    const PictureFrame& frame, std::string_view bytes) {
+                                    const drawing::PictureFrame& frame, std::string_view bytes) {
     shapeStart("shp", frame.left, frame.top, frame.right, frame.bottom, graphicsBehindText_);
     property("shapeType", kShapePictureFrame);
     property("fLine", 0);
@@ -484,37 +322,7 @@ void RtfDocument::writePictureShape(const char* blip, std::uint32_t pixelWidth, 
     buffer_ += "}}}}}\n";
 }
 
-void RtfDocument::writeLine(const WriterLine& line) {
-    std::int64_t x1 = unitsToTwips(line.x);
-    std::int64_t y1 = unitsToTwips(line.y);
-    std::int64_t x2 = unitsToTwips(static_cast<double>(line.x) + line.dx);
-    std::int64_t y2 = unitsToTwips(static_cast<double>(line.y) + line.dy);
-    if (x1 == x2 && y1 == y2) return;
-    LinePen pen{unitsToTwips(std::max(line.lineWidth, 0)), line.colour & 0x00FFFFFF};
-    if (line.style != 1) {
-        lineRun_.add(pen, x1, y1, x2, y2);
-        return;
-    }
-    // A dashed line is drawn as its dashes, each a segment of the path: the dash pattern then
-    // looks the same in every word processor, whether or not it knows the line dash property.
-    double length = std::hypot(double(x2 - x1), double(y2 - y1));
-    double dash = std::max(3.0 * pen.widthTwips, 60.0);
-    double gap = std::max(2.0 * pen.widthTwips, 40.0);
-    // Very long lines get longer dashes rather than an unbounded path.
-    constexpr double kMostDashes = 2000;
-    if (length / (dash + gap) > kMostDashes) {
-        double scale = length / (dash + gap) / kMostDashes;
-        dash *= scale;
-        gap *= scale;
-    }
-    auto at = [&](double distance, std::int64_t from, std::int64_t to) {
-        return from + std::llround(distance / length * double(to - from));
-    };
-    for (double start = 0; start < length; start += dash + gap) {
-        double end = std::min(start + dash, length);
-        lineRun_.add(pen, at(start, x1, x2), at(start, y1, y2), at(end, x1, x2), at(end, y1, y2));
-    }
-}
+void RtfDocument::writeLine(const WriterLine& line) { drawing::addWriterLine(lineRun_, line); }
 
 // A run of lines that became one path is one shape; a run of several paths (several colours or
 // widths, or more points than one path holds) is one group of shapes. The office suite lays out
@@ -528,7 +336,7 @@ void RtfDocument::finishLines() {
         if (path.segmentCount() == 1 && points.size() == 2) {
             writeStraightLine(points[0].x, points[0].y, points[1].x, points[1].y, path.pen());
         } else {
-            const TwipBox box = pathBox(path);
+            const TwipBox box = strokeBox(path);
             shapeStart("shp", box.left, box.top, box.right, box.bottom, false);
             writeFreeformBody(path, box);
             buffer_ += "}}\n";
@@ -539,18 +347,12 @@ void RtfDocument::finishLines() {
     lineRun_.clear();
 }
 
-TwipBox RtfDocument::pathBox(const LinePath& path) {
-    // The shape's box must have an extent in both directions; pad it around the strokes.
-    std::int64_t pad = std::max<std::int64_t>(10, path.pen().widthTwips / 2);
-    return {path.left() - pad, path.top() - pad, path.right() + pad, path.bottom() + pad};
-}
-
 void RtfDocument::writeLineGroup() {
-    TwipBox group = pathBox(lineRun_.paths().front());
-    for (const LinePath& path : lineRun_.paths()) group = unitedBoxes(group, pathBox(path));
+    TwipBox group = strokeBox(lineRun_.paths().front());
+    for (const LinePath& path : lineRun_.paths()) group = unitedBoxes(group, strokeBox(path));
     startGroup(group, false);
     for (const LinePath& path : lineRun_.paths()) {
-        const TwipBox box = pathBox(path);
+        const TwipBox box = strokeBox(path);
         startGroupMember(box);
         writeFreeformBody(path, box);
         buffer_ += "}}\n";
@@ -670,7 +472,7 @@ void RtfDocument::flushBufferIfLarge() {
 void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail, bool firstOnPage) {
     std::size_t lead = 0;
     while (lead < block.text.size() && block.text[lead] == '\n') ++lead;
-    std::int64_t fontTwips = halfPoints(block) * 10;
+    std::int64_t fontTwips = drawing::blockHalfPoints(block) * 10;
     // The layout counts a leading line feed as four thirds of the block's height.
     std::int64_t lineTwips = std::max<std::int64_t>(fontTwips * 4 / 3, kMinimumBoxTwips);
     std::string spacing = "\\sl-" + number(lineTwips) + "\\slmult0";
@@ -767,7 +569,7 @@ void RtfDocument::writePage(const WriterPage& page) {
                                                                        structure.boxedText.end(),
                                                                        static_cast<std::size_t>(index));
             if (block && (inTextBox(*block) || keepsItsPlace) && !block->text.empty()) {
-                const WriterTextDetail* detail = detailOf(page, index);
+                const WriterTextDetail* detail = textDetailOf(page, static_cast<std::size_t>(index));
                 if (detail) {
                     writeDetailedTextBox(*detail, width, height);
                 } else {
@@ -792,7 +594,7 @@ void RtfDocument::writePage(const WriterPage& page) {
         const WriterRecord& record = page.records[index];
         const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
         if (!block || inTextBox(*block) || block->text.empty()) continue;
-        writeFlowingBlock(*block, detailOf(page, static_cast<int>(index)), first);
+        writeFlowingBlock(*block, textDetailOf(page, index), first);
         first = false;
         flushBufferIfLarge();
     }

@@ -14,12 +14,20 @@
 #include "flow/page_structure.h"
 #include "output/writer_model.h"
 #include "faces/font_catalogue.h"
-#include "rtfwriter/line_path.h"
+#include "drawing/line_path.h"
+#include "drawing/picture_frame.h"
+#include "drawing/shape_run.h"
 #include "rtfwriter/rtf_output.h"
 #include "rtfwriter/rtf_text.h"
-#include "rtfwriter/shape_run.h"
 
 namespace quillmark::rtf {
+
+using drawing::LinePath;
+using drawing::LinePen;
+using drawing::LineRun;
+using drawing::PathPoint;
+using drawing::ShapeRun;
+using drawing::TwipBox;
 
 class RtfDocument {
 public:
@@ -64,18 +72,10 @@ private:
                           std::int64_t room, double share);
     void writePicture(const WriterPicture& picture, int recordIndex);
     void writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex);
-    // A picture shape, twips: the box it shows in on the page, the goal size of the whole picture
-    // and what the crop cuts off each side of it.
-    struct PictureFrame {
-        std::int64_t left = 0, top = 0, right = 0, bottom = 0;
-        std::int64_t goalWidth = 0, goalHeight = 0;
-        std::int64_t cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
-    };
     void writePictureShape(const char* blip, std::uint32_t pixelWidth, std::uint32_t pixelHeight,
-                           const PictureFrame& frame, std::string_view bytes);
+                           const drawing::PictureFrame& frame, std::string_view bytes);
     void writeLine(const WriterLine& line);
     void finishLines();
-    static TwipBox pathBox(const LinePath& path);
     // Opens a group of drawing objects whose coordinates are page twips, and one of its members.
     void startGroup(const TwipBox& group, bool behindText);
     void startGroupMember(const TwipBox& box);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "faces/line_fit.h"
+#include "flow/paragraph_placement.h"
 #include "rtfwriter/rtf_document.h"
 #include "output/word_units.h"
 
@@ -15,49 +16,12 @@ namespace {
 
 std::string number(std::int64_t value) { return std::to_string(value); }
 
-// A little room beyond the right edge of the text, so that a line as long as in the PDF is not
-// wrapped by rounding; too little for another word to fit.
-constexpr std::int64_t kRightSlackTwips = 40;
-// How long a line that runs on into the next is set, as a share of its length in the PDF.
-constexpr double kRunOnShare = 0.985;
-// Room kept below the last line of a page for the word processor's rounding.
-constexpr std::int64_t kFootRoomTwips = 30;
-
-// Removes the last code point (the hyphen) of the line's text.
-WriterTextLine withoutFinalHyphen(const WriterTextLine& line) {
-    WriterTextLine cut = line;
-    for (auto span = cut.spans.rbegin(); span != cut.spans.rend(); ++span) {
-        std::string& text = span->text;
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        if (text.empty()) continue;
-        std::size_t at = text.size() - 1;
-        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-        text.erase(at);
-        break;
-    }
-    return cut;
-}
-
-// The section's margins, twips: the extent of the page's flowing text, with a little room to
-// spare on the right.
-struct Margins {
-    std::int64_t left = 0, right = 0;
-};
-Margins marginsOf(const flow::PageStructure& structure, std::int64_t width) {
-    return {std::clamp<std::int64_t>(unitsToTwips(structure.textLeft), 0, width / 2),
-            std::clamp<std::int64_t>(width - unitsToTwips(structure.textRight) - kRightSlackTwips, 0, width / 2)};
-}
-
-bool endsWithSpace(const WriterTextLine& line) {
-    return !line.spans.empty() && !line.spans.back().text.empty() && line.spans.back().text.back() == ' ';
-}
-
 }  // namespace
 
 std::string RtfDocument::sectionHead(std::int64_t width, std::int64_t height, const flow::PageStructure* structure,
                                      const flow::FlowBand* band) const {
     std::string head = "\\sectd\\pgwsxn" + number(width) + "\\pghsxn" + number(height);
-    const auto [left, right] = structure ? marginsOf(*structure, width) : Margins{};
+    const auto [left, right] = structure ? flow::flowMargins(*structure, width) : flow::FlowMargins{};
     head += "\\marglsxn" + number(left) + "\\margrsxn" + number(right) + "\\margtsxn0\\margbsxn0\\headery0\\footery0";
     if (band && band->columns.size() > 1) {
         // Each column as wide as its text, the first from the left margin, the last to the right one.
@@ -75,28 +39,15 @@ std::string RtfDocument::sectionHead(std::int64_t width, std::int64_t height, co
     return head;
 }
 
-// A line of the PDF, as long as there (rounded down: a line a fraction longer would push its last
-// word onto the next) and no longer than `room` twips, so that a line running off the page does
-// not wrap onto lines the page has no room for. A line that runs on into the next is set a
-// little shorter still (`share` of its length): the word processor's rounding of scaled glyphs
-// must not push its last word on, and justification spreads it to the edge again.
+// A line of the PDF, as long as there and no longer than `room` twips (flow::placeParagraph says
+// how long each line is set).
 void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen,
                                    std::int64_t room, double share) {
-    WriterTextLine measured = line;
-    measured.width = static_cast<float>(line.width * share);
-    if (room > 0 && measured.width * kTwipsPerUnit > static_cast<double>(room)) {
-        measured.width = static_cast<float>(static_cast<double>(room) / kTwipsPerUnit);
-    }
-    const WriterTextLine* fitted = &measured;
+    const faces::FlowingLineFit fit = faces::fitFlowingLine(faces_, detail, line, room, share);
     std::string fitting;
-    if (std::optional<faces::LineFit> fit = faces::fitLine(faces_, detail, *fitted)) {
-        if (fit->ratio < 1) {
-            fitting += "\\charscalex" + number(static_cast<std::int64_t>(std::floor(fit->ratio * 100.0)));
-        } else if (const auto spacing = static_cast<std::int64_t>(std::floor(fit->exactSpacingTwips)); spacing > 0) {
-            fitting += "\\expndtw" + number(spacing);
-        }
-    }
-    const WriterTextLine printed = cutHyphen ? withoutFinalHyphen(line) : line;
+    if (fit.scalePercent != 100) fitting += "\\charscalex" + number(fit.scalePercent);
+    if (fit.spacingTwips > 0) fitting += "\\expndtw" + number(fit.spacingTwips);
+    const WriterTextLine printed = cutHyphen ? flow::withoutFinalHyphen(line) : line;
     for (std::size_t i = 0; i < printed.spans.size(); ++i) {
         const WriterTextSpan& span = printed.spans[i];
         buffer_ += "{" + fitting + spanFormat(detail, span);
@@ -108,97 +59,39 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
     }
 }
 
-// One paragraph. Returns where its last line ends, twips from the top of the page; `cursor` is
-// where the text above it ends, `next` the paragraph after it in its column or cell.
+// One paragraph (flow/paragraph_placement.h). Returns where its last line ends, twips from the top
+// of the page; `cursor` is where the text above it ends, `next` the paragraph after it in its
+// column or cell.
 std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
                                              std::int64_t columnRight, std::int64_t cursor, const flow::FlowParagraph* next,
                                              bool inCell, bool endsCell) {
-    const flow::FlowLine& first = paragraph.lines.front();
-    const flow::LinePiece& lead = first.pieces.front();
-    // A line of its own is as high as the way to the next paragraph's first line, where that is
-    // less than its face's height: lines set close stay close.
-    float lineSpacing = paragraph.lineSpacing;
-    if (paragraph.lines.size() == 1 && next) {
-        const float pitch = next->lines.front().baseline - first.baseline;
-        if (pitch > 0) lineSpacing = std::min(lineSpacing, std::max(pitch, 0.7f * first.size));
-    }
-    std::int64_t spacing = std::max<std::int64_t>(unitsToTwips(lineSpacing), 20);
-    const auto lineCount = static_cast<std::int64_t>(paragraph.lines.size());
-    // Lines the page shows stay on it: where the text above leaves too little room at the foot of
-    // the page, they are set closer.
-    if (!inCell && flowPageHeight_ > 0) {
-        const std::int64_t room = flowPageHeight_ - kFootRoomTwips - cursor;
-        if (spacing * lineCount > room) spacing = std::max<std::int64_t>(room / lineCount, 20);
-    }
+    const flow::LinePiece& lead = paragraph.lines.front().pieces.front();
     // In a line of exact height the word processor splits the height between ascent and descent
     // in the proportion of the face's own.
     const faces::FaceHeights heights = faces::lineHeights(faces_, *lead.detail, *lead.line);
     const double ratio = heights.ascent / std::max(heights.ascent + heights.descent, 0.01);
-    std::int64_t top = unitsToTwips(first.baseline) - std::llround(ratio * static_cast<double>(spacing));
-    // Text at the foot of the page (a running foot near the edge) must not reach past it, or the
-    // word processor would move it to a page of its own.
-    const std::int64_t height = spacing * lineCount;
-    if (!inCell && flowPageHeight_ > 0) top = std::min(top, flowPageHeight_ - kFootRoomTwips - height);
-    const std::int64_t before = std::max<std::int64_t>(top - cursor, 0);
-
-    std::int64_t leftIndent = 0, firstIndent = 0, rightIndent = 0;
-    const char* align = "\\ql";
-    switch (paragraph.alignment) {
-    case flow::Alignment::Justified:
-    case flow::Alignment::Left:
-        align = paragraph.alignment == flow::Alignment::Justified ? "\\qj" : "\\ql";
-        leftIndent = std::max<std::int64_t>(unitsToTwips(paragraph.left) - columnLeft, 0);
-        firstIndent = std::max<std::int64_t>(unitsToTwips(paragraph.firstLeft) - columnLeft, 0) - leftIndent;
-        // Lines that run on wrap where the PDF's do: at the right edge of the paragraph's lines,
-        // with a third of an em to spare for the word processor's rounding of scaled glyphs, too
-        // little for another word.
-        if (paragraph.lines.size() > 1) {
-            const std::int64_t spare = unitsToTwips(0.35 * first.size);
-            rightIndent = std::max<std::int64_t>(columnRight - unitsToTwips(paragraph.right) - spare, 0);
-        }
-        break;
-    case flow::Alignment::Centre: {
-        align = "\\qc";
-        const std::int64_t centre = unitsToTwips((first.left + first.right) / 2);
-        const std::int64_t half = std::max<std::int64_t>(std::min(centre - columnLeft, columnRight - centre), 20);
-        leftIndent = std::max<std::int64_t>(centre - half - columnLeft, 0);
-        rightIndent = std::max<std::int64_t>(columnRight - centre - half, 0);
-        break;
-    }
-    case flow::Alignment::Right:
-        align = "\\qr";
-        rightIndent = std::max<std::int64_t>(columnRight - unitsToTwips(first.right), 0);
-        break;
-    }
+    const flow::ParagraphPlacement placed = flow::placeParagraph(paragraph, ratio, columnLeft, columnRight, cursor,
+                                                                 next, inCell ? 0 : flowPageHeight_);
+    const char* align = placed.alignment == flow::Alignment::Justified ? "\\qj"
+                        : placed.alignment == flow::Alignment::Centre  ? "\\qc"
+                        : placed.alignment == flow::Alignment::Right   ? "\\qr"
+                                                                       : "\\ql";
     buffer_ += inCell ? "\\pard\\plain\\intbl\\nowidctlpar" : "\\pard\\plain\\nowidctlpar";
     buffer_ += align;
-    buffer_ += "\\li" + number(leftIndent) + "\\ri" + number(rightIndent) + "\\fi" + number(firstIndent) + "\\sb" +
-               number(before) + "\\sa0\\sl-" + number(spacing) + "\\slmult0";
-    // A line of pieces apart keeps them apart with tabs.
-    if (paragraph.lines.size() == 1 && first.pieces.size() > 1 && paragraph.alignment != flow::Alignment::Centre &&
-        paragraph.alignment != flow::Alignment::Right) {
-        for (std::size_t p = 1; p < first.pieces.size(); ++p) {
-            buffer_ += "\\tx" + number(std::max<std::int64_t>(unitsToTwips(first.pieces[p].left) - columnLeft, 0));
-        }
-    }
+    buffer_ += "\\li" + number(placed.leftIndent) + "\\ri" + number(placed.rightIndent) + "\\fi" +
+               number(placed.firstIndent) + "\\sb" + number(placed.before) + "\\sa0\\sl-" + number(placed.spacing) +
+               "\\slmult0";
+    for (std::int64_t stop : placed.tabStops) buffer_ += "\\tx" + number(stop);
     const WriterTextSpan& leadSpan = lead.line->spans.front();
     buffer_ += spanFormat(*lead.detail, leadSpan);
-    for (std::size_t i = 0; i < paragraph.lines.size(); ++i) {
-        const flow::FlowLine& line = paragraph.lines[i];
-        const bool joined = i < paragraph.hyphenJoined.size() && paragraph.hyphenJoined[i];
-        for (std::size_t p = 0; p < line.pieces.size(); ++p) {
-            if (p > 0) buffer_ += "\\tab ";
-            const bool last = p + 1 == line.pieces.size();
-            const std::int64_t start = std::max(unitsToTwips(line.pieces[p].left), columnLeft + leftIndent);
-            writeFlowingLine(*line.pieces[p].detail, *line.pieces[p].line, joined && last,
-                             last ? columnRight - rightIndent - start : 0,
-                             paragraph.lines.size() > 1 && i + 1 < paragraph.lines.size() ? kRunOnShare : 1.0);
-        }
-        if (i + 1 < paragraph.lines.size() && !joined && !endsWithSpace(*line.pieces.back().line)) buffer_ += " ";
+    for (const flow::PlacedPiece& piece : placed.pieces) {
+        if (piece.tabBefore) buffer_ += "\\tab ";
+        writeFlowingLine(*piece.piece->detail, *piece.piece->line, piece.cutHyphen, piece.room, piece.share);
+        if (piece.spaceAfter) buffer_ += " ";
     }
     buffer_ += endsCell ? "\\cell\n" : "\\par\n";
     flushBufferIfLarge();
-    return std::max(top, cursor) + height;
+    return placed.end;
 }
 
 // The bands of the page from `cursor` (twips from the top of the page) on. Bands of one column
@@ -208,7 +101,7 @@ void RtfDocument::writeFlowBands(const flow::PageStructure& structure, std::int6
                                  std::int64_t cursor) {
     bool sectionHasColumns = false;
     flowPageHeight_ = height;
-    const Margins margins = marginsOf(structure, width);
+    const flow::FlowMargins margins = flow::flowMargins(structure, width);
     const std::int64_t left = margins.left;
     const std::int64_t right = width - margins.right;
     for (std::size_t b = 0; b < structure.bands.size(); ++b) {

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -84,7 +85,9 @@ TEST(ConvertWithOffice, EveryFormatOpensWithTheWordsOnTheirPages) {
         ASSERT_EQ(result.status, 0) << result.err;
         const std::string document = dir.file(format + "/report." + format);
         EXPECT_EQ(result.out, document + "\n");
-        EXPECT_EQ(test::namesIn(dir.file(format)), (std::vector<std::string>{"report." + format, "report.pdf"}));
+        std::vector<std::string> expected = {"report." + format, "report.pdf"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(test::namesIn(dir.file(format)), expected);
 
         const std::string readback = dir.file(format + "-readback");
         std::string profile = "-env:UserInstallation=file://" + dir.file("readback-profile");

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace quillmark::rtf {
+#include "drawing/twip_box.h"
+#include "output/writer_model.h"
+
+namespace quillmark::drawing {
 
 // Colour and width of a line, in twips.
 struct LinePen {
@@ -61,9 +64,9 @@ private:
     std::int64_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
 };
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::drawing
 
-namespace quillmark::rtf {
+namespace quillmark::drawing {
 
 // The paths of one run of consecutive lines of a page, in drawing order. A segment joins the last
 // path when it has that path's pen; otherwise it joins an earlier path of its pen when none of the
@@ -84,4 +87,13 @@ private:
     std::vector<LinePath> paths_;
 };
 
-}  // namespace quillmark::rtf
+// Adds a line record to the run, in twips: a solid line as one segment, a dashed one as its dashes,
+// each a segment of the path (the dash pattern then looks the same in every word processor). A
+// line whose ends round to one point adds nothing.
+void addWriterLine(LineRun& run, const WriterLine& line);
+
+// The box of a path's drawing object: around its points, padded by half the pen (at least half a
+// point) so that it has an extent in both directions.
+TwipBox strokeBox(const LinePath& path);
+
+}  // namespace quillmark::drawing

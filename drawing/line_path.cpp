@@ -1,9 +1,12 @@
-#include "rtfwriter/line_path.h"
+#include "drawing/line_path.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
-namespace quillmark::rtf {
+#include "output/word_units.h"
+
+namespace quillmark::drawing {
 namespace {
 
 // How far ink reaches from a stroke's centre line (square ends included). Strokes that only abut,
@@ -62,4 +65,39 @@ void LineRun::add(const LinePen& pen, std::int64_t x1, std::int64_t y1, std::int
     paths_.back().addSegment(x1, y1, x2, y2);
 }
 
-}  // namespace quillmark::rtf
+void addWriterLine(LineRun& run, const WriterLine& line) {
+    std::int64_t x1 = unitsToTwips(line.x);
+    std::int64_t y1 = unitsToTwips(line.y);
+    std::int64_t x2 = unitsToTwips(static_cast<double>(line.x) + line.dx);
+    std::int64_t y2 = unitsToTwips(static_cast<double>(line.y) + line.dy);
+    if (x1 == x2 && y1 == y2) return;
+    LinePen pen{unitsToTwips(std::max(line.lineWidth, 0)), line.colour & 0x00FFFFFF};
+    if (line.style != 1) {
+        run.add(pen, x1, y1, x2, y2);
+        return;
+    }
+    double length = std::hypot(double(x2 - x1), double(y2 - y1));
+    double dash = std::max(3.0 * pen.widthTwips, 60.0);
+    double gap = std::max(2.0 * pen.widthTwips, 40.0);
+    // Very long lines get longer dashes rather than an unbounded path.
+    constexpr double kMostDashes = 2000;
+    if (length / (dash + gap) > kMostDashes) {
+        double scale = length / (dash + gap) / kMostDashes;
+        dash *= scale;
+        gap *= scale;
+    }
+    auto at = [&](double distance, std::int64_t from, std::int64_t to) {
+        return from + std::llround(distance / length * double(to - from));
+    };
+    for (double start = 0; start < length; start += dash + gap) {
+        double end = std::min(start + dash, length);
+        run.add(pen, at(start, x1, x2), at(start, y1, y2), at(end, x1, x2), at(end, y1, y2));
+    }
+}
+
+TwipBox strokeBox(const LinePath& path) {
+    std::int64_t pad = std::max<std::int64_t>(10, path.pen().widthTwips / 2);
+    return {path.left() - pad, path.top() - pad, path.right() + pad, path.bottom() + pad};
+}
+
+}  // namespace quillmark::drawing

@@ -1,10 +1,10 @@
-#include "rtfwriter/shape_run.h"
+#include "drawing/shape_run.h"
 
 #include "output/shape_geometry.h"
 #include "output/writer_units.h"
 #include "output/word_units.h"
 
-namespace quillmark::rtf {
+namespace quillmark::drawing {
 namespace {
 
 // A joined object keeps to this many points, which the office suite still draws quickly.
@@ -92,4 +92,4 @@ void ShapeRun::clear() {
     lastPoints_ = 0;
 }
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::drawing

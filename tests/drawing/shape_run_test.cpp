@@ -1,12 +1,12 @@
 // Which neighbouring shapes become one drawing object, and what the object holds.
-#include "rtfwriter/shape_run.h"
+#include "drawing/shape_run.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace quillmark::rtf {
+namespace quillmark::drawing {
 namespace {
 
 // A closed square of side 100 writer units at (x, y).
@@ -106,4 +106,4 @@ TEST(ShapeRun, AJoinedObjectKeepsToItsPointBudgetAndTheRecordsStayAsTheyWere) {
 }
 
 }  // namespace
-}  // namespace quillmark::rtf
+}  // namespace quillmark::drawing

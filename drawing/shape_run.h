@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "output/writer_model.h"
-#include "rtfwriter/freeform_shape.h"
+#include "drawing/twip_box.h"
 
-namespace quillmark::rtf {
+namespace quillmark::drawing {
 
 class ShapeRun {
 public:
@@ -39,4 +39,4 @@ private:
     std::size_t lastPoints_ = 0;
 };
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::drawing

@@ -1,0 +1,25 @@
+#pragma once
+// The companion writer's whole job: a record file in, a Word document (.docx) out. The record file
+// is read twice, page by page (first to check it completely and note its faces, then to write),
+// so memory is bounded by the largest page and a bad file produces no output at all. The body and
+// the pictures go to files of a private scratch folder beside the output as the pages are written;
+// the package is made from them at the end and moved into place when complete, so a failed run
+// leaves nothing and an existing file is replaced only by a complete one.
+
+#include <string>
+
+#include "output/record_file.h"
+
+namespace quillmark::docx {
+
+struct ConversionResult {
+    bool ok = false;
+    std::string error;     // one line when !ok
+    std::string warnings;  // records that could not be shown, one per line
+    int pages = 0;
+};
+
+// Converts the record file into docxPath.
+ConversionResult convertRecordFile(const std::string& recordPath, const std::string& docxPath);
+
+}  // namespace quillmark::docx

@@ -1,0 +1,527 @@
+#include "docxwriter/docx_document.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "docxwriter/drawing_markup.h"
+#include "docxwriter/xml_text.h"
+#include "drawing/text_box.h"
+#include "faces/line_fit.h"
+#include "output/png_encoder.h"
+#include "output/word_units.h"
+#include "platform/code_page.h"
+
+namespace quillmark::docx {
+namespace {
+
+constexpr const char* kBodyStart =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
+    "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
+    "xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><w:body>";
+
+// The paragraph that holds a page's drawing objects: a line of the least height, so the objects'
+// anchor takes no room from flowing text.
+constexpr const char* kAnchorParagraph =
+    "<w:spacing w:line=\"20\" w:lineRule=\"exact\"/><w:rPr><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr>";
+
+std::string number(std::int64_t value) { return std::to_string(value); }
+
+std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
+    return std::max(low, std::min(value, high));
+}
+
+std::int64_t pageTwips(std::int32_t units) {
+    return clampTo(unitsToTwips(units), kSmallestPageTwips, kLargestPageTwips);
+}
+
+bool inTextBox(const WriterTextBlock& block) { return (block.flags & kTextInTextBox) != 0; }
+
+// Half-points of a run's size, within what the word processors accept.
+std::int64_t spanHalfPoints(const WriterTextSpan& span) {
+    return clampTo((unitsToTwips(span.size) + 5) / 10, 2, 3276);
+}
+
+void appendSize(std::string& out, std::int64_t halfPoints) {
+    out += "<w:sz w:val=\"" + number(halfPoints) + "\"/><w:szCs w:val=\"" + number(halfPoints) + "\"/>";
+}
+
+}  // namespace
+
+void DocxDocument::collect(const WriterPage& page) {
+    for (const WriterRecord& record : page.records) {
+        if (record.kind == kWriterPicture || record.kind == kWriterEncodedPicture) documentHasPictures_ = true;
+        const WriterTextDetail* detail = record.kind == kWriterTextDetail ? record.textDetail() : nullptr;
+        if (!detail) continue;
+        for (const WriterFace& face : detail->faces) {
+            FaceClass faceClass = face.faceClass;
+            if (faces_) {
+                const faces::InstalledFace& installed =
+                    faces_->match(faces::FaceRequest{face.family, face.faceClass, false, false});
+                if (installed.found) faceClass = installed.faceClass;
+            }
+            fonts_.emplace(installedFamily(face), faceClass);
+        }
+    }
+}
+
+std::vector<FontEntry> DocxDocument::fonts() const {
+    std::vector<FontEntry> entries;
+    for (const auto& [family, faceClass] : fonts_) entries.push_back({family, faceClass});
+    return entries;
+}
+
+std::string DocxDocument::installedFamily(const WriterFace& face) const {
+    std::string name = face.family;
+    if (faces_) {
+        const faces::InstalledFace& installed = faces_->match(faces::FaceRequest{face.family, face.faceClass, false, false});
+        if (installed.found) name = installed.family;
+    }
+    return name.empty() ? std::string(kDefaultFamily) : name;
+}
+
+// --- Paragraphs and sections ---
+
+void DocxDocument::flushBodyIfLarge() {
+    if (body_.size() >= 1 << 16) {
+        out_.write(body_);
+        body_.clear();
+    }
+}
+
+void DocxDocument::flushParagraph(const std::string* sectionProperties) {
+    if (!paragraph_.open) return;
+    body_ += "<w:p><w:pPr>";
+    body_ += paragraph_.properties;
+    if (sectionProperties) body_ += *sectionProperties;
+    body_ += "</w:pPr>";
+    body_ += paragraph_.content;
+    body_ += "</w:p>";
+    paragraph_ = Paragraph{};
+    lastWasTable_ = false;
+    flushBodyIfLarge();
+}
+
+void DocxDocument::startParagraph(std::string properties) {
+    flushParagraph(nullptr);
+    paragraph_.open = true;
+    paragraph_.properties = std::move(properties);
+}
+
+void DocxDocument::startTable() {
+    flushParagraph(nullptr);
+    lastWasTable_ = true;
+}
+
+// The section being written ends with the paragraph held back; where there is none (the section
+// ends with a table), a line of the least height carries its end.
+void DocxDocument::beginSection(std::string sectionProperties) {
+    if (!section_.empty()) {
+        if (!paragraph_.open) startParagraph(kAnchorParagraph);
+        flushParagraph(&section_);
+    }
+    section_ = std::move(sectionProperties);
+}
+
+void DocxDocument::writeSpacerParagraph(std::int64_t height, bool columnBreak) {
+    startParagraph("<w:spacing w:line=\"" + number(height) +
+                   "\" w:lineRule=\"exact\"/><w:rPr><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr>");
+    if (columnBreak) paragraph_.content += "<w:r><w:br w:type=\"column\"/></w:r>";
+}
+
+// --- Text ---
+
+void DocxDocument::appendBlockProperties(std::string& out, const WriterTextBlock& block) const {
+    out += "<w:rPr>";
+    if (block.flags & kTextBold) out += "<w:b/><w:bCs/>";
+    if (block.flags & kTextItalic) out += "<w:i/><w:iCs/>";
+    out += "<w:color w:val=\"";
+    appendHexColour(out, block.colour & 0x00FFFFFF);
+    out += "\"/>";
+    appendSize(out, drawing::blockHalfPoints(block));
+    out += "</w:rPr>";
+}
+
+void DocxDocument::appendSpanProperties(std::string& out, const WriterTextDetail& detail, const WriterTextSpan& span,
+                                        const std::string& fitting) const {
+    out += "<w:rPr>";
+    if (span.face < detail.faces.size()) {
+        std::string family;
+        appendXmlText(family, installedFamily(detail.faces[span.face]));
+        out += "<w:rFonts w:ascii=\"" + family + "\" w:hAnsi=\"" + family + "\" w:eastAsia=\"" + family +
+               "\" w:cs=\"" + family + "\"/>";
+    }
+    if (span.bold) out += "<w:b/><w:bCs/>";
+    if (span.italic) out += "<w:i/><w:iCs/>";
+    out += "<w:color w:val=\"";
+    appendHexColour(out, span.colour & 0x00FFFFFF);
+    out += "\"/>";
+    out += fitting;
+    appendSize(out, spanHalfPoints(span));
+    out += "</w:rPr>";
+}
+
+// The runs of a line, each in its face, size and style; fitted to its PDF length by character
+// scaling (a line that comes out too long) or spacing (one too short), as the line fit says.
+void DocxDocument::appendLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line,
+                              LineFitting fitting) {
+    std::string spacing;
+    if (fitting != LineFitting::None) {
+        if (std::optional<faces::LineFit> fit = faces::fitLine(faces_, detail, line)) {
+            if (fit->spacingTwips != 0 && fitting == LineFitting::Both) {
+                spacing += "<w:spacing w:val=\"" + number(fit->spacingTwips) + "\"/>";
+            }
+            if (fit->scalePercent != 100) spacing += "<w:w w:val=\"" + number(fit->scalePercent) + "\"/>";
+        }
+    }
+    for (const WriterTextSpan& span : line.spans) {
+        out += "<w:r>";
+        appendSpanProperties(out, detail, span, spacing);
+        appendRunText(out, span.text);
+        out += "</w:r>";
+    }
+}
+
+// A block without detail (a record file of an older layout): one paragraph in the text face.
+void DocxDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight) {
+    const TwipBox box = drawing::plainTextBox(block, pageWidth, pageHeight);
+    std::string& out = paragraph_.content;
+    openAnchor(out, Anchor{box, false, nextId(), nextStacking(), "Text Box"}, kShapeGraphic);
+    out += "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+           number(emu(box.right - box.left)) + "\" cy=\"" + number(emu(box.bottom - box.top)) +
+           "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln>"
+           "</wps:spPr><wps:txbx><w:txbxContent><w:p><w:pPr>";
+    appendBlockProperties(out, block);
+    out += "</w:pPr><w:r>";
+    appendBlockProperties(out, block);
+    appendRunText(out, codePageToUtf8(drawing::withoutGapSpace(block.text)));
+    out += "</w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr rot=\"0\" vert=\"horz\" wrap=\"square\" lIns=\"0\" "
+           "tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"t\" anchorCtr=\"0\" upright=\"0\"><a:noAutofit/></wps:bodyPr>"
+           "</wps:wsp>";
+    closeAnchor(out);
+}
+
+// A block with its detail: every line is a paragraph at its own baseline, indented to its own
+// origin, in the faces and sizes of its runs (drawing/text_box.h).
+//
+// Text at a quarter turn (a chart's axis label, a table set sideways) is an upright box of the
+// turned box's place whose text runs up or down the page: the office suite turns the text of a
+// box so, but it does not turn a box's text with a turned box. Text at any other angle is a box
+// turned about its centre.
+void DocxDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth,
+                                        std::int64_t pageHeight) {
+    const drawing::DetailedTextBox placed = drawing::placeDetailedTextBox(faces_, detail, pageWidth, pageHeight);
+    TwipBox box = placed.box;
+    std::string rotation;
+    std::string direction = "horz";
+    std::int64_t insets[4] = {placed.innerLeft, 0, 0, 0};  // left, top, right, bottom
+    const bool upward = placed.turned && std::fabs(placed.clockwise + 90) < 0.05;
+    const bool downward = placed.turned && std::fabs(placed.clockwise - 90) < 0.05;
+    if (upward || downward) {
+        box = {std::llround(placed.centreX - placed.halfHeight), std::llround(placed.centreY - placed.halfWidth),
+               std::llround(placed.centreX + placed.halfHeight), std::llround(placed.centreY + placed.halfWidth)};
+        // The margin before the lines' start: the office suite reads the margins of a box of
+        // turned text along its lines, the left one as their start for downward text and the
+        // right one for upward text.
+        direction = upward ? "vert270" : "vert";
+        insets[0] = 0;
+        insets[upward ? 2 : 0] = placed.innerLeft;
+    } else if (placed.turned) {
+        box = {std::llround(placed.centreX - placed.halfWidth), std::llround(placed.centreY - placed.halfHeight),
+               std::llround(placed.centreX + placed.halfWidth), std::llround(placed.centreY + placed.halfHeight)};
+        // Clockwise, in 60000ths of a degree.
+        const std::int64_t angle = std::llround(placed.clockwise * 60000.0);
+        if (angle != 0) rotation = " rot=\"" + number(angle < 0 ? angle + 21600000 : angle) + "\"";
+    }
+    std::string& out = paragraph_.content;
+    openAnchor(out, Anchor{box, false, nextId(), nextStacking(), "Text Box"}, kShapeGraphic);
+    out += "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm" + rotation + "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+           number(emu(box.right - box.left)) + "\" cy=\"" + number(emu(box.bottom - box.top)) +
+           "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln>"
+           "</wps:spPr><wps:txbx><w:txbxContent>";
+    // The paragraph mark takes the face and size of the line's last run, so a reader that counts
+    // it in the line's height counts what the line holds.
+    auto markProperties = [&](const WriterTextLine& line) {
+        std::string mark;
+        if (!line.spans.empty()) appendSpanProperties(mark, detail, line.spans.back(), {});
+        return mark;
+    };
+    if (detail.flags & kDetailLinesJoined) {
+        // The lines run on as one paragraph, wrapped by the word processor.
+        out += "<w:p><w:pPr>" + markProperties(detail.lines.back()) + "</w:pPr>";
+        for (std::size_t i = 0; i < detail.lines.size(); ++i) {
+            if (i > 0) out += "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
+            appendLine(out, detail, detail.lines[i], LineFitting::None);
+        }
+        out += "</w:p>";
+    } else {
+        for (std::size_t i = 0; i < detail.lines.size(); ++i) {
+            const drawing::TextBoxLine& line = placed.lines[i];
+            out += "<w:p><w:pPr>";
+            if (line.exactHeight > 0) {
+                out += "<w:spacing w:line=\"" + number(line.exactHeight) + "\" w:lineRule=\"exact\"/>";
+            }
+            if (line.indent > 0) out += "<w:ind w:left=\"" + number(line.indent) + "\"/>";
+            out += markProperties(detail.lines[i]) + "</w:pPr>";
+            appendLine(out, detail, detail.lines[i], LineFitting::Both);
+            out += "</w:p>";
+        }
+    }
+    out += "</w:txbxContent></wps:txbx><wps:bodyPr rot=\"0\" vert=\"" + direction + "\" wrap=\"square\" lIns=\"" +
+           number(emu(insets[0])) + "\" tIns=\"" + number(emu(insets[1])) + "\" rIns=\"" + number(emu(insets[2])) +
+           "\" bIns=\"" + number(emu(insets[3])) +
+           "\" anchor=\"t\" anchorCtr=\"0\" upright=\"0\"><a:noAutofit/></wps:bodyPr></wps:wsp>";
+    closeAnchor(out);
+}
+
+// --- Pictures ---
+
+void DocxDocument::writePicture(const WriterPicture& picture, int recordIndex) {
+    const std::string where = "page " + number(pageNumber_) + ", record " + number(recordIndex) + ": picture skipped: ";
+    std::string reason;
+    const std::optional<drawing::PictureFrame> frame = drawing::bitmapPictureFrame(picture, reason);
+    if (!frame) {
+        warnings_ += where + reason + "\n";
+        return;
+    }
+    BitmapView bitmap;
+    if (!parseBitmap(picture.data.data(), picture.data.size(), bitmap, &reason)) {
+        warnings_ += where + reason + "\n";
+        return;
+    }
+    const std::string id = media_.addBitmap(bitmap);
+    if (id.empty()) {
+        if (!media_.failed()) warnings_ += where + "its bitmap cannot be encoded\n";
+        return;
+    }
+    writePictureShape(id, *frame);
+}
+
+void DocxDocument::writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex) {
+    const std::string where =
+        "page " + number(pageNumber_) + ", record " + number(recordIndex) + ": encoded picture skipped: ";
+    std::string reason;
+    const std::optional<drawing::PictureFrame> frame = drawing::encodedPictureFrame(picture, reason);
+    if (!frame) {
+        warnings_ += where + reason + "\n";
+        return;
+    }
+    const std::string id =
+        media_.addEncoded(std::string_view(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size()),
+                          picture.encoding == PictureEncoding::Jpeg);
+    if (!id.empty()) writePictureShape(id, *frame);
+}
+
+// The frame shows the visible part of the picture; the crop cuts the rest away, in thousandths of
+// a percent of the whole picture on each side.
+void DocxDocument::writePictureShape(const std::string& relationshipId, const drawing::PictureFrame& frame) {
+    const TwipBox box{frame.left, frame.top, frame.right, frame.bottom};
+    const std::uint32_t id = nextId();
+    std::string& out = paragraph_.content;
+    openAnchor(out, Anchor{box, graphicsBehindText_, id, nextStacking(), "Picture"}, kPictureGraphic);
+    out += "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"" + number(id) + "\" name=\"Picture " + number(id) +
+           "\"/><pic:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></pic:cNvPicPr></pic:nvPicPr><pic:blipFill><a:blip "
+           "r:embed=\"" + relationshipId + "\"/>";
+    auto share = [](std::int64_t crop, std::int64_t whole) {
+        return number(std::llround(static_cast<double>(crop) * 100000.0 / static_cast<double>(whole)));
+    };
+    if (frame.cropLeft != 0 || frame.cropTop != 0 || frame.cropRight != 0 || frame.cropBottom != 0) {
+        out += "<a:srcRect l=\"" + share(frame.cropLeft, frame.goalWidth) + "\" t=\"" +
+               share(frame.cropTop, frame.goalHeight) + "\" r=\"" + share(frame.cropRight, frame.goalWidth) + "\" b=\"" +
+               share(frame.cropBottom, frame.goalHeight) + "\"/>";
+    }
+    out += "<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+           number(emu(box.right - box.left)) + "\" cy=\"" + number(emu(box.bottom - box.top)) +
+           "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></pic:spPr></pic:pic>";
+    closeAnchor(out);
+}
+
+// --- Lines and shapes ---
+
+// A run of lines that became one path is one shape (a lone segment a straight line); a run of
+// several paths (several colours or widths, or more points than one path holds) is one group of
+// shapes, which the word processors lay out as one object.
+void DocxDocument::finishLines() {
+    const std::vector<drawing::LinePath>& paths = lineRun_.paths();
+    std::string& out = paragraph_.content;
+    if (paths.size() == 1) {
+        const drawing::LinePath& path = paths.front();
+        const std::vector<drawing::PathPoint>& points = path.points();
+        if (path.segmentCount() == 1 && points.size() == 2) {
+            const TwipBox box{std::min(points[0].x, points[1].x), std::min(points[0].y, points[1].y),
+                              std::max(points[0].x, points[1].x), std::max(points[0].y, points[1].y)};
+            openAnchor(out, Anchor{box, false, nextId(), nextStacking(), "Line"}, kShapeGraphic);
+            appendStraightLine(out, points[0].x, points[0].y, points[1].x, points[1].y, path.pen());
+        } else {
+            const TwipBox box = drawing::strokeBox(path);
+            openAnchor(out, Anchor{box, false, nextId(), nextStacking(), "Line"}, kShapeGraphic);
+            appendLinePath(out, path, box);
+        }
+        closeAnchor(out);
+    } else if (paths.size() > 1) {
+        TwipBox group = drawing::strokeBox(paths.front());
+        for (const drawing::LinePath& path : paths) group = drawing::unitedBoxes(group, drawing::strokeBox(path));
+        openAnchor(out, Anchor{group, false, nextId(), nextStacking(), "Group"}, kGroupGraphic);
+        openGroup(out, group);
+        for (const drawing::LinePath& path : paths) {
+            appendGroupMemberLinePath(out, path, drawing::strokeBox(path), group, nextId());
+        }
+        closeGroup(out);
+        closeAnchor(out);
+    }
+    lineRun_.clear();
+}
+
+// A run of shapes is one object: a lone shape on its own, several as groups of at most a thousand.
+// Behind flowing text, a document with pictures gets no groups of shapes, as from the other
+// companion writer (few objects all the same, as neighbours that paint alike are joined already).
+void DocxDocument::finishShapes() {
+    constexpr std::size_t kMostShapesPerGroup = 1000;
+    const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
+    if (shapes.size() == 1 || (documentHasPictures_ && graphicsBehindText_)) {
+        for (const WriterShape* shape : shapes) {
+            const TwipBox box = drawing::shapeBox(*shape);
+            std::string& out = paragraph_.content;
+            openAnchor(out, Anchor{box, graphicsBehindText_, nextId(), nextStacking(), "Shape"}, kShapeGraphic);
+            appendShape(out, *shape, box);
+            closeAnchor(out);
+        }
+    } else {
+        for (std::size_t first = 0; first < shapes.size(); first += kMostShapesPerGroup)
+            writeShapeGroup(first, std::min(shapes.size(), first + kMostShapesPerGroup));
+    }
+    shapeRun_.clear();
+}
+
+void DocxDocument::writeShapeGroup(std::size_t first, std::size_t end) {
+    const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
+    TwipBox group = drawing::shapeBox(*shapes[first]);
+    for (std::size_t i = first; i < end; ++i) group = drawing::unitedBoxes(group, drawing::shapeBox(*shapes[i]));
+    std::string& out = paragraph_.content;
+    openAnchor(out, Anchor{group, graphicsBehindText_, nextId(), nextStacking(), "Group"}, kGroupGraphic);
+    openGroup(out, group);
+    for (std::size_t i = first; i < end; ++i) {
+        appendGroupMemberShape(out, *shapes[i], drawing::shapeBox(*shapes[i]), group, nextId());
+    }
+    closeGroup(out);
+    closeAnchor(out);
+}
+
+// A fill where the text flows would hide the words once the document is saved in the older word
+// format; as with the other companion writer, only the outline of such a shape is drawn.
+bool DocxDocument::underFlowingText(const WriterShape& shape) const {
+    if (!(shape.flags & kShapeFilled)) return false;
+    const TwipBox box = drawing::shapeBox(shape);
+    return std::any_of(flowingText_.begin(), flowingText_.end(),
+                       [&](const TwipBox& text) { return drawing::boxesOverlap(text, box); });
+}
+
+// --- Pages ---
+
+void DocxDocument::writePage(const WriterPage& page) {
+    if (!started_) {
+        body_ += kBodyStart;
+        started_ = true;
+    }
+    ++pageNumber_;
+    const std::int64_t width = pageTwips(page.width);
+    const std::int64_t height = pageTwips(page.height);
+
+    bool anyFlowing = false;
+    bool anyShape = false;
+    flowingText_.clear();
+    for (const WriterRecord& record : page.records) {
+        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+        if (block && !block->text.empty()) (inTextBox(*block) ? anyShape : anyFlowing) = true;
+        if (block && !block->text.empty() && !inTextBox(*block)) {
+            flowingText_.push_back({unitsToTwips(block->x), unitsToTwips(block->y),
+                                    unitsToTwips(static_cast<double>(block->x) + block->width),
+                                    unitsToTwips(static_cast<double>(block->y) + block->height)});
+        }
+        if ((record.kind == kWriterPicture && record.picture()) || (record.kind == kWriterLine && record.line()) ||
+            (record.kind == kWriterShape && record.shape()) ||
+            (record.kind == kWriterEncodedPicture && record.encodedPicture())) {
+            anyShape = true;
+        }
+    }
+    // Flowing text with its detail is set as bands of columns of paragraphs; the page's section
+    // has the margins of that text.
+    const flow::PageStructure structure = anyFlowing ? flow::buildPageStructure(page) : flow::PageStructure{};
+    const bool structured = !structure.bands.empty();
+    beginSection(sectionProperties(width, height, structured ? &structure : nullptr, nullptr, false));
+
+    // Graphics lie behind flowing text; on a page whose text is all in text boxes they share the
+    // layer of the boxes, stacked in the order of the records.
+    graphicsBehindText_ = anyFlowing;
+    if (anyShape || !anyFlowing) {
+        startParagraph(kAnchorParagraph);
+        for (std::size_t index = 0; index < page.records.size(); ++index) {
+            const WriterRecord& record = page.records[index];
+            // The rules a table of the flowing text draws as its borders.
+            if (structured &&
+                std::binary_search(structure.replacedRecords.begin(), structure.replacedRecords.end(), index)) {
+                continue;
+            }
+            // Runs of lines become paths, runs of shapes groups; any other object ends the run, so
+            // the stacking order of lines, shapes, pictures and text boxes stays that of the records.
+            if (record.kind == kWriterLine && record.line()) {
+                finishShapes();
+                drawing::addWriterLine(lineRun_, *record.line());
+            } else if (record.kind == kWriterShape && record.shape()) {
+                finishLines();
+                shapeRun_.add(*record.shape(), graphicsBehindText_ && underFlowingText(*record.shape()));
+            } else if (record.kind != kWriterTextDetail) {
+                finishLines();
+                finishShapes();
+            }
+            if (record.kind == kWriterPicture && record.picture()) {
+                writePicture(*record.picture(), static_cast<int>(index));
+            }
+            if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
+                writeEncodedPicture(*record.encodedPicture(), static_cast<int>(index));
+            }
+            const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+            const bool keepsItsPlace =
+                structured && std::binary_search(structure.boxedText.begin(), structure.boxedText.end(), index);
+            if (block && (inTextBox(*block) || keepsItsPlace) && !block->text.empty()) {
+                if (const WriterTextDetail* detail = drawing::textDetailOf(page, index)) {
+                    writeDetailedTextBox(*detail, width, height);
+                } else {
+                    writeTextBox(*block, width, height);
+                }
+            }
+        }
+        finishLines();
+        finishShapes();
+    }
+    if (structured) {
+        writeFlowBands(structure, width, height, anyShape || !anyFlowing ? 20 : 0);
+        return;
+    }
+    bool first = true;
+    for (std::size_t index = 0; index < page.records.size(); ++index) {
+        const WriterTextBlock* block =
+            page.records[index].kind == kWriterTextBlock ? page.records[index].textBlock() : nullptr;
+        if (!block || inTextBox(*block) || block->text.empty()) continue;
+        writeFlowingBlock(*block, drawing::textDetailOf(page, index), first);
+        first = false;
+    }
+}
+
+void DocxDocument::finish() {
+    if (!started_) writePage(WriterPage{});
+    // The last section's properties close the body, after a paragraph (a body does not end with a
+    // table).
+    if (lastWasTable_ && !paragraph_.open) startParagraph(kAnchorParagraph);
+    flushParagraph(nullptr);
+    body_ += section_;
+    body_ += "</w:body></w:document>";
+    out_.write(body_);
+    body_.clear();
+}
+
+}  // namespace quillmark::docx

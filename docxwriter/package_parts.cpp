@@ -1,0 +1,141 @@
+#include "docxwriter/package_parts.h"
+
+#include "docxwriter/xml_text.h"
+
+namespace quillmark::docx {
+namespace {
+
+constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr const char* kWordNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* kRelationshipTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string relationship(const std::string& id, const std::string& type, const std::string& target) {
+    std::string xml = "<Relationship Id=\"";
+    appendXmlText(xml, id);
+    xml += "\" Type=\"" + type + "\" Target=\"";
+    appendXmlText(xml, target);
+    return xml + "\"/>";
+}
+
+}  // namespace
+
+std::string contentTypesPart() {
+    const std::string main = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    return std::string(kXmlHead) +
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+           "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+           "<Override PartName=\"/word/document.xml\" ContentType=\"" + main + "document.main+xml\"/>"
+           "<Override PartName=\"/word/styles.xml\" ContentType=\"" + main + "styles+xml\"/>"
+           "<Override PartName=\"/word/settings.xml\" ContentType=\"" + main + "settings+xml\"/>"
+           "<Override PartName=\"/word/fontTable.xml\" ContentType=\"" + main + "fontTable+xml\"/>"
+           "<Override PartName=\"/docProps/core.xml\" "
+           "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+           "<Override PartName=\"/docProps/app.xml\" "
+           "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+           "</Types>";
+}
+
+std::string packageRelationshipsPart() {
+    return std::string(kXmlHead) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+           relationship("rId1", std::string(kRelationshipTypes) + "officeDocument", "word/document.xml") +
+           relationship("rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+                        "docProps/core.xml") +
+           relationship("rId3", std::string(kRelationshipTypes) + "extended-properties", "docProps/app.xml") +
+           "</Relationships>";
+}
+
+std::string documentRelationshipsPart(const std::vector<MediaPart>& media) {
+    std::string xml = std::string(kXmlHead) +
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                      relationship("rIdStyles", std::string(kRelationshipTypes) + "styles", "styles.xml") +
+                      relationship("rIdSettings", std::string(kRelationshipTypes) + "settings", "settings.xml") +
+                      relationship("rIdFonts", std::string(kRelationshipTypes) + "fontTable", "fontTable.xml");
+    for (const MediaPart& part : media) {
+        xml += relationship(part.relationshipId, std::string(kRelationshipTypes) + "image", part.target);
+    }
+    return xml + "</Relationships>";
+}
+
+// The defaults of the RTF the other companion writer writes, as the word processors read it: Arial
+// at 12 points, pair kerning (the line fit measures kerned text), no space between paragraphs,
+// single line spacing, no widow control, US English.
+std::string stylesPart() {
+    return std::string(kXmlHead) + "<w:styles xmlns:w=\"" + kWordNamespace + "\">" +
+           "<w:docDefaults><w:rPrDefault><w:rPr>"
+           "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"Arial\" w:hAnsi=\"Arial\" w:cs=\"Arial\"/>"
+           "<w:kern w:val=\"2\"/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/>"
+           "<w:lang w:val=\"en-US\" w:eastAsia=\"en-US\" w:bidi=\"ar-SA\"/>"
+           "</w:rPr></w:rPrDefault>"
+           "<w:pPrDefault><w:pPr><w:widowControl w:val=\"0\"/>"
+           "<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
+           "</w:pPr></w:pPrDefault></w:docDefaults>"
+           "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+           "<w:qFormat/></w:style>"
+           "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
+           "<w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/>"
+           "<w:unhideWhenUsed/></w:style>"
+           "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/>"
+           "<w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/><w:tblPr>"
+           "<w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/>"
+           "<w:left w:w=\"108\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/>"
+           "<w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
+           "</w:styles>";
+}
+
+// Tab stops every half inch, as in RTF; the layout rules of current word processors.
+std::string settingsPart() {
+    return std::string(kXmlHead) + "<w:settings xmlns:w=\"" + kWordNamespace + "\">" +
+           "<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"720\"/>"
+           "<w:characterSpacingControl w:val=\"doNotCompress\"/>"
+           "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" "
+           "w:val=\"15\"/></w:compat>"
+           "</w:settings>";
+}
+
+std::string fontTablePart(const std::vector<FontEntry>& fonts) {
+    std::string xml = std::string(kXmlHead) + "<w:fonts xmlns:w=\"" + kWordNamespace + "\">";
+    auto entry = [&xml](const std::string& family, FaceClass faceClass) {
+        xml += "<w:font w:name=\"";
+        appendXmlText(xml, family);
+        xml += "\"><w:charset w:val=\"00\"/><w:family w:val=\"";
+        xml += faceClass == FaceClass::Serif       ? "roman"
+               : faceClass == FaceClass::Monospace ? "modern"
+               : faceClass == FaceClass::Symbol    ? "auto"
+                                                   : "swiss";
+        xml += "\"/><w:pitch w:val=\"";
+        xml += faceClass == FaceClass::Monospace ? "fixed" : "variable";
+        xml += "\"/></w:font>";
+    };
+    bool defaultListed = false;
+    for (const FontEntry& font : fonts) {
+        entry(font.family, font.faceClass);
+        defaultListed = defaultListed || font.family == kDefaultFamily;
+    }
+    if (!defaultListed) entry(kDefaultFamily, FaceClass::Sans);
+    return xml + "</w:fonts>";
+}
+
+std::string corePropertiesPart(std::time_t created) {
+    char stamp[32] = "1970-01-01T00:00:00Z";
+    std::tm utc{};
+    if (gmtime_r(&created, &utc)) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const std::string when = stamp;
+    return std::string(kXmlHead) +
+           "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+           "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + when + "</dcterms:created>"
+           "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + when + "</dcterms:modified>"
+           "</cp:coreProperties>";
+}
+
+std::string appPropertiesPart(int pages) {
+    return std::string(kXmlHead) +
+           "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+           "<Application>Quillmark docx</Application><Pages>" + std::to_string(pages) + "</Pages></Properties>";
+}
+
+}  // namespace quillmark::docx

@@ -1,0 +1,269 @@
+// Generated PDFs through the whole chain and the docx writer: extraction, layout, record file, the
+// program docx, and LibreOffice reading the Word document back. Words must come back on their
+// pages and in their places, pictures with their own bytes, shapes in their shape, turned text
+// turned, and two columns of flowing text as two columns.
+#include <filesystem>
+#include <sstream>
+
+#include "output/record_file.h"
+#include "platform/process_runner.h"
+#include "settings/convert_settings.h"
+#include "tests/docxwriter/package_reader.h"
+#include "tests/rtfwriter/office_readback.h"
+#include "tests/rtfwriter/pdf_pages.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/support/sample_jpegs.h"
+
+namespace quillmark {
+namespace {
+
+constexpr double kAscentHelvetica = 0.905;  // of its metric twin
+
+std::string textLine(const std::string& font, double size, double x, double baseline, const std::string& text,
+                     double pageHeight = 792) {
+    std::ostringstream out;
+    out << "BT /" << font << " " << size << " Tf " << x << " " << pageHeight - baseline << " Td (" << text
+        << ") Tj ET\n";
+    return out.str();
+}
+
+// A closed circle of four Bezier arcs, in user space.
+std::string circle(double cx, double cy, double r) {
+    const double c = 0.5523 * r;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%g %g m %g %g %g %g %g %g c %g %g %g %g %g %g c %g %g %g %g %g %g c %g %g %g %g %g %g c h ",
+                  cx + r, cy, cx + r, cy + c, cx + c, cy + r, cx, cy + r, cx - c, cy + r, cx - r, cy + c, cx - r, cy,
+                  cx - r, cy - c, cx - c, cy - r, cx, cy - r, cx + c, cy - r, cx + r, cy - c, cx + r, cy);
+    return text;
+}
+
+bool green(const unsigned char* c) { return c[1] > 100 && c[0] < 80 && c[2] < 80; }
+bool red(const unsigned char* c) { return c[0] > 200 && c[1] < 80 && c[2] < 80; }
+
+// The share of the pixels matching in `a` that have a matching pixel in `b` within `reach` pixels.
+template <typename Match>
+double inkFoundWithin(const test::Raster& a, const test::Raster& b, Match match, int reach) {
+    long total = 0, found = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (!match(a.at(x, y))) continue;
+            ++total;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near = nx >= 0 && ny >= 0 && nx < b.width && ny < b.height && match(b.at(nx, ny));
+                }
+            if (near) ++found;
+        }
+    }
+    return total == 0 ? 0.0 : static_cast<double>(found) / total;
+}
+
+// Where a word lies on a rendered page; the first of that text.
+const test::Word* wordOf(const test::RenderedPage& page, const std::string& text) {
+    for (const test::Word& word : page.words) {
+        if (word.text == text) return &word;
+    }
+    return nullptr;
+}
+
+class DocxEndToEndTest : public test::OfficeReadback {
+protected:
+    std::unique_ptr<WriterPage> convert(const std::string& pdfPath, bool textBoxes = true) {
+        ConvertSettings settings;
+        settings.useTextBox = textBoxes ? 1 : 0;
+        return test::layOutPdf(pdfPath, settings);
+    }
+
+    // The Word document of the pages, written by the program docx from their record file.
+    std::string writeDocx(const std::string& name, const WriterPage& first) {
+        const std::string record = dir.file(name + ".rec");
+        EXPECT_TRUE(writeRecordFile(&first, record));
+        const std::string docx = dir.file(name + ".docx");
+        ChildProcess writer;
+        EXPECT_TRUE(writer.start({std::string(QUILLMARK_PROGRAM_DIR) + "docx", record, docx, "0"},
+                                 ProcessOptions{{}, {}, dir.file(name + ".log"), false, {}}));
+        EXPECT_EQ(writer.wait(), 0) << test::readFile(dir.file(name + ".log"));
+        return docx;
+    }
+
+    // The documents converted by one run of LibreOffice to `format` ("pdf", "txt:..."), beside them.
+    void office(const std::string& format, const std::vector<std::string>& documents) {
+        std::vector<std::string> command = {"soffice", "--headless", "--norestore",
+                                            "-env:UserInstallation=file://" + dir.file("profile"), "--convert-to",
+                                            format, "--outdir", dir.path()};
+        command.insert(command.end(), documents.begin(), documents.end());
+        EXPECT_TRUE(test::run(command, dir.file("office.log"))) << test::readFile(dir.file("office.log"));
+    }
+
+    static std::string withExtension(const std::string& path, const std::string& extension) {
+        return path.substr(0, path.rfind('.')) + "." + extension;
+    }
+};
+
+// Two pages of text, the second of another size and with lines running up and down the page: every
+// word on its page, where the PDF has it; the document opens in python-docx too.
+TEST_F(DocxEndToEndTest, TextComesBackOnItsPagesInItsPlaces) {
+    test::PdfBuilder pdf;
+    const int helvetica = pdf.addStandardFont("Helvetica");
+    const int times = pdf.addStandardFont("Times-Roman");
+    test::PdfPage first;
+    first.fonts = {{"F1", helvetica}, {"F2", times}};
+    first.content = textLine("F1", 12, 72, 100, "alpha first page & more") + textLine("F2", 14, 300, 500, "beta here");
+    pdf.addPage(first);
+    test::PdfPage second;
+    second.mediaBox = {0, 0, 792, 612};
+    second.fonts = {{"F1", helvetica}};
+    second.content = textLine("F1", 12, 72, 72, "gamma second page", 612) +
+                     "BT /F1 14 Tf 0 1 -1 0 400 200 Tm (turned upward) Tj ET\n"
+                     "BT /F1 14 Tf 0 -1 1 0 600 500 Tm (set downward) Tj ET\n";
+    pdf.addPage(second);
+    pdf.write(dir.file("source.pdf"));
+
+    const std::unique_ptr<WriterPage> pages = convert(dir.file("source.pdf"));
+    ASSERT_NE(pages, nullptr);
+    const std::string docx = writeDocx("pages", *pages);
+    office("pdf", {docx});
+    const std::vector<test::RenderedPage> source = words(dir.file("source.pdf"));
+    const std::vector<test::RenderedPage> result = words(withExtension(docx, "pdf"));
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_NEAR(result[1].width, 792, 1.0);
+    EXPECT_NEAR(result[1].height, 612, 1.0);
+    const std::pair<std::size_t, const char*> expected[] = {
+        {0, "alpha"}, {0, "more"}, {0, "beta"}, {1, "gamma"}, {1, "turned"}, {1, "upward"}, {1, "downward"}};
+    for (const auto& [page, text] : expected) {
+        SCOPED_TRACE(text);
+        const test::Word* wanted = wordOf(source[page], text);
+        const test::Word* got = wordOf(result[page], text);
+        ASSERT_NE(wanted, nullptr);
+        ASSERT_NE(got, nullptr) << "not on page " << page + 1;
+        EXPECT_NEAR((got->xMin + got->xMax) / 2, (wanted->xMin + wanted->xMax) / 2, 3.0);
+        EXPECT_NEAR((got->yMin + got->yMax) / 2, (wanted->yMin + wanted->yMax) / 2, 3.0);
+    }
+    EXPECT_EQ(wordOf(result[0], "gamma"), nullptr);
+
+    if (!test::run({"/usr/bin/python3", "-c", "import docx"}, dir.file("python.log"))) {
+        GTEST_SKIP() << "python3-docx is not installed: the document was not opened with it";
+    }
+    // python-docx reads a section of its size for every page.
+    std::filesystem::remove(dir.file("python.log"));
+    EXPECT_TRUE(test::run({"/usr/bin/python3", "-c",
+                           "import docx,sys; d=docx.Document(sys.argv[1]); "
+                           "print(' '.join('%dx%d' % (s.page_width.twips, s.page_height.twips) for s in d.sections))",
+                           docx},
+                          dir.file("python.log")))
+        << test::readFile(dir.file("python.log"));
+    EXPECT_EQ(test::readFile(dir.file("python.log")), "12238x15840 15840x12238\n");
+}
+
+// A JPEG picture reaches the package with its own bytes and shows where the PDF has it; a filled
+// circle comes back round, its ink where the PDF's is.
+TEST_F(DocxEndToEndTest, JpegKeepsItsBytesAndACircleStaysRound) {
+    test::PdfBuilder pdf;
+    test::PdfImageSpec jpeg;
+    jpeg.width = 16;
+    jpeg.height = 8;
+    jpeg.data = std::string(test::kRedBlueJpeg.begin(), test::kRedBlueJpeg.end());
+    jpeg.extraEntries = "/Filter /DCTDecode";
+    test::PdfPage page;
+    page.xObjects = {{"Im1", pdf.addImage(jpeg)}};
+    page.content = "q 160 0 0 80 72 612 cm /Im1 Do Q\n"  // 72..232 x 100..180
+                   "0 0.6 0 rg " + circle(350, 392, 80) + "f\n";  // centre (350, 400), radius 80
+    pdf.addPage(page);
+    pdf.write(dir.file("source.pdf"));
+
+    const std::unique_ptr<WriterPage> pages = convert(dir.file("source.pdf"));
+    ASSERT_NE(pages, nullptr);
+    const std::string docx = writeDocx("graphics", *pages);
+    const test::PackageReader package(docx);
+    ASSERT_TRUE(package.ok()) << package.error();
+    EXPECT_EQ(package.part("word/media/image1.jpeg"), jpeg.data);
+
+    office("pdf", {docx});
+    const test::Raster got = raster(withExtension(docx, "pdf"), 1);
+    const test::Raster wanted = raster(dir.file("source.pdf"), 1);
+    ASSERT_GT(got.width, 0);
+    ASSERT_EQ(got.width, wanted.width);
+    const test::Box picture = test::boundsOf(got, red);
+    EXPECT_NEAR(picture.left, 72, 3);
+    EXPECT_NEAR(picture.top, 100, 3);
+    EXPECT_NEAR(picture.bottom, 180, 3);
+    EXPECT_GT(inkFoundWithin(wanted, got, green, 2), 0.99);
+    EXPECT_GT(inkFoundWithin(got, wanted, green, 2), 0.99);
+    const test::Box disc = test::boundsOf(got, green);
+    EXPECT_NEAR(disc.right - disc.left, 160, 3);
+    EXPECT_FALSE(green(got.at(disc.left + 8, disc.top + 8))) << "the disc has no corners";
+}
+
+// Words broken into lines of at most `width` characters (Courier sets every character alike).
+std::vector<std::string> wrap(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string word, line;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string numberedWords(const std::string& stem, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += stem + std::to_string(i) + (i % 7 == 6 ? "s " : " ");
+    return text;
+}
+
+// With Use Text Box off, two columns under a title come back as two columns of running text: each
+// word in its column, column one read before column two.
+TEST_F(DocxEndToEndTest, FlowingTwoColumnsStayTwoColumns) {
+    test::PdfBuilder pdf;
+    const int courier = pdf.addStandardFont("Courier");
+    test::PdfPage page;
+    page.fonts = {{"F1", courier}};
+    page.content = textLine("F1", 10, 72, 80, "Two columns under a title that runs across the whole page width");
+    const std::vector<std::string> left = wrap(numberedWords("left", 90), 37);
+    const std::vector<std::string> right = wrap(numberedWords("right", 80), 37);
+    for (std::size_t i = 0; i < left.size(); ++i) page.content += textLine("F1", 10, 72, 120 + 12.0 * i, left[i]);
+    for (std::size_t i = 0; i < right.size(); ++i) page.content += textLine("F1", 10, 318, 120 + 12.0 * i, right[i]);
+    pdf.addPage(page);
+    pdf.write(dir.file("columns.pdf"));
+
+    const std::unique_ptr<WriterPage> pages = convert(dir.file("columns.pdf"), false);
+    ASSERT_NE(pages, nullptr);
+    const std::string docx = writeDocx("columns", *pages);
+    office("pdf", {docx});
+    office("txt:Text (encoded):UTF8", {docx});
+
+    const std::string text = test::readFile(withExtension(docx, "txt"));
+    const std::size_t lastLeft = text.find("left89");
+    const std::size_t firstRight = text.find("right0");
+    ASSERT_NE(lastLeft, std::string::npos) << text;
+    ASSERT_NE(firstRight, std::string::npos) << text;
+    EXPECT_LT(text.find("whole page width"), text.find("left0"));
+    EXPECT_LT(lastLeft, firstRight) << "column one is read before column two";
+
+    const std::vector<test::RenderedPage> rendered = words(withExtension(docx, "pdf"));
+    ASSERT_EQ(rendered.size(), 1u);
+    for (const test::Word& word : rendered[0].words) {
+        if (word.text.rfind("right", 0) == 0) {
+            EXPECT_GT(word.xMin, 316) << word.text;
+        }
+        if (word.text.rfind("left", 0) == 0) {
+            EXPECT_LT(word.xMax, 296) << word.text;
+        }
+        if (word.text == "right0") {
+            EXPECT_NEAR(word.yMin + kAscentHelvetica * 10, 120, 3.0);
+        }
+    }
+    EXPECT_NE(wordOf(rendered[0], "left89"), nullptr) << "the left column whole";
+    EXPECT_NE(wordOf(rendered[0], "right79"), nullptr) << "the right column whole";
+}
+
+}  // namespace
+}  // namespace quillmark
