@@ -188,7 +188,7 @@ void DocxDocument::appendLine(std::string& out, const WriterTextDetail& detail, 
 }
 
 // The frame that holds the text of a text box on a page whose text is all in boxes: paragraphs of
-// the page's size and place, which the text does not wrap around. The office suite lays out a
+// the box's size and place, which the text of the page does not wrap around. The office suite lays out a
 // thousand such frames several times faster than as many boxes, and in the same places. Frames of
 // one size and place that follow each other would be one frame: a box like the one before it
 // (the same text printed twice) is made a twip wider.
@@ -204,7 +204,8 @@ std::string DocxDocument::frameProperties(const TwipBox& box) {
            number(frame.left) + "\" w:y=\"" + number(frame.top) + "\"/>";
 }
 
-// Opens a text box's shape of text, its text running across, down (clockwise 90) or up (270).
+// Opens the shape of a text box, turned as `rotation` says (an attribute of its transform, or
+// nothing); closeTextBoxShape ends it with the direction of its text and its inner margins.
 void DocxDocument::openTextBoxShape(const TwipBox& box, const std::string& rotation) {
     paragraph_.content += "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm" + rotation +
                           "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + number(emu(box.right - box.left)) + "\" cy=\"" +
