@@ -95,6 +95,7 @@ void DocxDocument::flushBodyIfLarge() {
 
 void DocxDocument::flushParagraph(const std::string* sectionProperties) {
     if (!paragraph_.open) return;
+    body_ += paragraph_.framesBefore;
     body_ += "<w:p><w:pPr>";
     body_ += paragraph_.properties;
     if (sectionProperties) body_ += *sectionProperties;
@@ -186,23 +187,94 @@ void DocxDocument::appendLine(std::string& out, const WriterTextDetail& detail, 
     }
 }
 
+// The frame that holds the text of a text box on a page whose text is all in boxes: paragraphs of
+// the box's size and place, which the text of the page does not wrap around. The office suite lays out a
+// thousand such frames several times faster than as many boxes, and in the same places. Frames of
+// one size and place that follow each other would be one frame: a box like the one before it
+// (the same text printed twice) is made a twip wider.
+std::string DocxDocument::frameProperties(const TwipBox& box) {
+    TwipBox frame = box;
+    if (frame.left == lastFrame_.left && frame.top == lastFrame_.top && frame.right == lastFrame_.right &&
+        frame.bottom == lastFrame_.bottom) {
+        ++frame.right;
+    }
+    lastFrame_ = frame;
+    return "<w:framePr w:w=\"" + number(frame.right - frame.left) + "\" w:h=\"" + number(frame.bottom - frame.top) +
+           "\" w:hRule=\"exact\" w:wrap=\"through\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"" +
+           number(frame.left) + "\" w:y=\"" + number(frame.top) + "\"/>";
+}
+
+// Opens the shape of a text box, turned as `rotation` says (an attribute of its transform, or
+// nothing); closeTextBoxShape ends it with the direction of its text and its inner margins.
+void DocxDocument::openTextBoxShape(const TwipBox& box, const std::string& rotation) {
+    paragraph_.content += "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm" + rotation +
+                          "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + number(emu(box.right - box.left)) + "\" cy=\"" +
+                          number(emu(box.bottom - box.top)) +
+                          "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/>"
+                          "</a:ln></wps:spPr><wps:txbx><w:txbxContent>";
+}
+
+void DocxDocument::closeTextBoxShape(const char* direction, const std::int64_t insets[4]) {
+    paragraph_.content += "</w:txbxContent></wps:txbx><wps:bodyPr rot=\"0\" vert=\"" + std::string(direction) +
+                          "\" wrap=\"square\" lIns=\"" + number(emu(insets[0])) + "\" tIns=\"" + number(emu(insets[1])) +
+                          "\" rIns=\"" + number(emu(insets[2])) + "\" bIns=\"" + number(emu(insets[3])) +
+                          "\" anchor=\"t\" anchorCtr=\"0\" upright=\"0\"><a:noAutofit/></wps:bodyPr></wps:wsp>";
+}
+
 // A block without detail (a record file of an older layout): one paragraph in the text face.
 void DocxDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight) {
     const TwipBox box = drawing::plainTextBox(block, pageWidth, pageHeight);
-    std::string& out = paragraph_.content;
-    openAnchor(out, Anchor{box, false, nextId(), nextStacking(), "Text Box"}, kShapeGraphic);
-    out += "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
-           number(emu(box.right - box.left)) + "\" cy=\"" + number(emu(box.bottom - box.top)) +
-           "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln>"
-           "</wps:spPr><wps:txbx><w:txbxContent><w:p><w:pPr>";
-    appendBlockProperties(out, block);
-    out += "</w:pPr><w:r>";
-    appendBlockProperties(out, block);
-    appendRunText(out, codePageToUtf8(drawing::withoutGapSpace(block.text)));
-    out += "</w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr rot=\"0\" vert=\"horz\" wrap=\"square\" lIns=\"0\" "
-           "tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"t\" anchorCtr=\"0\" upright=\"0\"><a:noAutofit/></wps:bodyPr>"
-           "</wps:wsp>";
-    closeAnchor(out);
+    std::string paragraph = "<w:p><w:pPr>" + (textInFrames_ ? frameProperties(box) : std::string());
+    appendBlockProperties(paragraph, block);
+    paragraph += "</w:pPr><w:r>";
+    appendBlockProperties(paragraph, block);
+    appendRunText(paragraph, codePageToUtf8(drawing::withoutGapSpace(block.text)));
+    paragraph += "</w:r></w:p>";
+    if (textInFrames_) {
+        paragraph_.framesBefore += paragraph;
+        return;
+    }
+    openAnchor(paragraph_.content, Anchor{box, false, nextId(), nextStacking(), "Text Box"}, kShapeGraphic);
+    openTextBoxShape(box, {});
+    paragraph_.content += paragraph;
+    const std::int64_t insets[4] = {0, 0, 0, 0};
+    closeTextBoxShape("horz", insets);
+    closeAnchor(paragraph_.content);
+}
+
+// The paragraphs of a block with its detail: each line at its exact height and indent (plus
+// `indent`), each paragraph's properties opened by `frame`.
+std::string DocxDocument::textBoxParagraphs(const WriterTextDetail& detail, const drawing::DetailedTextBox& placed,
+                                            const std::string& frame, std::int64_t indent) {
+    // The paragraph mark takes the face and size of the line's last run, so a reader that counts
+    // it in the line's height counts what the line holds.
+    auto markProperties = [&](const WriterTextLine& line) {
+        std::string mark;
+        if (!line.spans.empty()) appendSpanProperties(mark, detail, line.spans.back(), {});
+        return mark;
+    };
+    auto indentation = [](std::int64_t left) {
+        return left > 0 ? "<w:ind w:left=\"" + number(left) + "\"/>" : std::string();
+    };
+    std::string out;
+    if (detail.flags & kDetailLinesJoined) {
+        // The lines run on as one paragraph, wrapped by the word processor.
+        out += "<w:p><w:pPr>" + frame + indentation(indent) + markProperties(detail.lines.back()) + "</w:pPr>";
+        for (std::size_t i = 0; i < detail.lines.size(); ++i) {
+            if (i > 0) out += "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
+            appendLine(out, detail, detail.lines[i], LineFitting::None);
+        }
+        return out + "</w:p>";
+    }
+    for (std::size_t i = 0; i < detail.lines.size(); ++i) {
+        const drawing::TextBoxLine& line = placed.lines[i];
+        out += "<w:p><w:pPr>" + frame;
+        if (line.exactHeight > 0) out += "<w:spacing w:line=\"" + number(line.exactHeight) + "\" w:lineRule=\"exact\"/>";
+        out += indentation(line.indent + indent) + markProperties(detail.lines[i]) + "</w:pPr>";
+        appendLine(out, detail, detail.lines[i], LineFitting::Both);
+        out += "</w:p>";
+    }
+    return out;
 }
 
 // A block with its detail: every line is a paragraph at its own baseline, indented to its own
@@ -217,7 +289,7 @@ void DocxDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int
     const drawing::DetailedTextBox placed = drawing::placeDetailedTextBox(faces_, detail, pageWidth, pageHeight);
     TwipBox box = placed.box;
     std::string rotation;
-    std::string direction = "horz";
+    const char* direction = "horz";
     std::int64_t insets[4] = {placed.innerLeft, 0, 0, 0};  // left, top, right, bottom
     const bool upward = placed.turned && std::fabs(placed.clockwise + 90) < 0.05;
     const bool downward = placed.turned && std::fabs(placed.clockwise - 90) < 0.05;
@@ -237,45 +309,16 @@ void DocxDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int
         const std::int64_t angle = std::llround(placed.clockwise * 60000.0);
         if (angle != 0) rotation = " rot=\"" + number(angle < 0 ? angle + 21600000 : angle) + "\"";
     }
-    std::string& out = paragraph_.content;
-    openAnchor(out, Anchor{box, false, nextId(), nextStacking(), "Text Box"}, kShapeGraphic);
-    out += "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm" + rotation + "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
-           number(emu(box.right - box.left)) + "\" cy=\"" + number(emu(box.bottom - box.top)) +
-           "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln>"
-           "</wps:spPr><wps:txbx><w:txbxContent>";
-    // The paragraph mark takes the face and size of the line's last run, so a reader that counts
-    // it in the line's height counts what the line holds.
-    auto markProperties = [&](const WriterTextLine& line) {
-        std::string mark;
-        if (!line.spans.empty()) appendSpanProperties(mark, detail, line.spans.back(), {});
-        return mark;
-    };
-    if (detail.flags & kDetailLinesJoined) {
-        // The lines run on as one paragraph, wrapped by the word processor.
-        out += "<w:p><w:pPr>" + markProperties(detail.lines.back()) + "</w:pPr>";
-        for (std::size_t i = 0; i < detail.lines.size(); ++i) {
-            if (i > 0) out += "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
-            appendLine(out, detail, detail.lines[i], LineFitting::None);
-        }
-        out += "</w:p>";
-    } else {
-        for (std::size_t i = 0; i < detail.lines.size(); ++i) {
-            const drawing::TextBoxLine& line = placed.lines[i];
-            out += "<w:p><w:pPr>";
-            if (line.exactHeight > 0) {
-                out += "<w:spacing w:line=\"" + number(line.exactHeight) + "\" w:lineRule=\"exact\"/>";
-            }
-            if (line.indent > 0) out += "<w:ind w:left=\"" + number(line.indent) + "\"/>";
-            out += markProperties(detail.lines[i]) + "</w:pPr>";
-            appendLine(out, detail, detail.lines[i], LineFitting::Both);
-            out += "</w:p>";
-        }
+    if (textInFrames_ && !placed.turned) {
+        // The inner margin is an indent of the frame's paragraphs.
+        paragraph_.framesBefore += textBoxParagraphs(detail, placed, frameProperties(box), placed.innerLeft);
+        return;
     }
-    out += "</w:txbxContent></wps:txbx><wps:bodyPr rot=\"0\" vert=\"" + direction + "\" wrap=\"square\" lIns=\"" +
-           number(emu(insets[0])) + "\" tIns=\"" + number(emu(insets[1])) + "\" rIns=\"" + number(emu(insets[2])) +
-           "\" bIns=\"" + number(emu(insets[3])) +
-           "\" anchor=\"t\" anchorCtr=\"0\" upright=\"0\"><a:noAutofit/></wps:bodyPr></wps:wsp>";
-    closeAnchor(out);
+    openAnchor(paragraph_.content, Anchor{box, false, nextId(), nextStacking(), "Text Box"}, kShapeGraphic);
+    openTextBoxShape(box, rotation);
+    paragraph_.content += textBoxParagraphs(detail, placed, {}, 0);
+    closeTextBoxShape(direction, insets);
+    closeAnchor(paragraph_.content);
 }
 
 // --- Pictures ---
@@ -322,7 +365,7 @@ void DocxDocument::writePictureShape(const std::string& relationshipId, const dr
     const TwipBox box{frame.left, frame.top, frame.right, frame.bottom};
     const std::uint32_t id = nextId();
     std::string& out = paragraph_.content;
-    openAnchor(out, Anchor{box, graphicsBehindText_, id, nextStacking(), "Picture"}, kPictureGraphic);
+    openAnchor(out, Anchor{box, graphicsBehind(), id, nextStacking(), "Picture"}, kPictureGraphic);
     out += "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"" + number(id) + "\" name=\"Picture " + number(id) +
            "\"/><pic:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></pic:cNvPicPr></pic:nvPicPr><pic:blipFill><a:blip "
            "r:embed=\"" + relationshipId + "\"/>";
@@ -354,18 +397,18 @@ void DocxDocument::finishLines() {
         if (path.segmentCount() == 1 && points.size() == 2) {
             const TwipBox box{std::min(points[0].x, points[1].x), std::min(points[0].y, points[1].y),
                               std::max(points[0].x, points[1].x), std::max(points[0].y, points[1].y)};
-            openAnchor(out, Anchor{box, false, nextId(), nextStacking(), "Line"}, kShapeGraphic);
+            openAnchor(out, Anchor{box, textInFrames_, nextId(), nextStacking(), "Line"}, kShapeGraphic);
             appendStraightLine(out, points[0].x, points[0].y, points[1].x, points[1].y, path.pen());
         } else {
             const TwipBox box = drawing::strokeBox(path);
-            openAnchor(out, Anchor{box, false, nextId(), nextStacking(), "Line"}, kShapeGraphic);
+            openAnchor(out, Anchor{box, textInFrames_, nextId(), nextStacking(), "Line"}, kShapeGraphic);
             appendLinePath(out, path, box);
         }
         closeAnchor(out);
     } else if (paths.size() > 1) {
         TwipBox group = drawing::strokeBox(paths.front());
         for (const drawing::LinePath& path : paths) group = drawing::unitedBoxes(group, drawing::strokeBox(path));
-        openAnchor(out, Anchor{group, false, nextId(), nextStacking(), "Group"}, kGroupGraphic);
+        openAnchor(out, Anchor{group, textInFrames_, nextId(), nextStacking(), "Group"}, kGroupGraphic);
         openGroup(out, group);
         for (const drawing::LinePath& path : paths) {
             appendGroupMemberLinePath(out, path, drawing::strokeBox(path), group, nextId());
@@ -386,7 +429,7 @@ void DocxDocument::finishShapes() {
         for (const WriterShape* shape : shapes) {
             const TwipBox box = drawing::shapeBox(*shape);
             std::string& out = paragraph_.content;
-            openAnchor(out, Anchor{box, graphicsBehindText_, nextId(), nextStacking(), "Shape"}, kShapeGraphic);
+            openAnchor(out, Anchor{box, graphicsBehind(), nextId(), nextStacking(), "Shape"}, kShapeGraphic);
             appendShape(out, *shape, box);
             closeAnchor(out);
         }
@@ -402,7 +445,7 @@ void DocxDocument::writeShapeGroup(std::size_t first, std::size_t end) {
     TwipBox group = drawing::shapeBox(*shapes[first]);
     for (std::size_t i = first; i < end; ++i) group = drawing::unitedBoxes(group, drawing::shapeBox(*shapes[i]));
     std::string& out = paragraph_.content;
-    openAnchor(out, Anchor{group, graphicsBehindText_, nextId(), nextStacking(), "Group"}, kGroupGraphic);
+    openAnchor(out, Anchor{group, graphicsBehind(), nextId(), nextStacking(), "Group"}, kGroupGraphic);
     openGroup(out, group);
     for (std::size_t i = first; i < end; ++i) {
         appendGroupMemberShape(out, *shapes[i], drawing::shapeBox(*shapes[i]), group, nextId());
@@ -454,9 +497,11 @@ void DocxDocument::writePage(const WriterPage& page) {
     const bool structured = !structure.bands.empty();
     beginSection(sectionProperties(width, height, structured ? &structure : nullptr, nullptr, false));
 
-    // Graphics lie behind flowing text; on a page whose text is all in text boxes they share the
-    // layer of the boxes, stacked in the order of the records.
+    // Graphics lie behind flowing text. On a page whose text is all in boxes, the boxes are frames
+    // in the layer of the text and the graphics lie behind them: the layout puts the text after
+    // every graphic, so the stacking is that of the records.
     graphicsBehindText_ = anyFlowing;
+    textInFrames_ = !anyFlowing;
     if (anyShape || !anyFlowing) {
         startParagraph(kAnchorParagraph);
         for (std::size_t index = 0; index < page.records.size(); ++index) {

@@ -3,10 +3,11 @@
 // RTF of the other companion writer places it (the geometry of drawing/ and flow/, the line fit of
 // faces/), in WordprocessingML and DrawingML.
 //
-// Every page opens a section of its size. Text boxes, pictures, shapes and lines are anchored in
-// one small paragraph at the top of the page, placed relative to the page and stacked in the order
-// of their records; flowing text (Use Text Box off) follows as paragraphs, in sections of their
-// columns. A section's properties end it: they go with its last paragraph, which the document
+// Every page opens a section of its size. Pictures, shapes, lines and text boxes are anchored in one
+// small paragraph at the top of the page, placed relative to the page and stacked in the order of
+// their records; on a page whose text is all in boxes, the boxes are frames of text that come
+// before that paragraph, and the graphics lie behind them. Flowing text (Use Text Box off) follows
+// as paragraphs, in sections of their columns. A section's properties end it: they go with its last paragraph, which the document
 // holds back until it knows whether the next paragraph opens a new section; the last section's
 // go at the end of the body.
 //
@@ -23,6 +24,7 @@
 #include "docxwriter/part_output.h"
 #include "drawing/line_path.h"
 #include "drawing/picture_frame.h"
+#include "drawing/text_box.h"
 #include "drawing/shape_run.h"
 #include "drawing/twip_box.h"
 #include "faces/font_catalogue.h"
@@ -65,6 +67,11 @@ private:
     // Drawing objects (exact placement), in the page's anchor paragraph.
     std::uint32_t nextId() { return ++lastId_; }
     std::uint32_t nextStacking() { return ++lastStacking_; }
+    std::string frameProperties(const TwipBox& box);
+    void openTextBoxShape(const TwipBox& box, const std::string& rotation);
+    void closeTextBoxShape(const char* direction, const std::int64_t insets[4]);
+    std::string textBoxParagraphs(const WriterTextDetail& detail, const drawing::DetailedTextBox& placed,
+                                  const std::string& frame, std::int64_t indent);
     void writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight);
     void writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth, std::int64_t pageHeight);
     enum class LineFitting { None, NarrowerOnly, Both };
@@ -109,13 +116,17 @@ private:
     std::string body_;  // written body, not yet handed to out_
     struct Paragraph {
         bool open = false;
-        std::string properties;  // the inside of its w:pPr, the section's properties aside
-        std::string content;     // its runs
+        std::string properties;    // the inside of its w:pPr, the section's properties aside
+        std::string content;       // its runs
+        std::string framesBefore;  // paragraphs in frames that come before it: a page's text boxes
     } paragraph_;
     std::string section_;        // the properties of the section being written
     bool lastWasTable_ = false;  // the body's last element is a table (a section cannot end there)
 
-    bool graphicsBehindText_ = true;  // for the page being written
+    bool graphicsBehindText_ = true;  // for the page being written: it has flowing text
+    bool textInFrames_ = false;       // for the page being written: its text boxes are frames
+    bool graphicsBehind() const { return graphicsBehindText_ || textInFrames_; }
+    TwipBox lastFrame_;
     std::vector<TwipBox> flowingText_;  // where the page's flowing text lies
     drawing::LineRun lineRun_;          // the current run of lines, drawn when another kind of record or the page ends
     drawing::ShapeRun shapeRun_;        // the current run of shapes, likewise

@@ -3,7 +3,9 @@
 // crops, sections, columns and tables, each in its own format's terms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "docxwriter/docx_conversion.h"
 #include "output/record_file.h"
@@ -95,9 +97,16 @@ std::vector<Box> rtfBoxes(const std::string& rtf) {
     return boxes;
 }
 
-// The anchored objects' boxes, twips.
+// The boxes of the anchored objects and of the frames of text, twips, sorted.
 std::vector<Box> docxBoxes(const XmlDocument& xml) {
     std::vector<Box> boxes;
+    Box last{-1, -1, -1, -1};
+    for (int frame : xml.all("w:framePr")) {
+        const long left = std::stol(xml.attribute(frame, "w:x")), top = std::stol(xml.attribute(frame, "w:y"));
+        const Box box{left, top, left + std::stol(xml.attribute(frame, "w:w")), top + std::stol(xml.attribute(frame, "w:h"))};
+        if (!(box == last)) boxes.push_back(box);  // the paragraphs of one frame
+        last = box;
+    }
     for (int anchor : xml.all("wp:anchor")) {
         const std::vector<int> offsets = xml.all("wp:posOffset", anchor);
         const int extent = xml.all("wp:extent", anchor).front();
@@ -106,7 +115,59 @@ std::vector<Box> docxBoxes(const XmlDocument& xml) {
         boxes.push_back({left, top, left + std::stol(xml.attribute(extent, "cx")) / 635,
                          top + std::stol(xml.attribute(extent, "cy")) / 635});
     }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+        return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
+    });
     return boxes;
+}
+
+// A line of a text box: where its text starts on the page and its exact height (0: single-spaced).
+struct BoxLine {
+    long start, height;
+    bool operator==(const BoxLine&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const BoxLine& line) { return out << line.start << "/" << line.height; }
+
+// The RTF's: the box's left edge, its inner margin and the paragraph's indent.
+std::vector<BoxLine> rtfBoxLines(const std::string& rtf) {
+    std::vector<BoxLine> lines;
+    for (std::size_t at = rtf.find("{\\shptxt"); at != std::string::npos; at = rtf.find("{\\shptxt", at + 1)) {
+        const std::string before = rtf.substr(0, at);
+        const long left = values(before, "shpleft").back();
+        const long margin = property(before, "dxTextLeft").back() / 635;
+        std::size_t end = at;
+        for (int depth = 0; end < rtf.size(); ++end) {
+            depth += rtf[end] == '{' ? 1 : rtf[end] == '}' ? -1 : 0;
+            if (depth == 0) break;
+        }
+        const std::string text = rtf.substr(at, end - at);
+        for (std::size_t pard = text.find("\\pard"); pard != std::string::npos;) {
+            const std::size_t next = text.find("\\pard", pard + 1);
+            const std::string paragraph = text.substr(pard, next == std::string::npos ? std::string::npos : next - pard);
+            const std::vector<long> li = values(paragraph, "li"), sl = values(paragraph, "sl");
+            lines.push_back({left + margin + (li.empty() ? 0 : li.front()), sl.empty() ? 0 : -sl.front()});
+            pard = next;
+        }
+    }
+    return lines;
+}
+
+// The Word document's: the frame's left edge and the paragraph's indent.
+std::vector<BoxLine> docxBoxLines(const XmlDocument& xml) {
+    std::vector<BoxLine> lines;
+    for (int frame : xml.all("w:framePr")) {
+        const int properties = xml.elements[frame].parent;
+        const std::vector<int> indents = xml.all("w:ind", properties);
+        const std::vector<int> spacing = xml.all("w:spacing", properties);
+        long height = 0;
+        for (int s : spacing) {
+            if (xml.attribute(s, "w:lineRule") == "exact" && xml.elements[s].parent == properties) height = std::stol(xml.attribute(s, "w:line"));
+        }
+        lines.push_back({std::stol(xml.attribute(frame, "w:x")) +
+                             (indents.empty() ? 0 : std::stol(xml.attribute(indents.front(), "w:left"))),
+                         height});
+    }
+    return lines;
 }
 
 WriterRecord shapeRecord(WriterShape shape) {
@@ -169,8 +230,11 @@ TEST(DocxPlacementTest, TextBoxesPicturesShapesAndLinesLieWhereTheRtfPutsThem) {
 
     const BothWriters both = writeBoth(page);
     const XmlDocument& docx = both.docx;
-    const std::vector<Box> rtf = rtfBoxes(both.rtf);
+    std::vector<Box> rtf = rtfBoxes(both.rtf);
     ASSERT_FALSE(rtf.empty());
+    std::sort(rtf.begin(), rtf.end(), [](const Box& a, const Box& b) {
+        return std::tie(a.left, a.top, a.right, a.bottom) < std::tie(b.left, b.top, b.right, b.bottom);
+    });
     EXPECT_EQ(docxBoxes(docx), rtf);
 
     // Group members at the RTF's places (its groups' coordinates are page twips).
@@ -196,17 +260,16 @@ TEST(DocxPlacementTest, TextBoxesPicturesShapesAndLinesLieWhereTheRtfPutsThem) {
     EXPECT_EQ(members, rtfMembers);
     EXPECT_EQ(members.size(), 4u) << "two fills and two pens";
 
-    // Stacked in record order, all in the layer of the text boxes.
+    // The graphics stacked in record order behind the text, whose boxes are frames of text.
     const std::vector<long> stacking = attributes(docx, "wp:anchor", "relativeHeight");
     EXPECT_TRUE(std::is_sorted(stacking.begin(), stacking.end()));
     EXPECT_EQ(std::adjacent_find(stacking.begin(), stacking.end()), stacking.end());
-    for (int anchor : docx.all("wp:anchor")) EXPECT_EQ(docx.attribute(anchor, "behindDoc"), "0");
+    for (int anchor : docx.all("wp:anchor")) EXPECT_EQ(docx.attribute(anchor, "behindDoc"), "1");
+    EXPECT_TRUE(docx.all("wps:txbx").empty());
 
-    // The lines of the boxes: exact heights, indents and fits as in the RTF.
-    std::vector<long> heights;
-    for (long height : values(both.rtf, "sl")) heights.push_back(-height);
-    EXPECT_EQ(attributes(docx, "w:spacing", "w:line", "w:lineRule", "exact"), heights);
-    EXPECT_EQ(attributes(docx, "w:ind", "w:left"), values(both.rtf, "li"));
+    // The lines of the boxes: where they start, their exact heights and fits as in the RTF.
+    EXPECT_EQ(docxBoxLines(docx), rtfBoxLines(both.rtf));
+    EXPECT_EQ(rtfBoxLines(both.rtf).size(), 4u) << "three lines and a line without detail";
     EXPECT_EQ(attributes(docx, "w:w", "w:val"), values(both.rtf, "charscalex"));
     EXPECT_EQ(attributes(docx, "w:spacing", "w:val"), values(both.rtf, "expndtw"));
     EXPECT_FALSE(values(both.rtf, "charscalex").empty() && values(both.rtf, "expndtw").empty())
