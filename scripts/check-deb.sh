@@ -34,6 +34,7 @@ check "Package: quillmark" test "$(field Package)" = quillmark
 check "Version: $version" test "$(field Version)" = "$version"
 check "Architecture: amd64" test "$(field Architecture)" = amd64
 check "a Maintainer" test -n "$(field Maintainer)"
+check "a synopsis, then the description" test "$(field Description | sed -n 2p)" = " Quillmark converts PDF files into Word documents in batches: every page is"
 
 desktop=no
 has "./usr/lib/quillmark/quillmark" && desktop=yes

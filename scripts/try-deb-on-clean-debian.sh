@@ -2,8 +2,8 @@
 # Installs a Quillmark .deb on a fresh Debian 12 system and converts the sample PDF there: the
 # system is made with debootstrap from Debian's own archive (minbase: nothing of Quillmark's
 # dependencies), `apt-get install ./quillmark_*.deb` brings in what the package depends on, and a
-# new user (not root) runs the installed quillmark-cli on resources/samples/sample.pdf, as RTF and
-# as .doc through LibreOffice, and starts and ends the desktop program offscreen. Shows that the
+# new user (not root) runs the installed quillmark-cli on resources/samples/sample.pdf, as RTF, as
+# .doc through LibreOffice and as .docx, and starts and ends the desktop program offscreen. Shows that the
 # package's dependencies are complete and that the installed, read-only tree works.
 # Usage (as root): scripts/try-deb-on-clean-debian.sh DEB [WORK_DIR]   (default build-clean-debian/)
 set -euo pipefail
@@ -43,6 +43,8 @@ unshare --mount --propagation private -- bash -euo pipefail -c '
   as_tester quillmark-cli convert --jobs 1 --format rtf /home/tester/work/sample.pdf
   echo "== quillmark-cli convert (a .doc through LibreOffice)"
   as_tester quillmark-cli convert --jobs 1 /home/tester/work/sample.pdf
+  echo "== quillmark-cli convert --format docx"
+  as_tester quillmark-cli convert --jobs 1 --format docx /home/tester/work/sample.pdf
   in_system ls -l /home/tester/work
   echo "== quillmark, offscreen, ended by SIGTERM"
   as_tester sh -c "QT_QPA_PLATFORM=offscreen quillmark -embedding & pid=\$!; sleep 5; kill -TERM \$pid; wait \$pid; echo exit \$?"

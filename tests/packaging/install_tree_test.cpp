@@ -265,6 +265,15 @@ TEST_F(InstallTreeTest, TheInstalledCommandLineProgramConvertsFromAReadOnlyTree)
     EXPECT_TRUE(fs::exists(work.file("second.rtf")));
     EXPECT_FALSE(fs::exists(work.file("second.doc")));
     EXPECT_EQ(test::readFile(tree_->programDirectory() + "Settings.ini"), kShippedSettings);
+
+    // The second companion writer runs from the installed program directory too.
+    if (fs::exists(kBuildPrograms + "docx")) {
+        const std::string third = writeHelloPdf(work, "third.pdf");
+        run = test::runCommand(scratch, tree_->readOnly({cli, "convert", "--format", "docx", "--jobs", "1", third}),
+                               user.environment());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(fs::is_regular_file(work.file("third.docx")));
+    }
 }
 
 TEST_F(InstallTreeTest, TheInstalledDesktopProgramKeepsEachUsersSettingsInTheirConfiguration) {
