@@ -476,10 +476,13 @@ void DocxDocument::writePage(const WriterPage& page) {
 
     bool anyFlowing = false;
     bool anyShape = false;
+    bool anyText = false;
+    bool graphicOverText = false;  // a graphic after text: a scan that lies over its own text
     flowingText_.clear();
     for (const WriterRecord& record : page.records) {
         const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
         if (block && !block->text.empty()) (inTextBox(*block) ? anyShape : anyFlowing) = true;
+        if (block && !block->text.empty()) anyText = true;
         if (block && !block->text.empty() && !inTextBox(*block)) {
             flowingText_.push_back({unitsToTwips(block->x), unitsToTwips(block->y),
                                     unitsToTwips(static_cast<double>(block->x) + block->width),
@@ -489,6 +492,7 @@ void DocxDocument::writePage(const WriterPage& page) {
             (record.kind == kWriterShape && record.shape()) ||
             (record.kind == kWriterEncodedPicture && record.encodedPicture())) {
             anyShape = true;
+            graphicOverText = graphicOverText || anyText;
         }
     }
     // Flowing text with its detail is set as bands of columns of paragraphs; the page's section
@@ -500,8 +504,10 @@ void DocxDocument::writePage(const WriterPage& page) {
     // Graphics lie behind flowing text. On a page whose text is all in boxes, the boxes are frames
     // in the layer of the text and the graphics lie behind them: the layout puts the text after
     // every graphic, so the stacking is that of the records.
+    // A page whose graphics come after its text (a scan over its text layer) keeps the stacking
+    // of its records in text boxes: frames would put the text in front of the scan.
     graphicsBehindText_ = anyFlowing;
-    textInFrames_ = !anyFlowing;
+    textInFrames_ = !anyFlowing && !graphicOverText;
     if (anyShape || !anyFlowing) {
         startParagraph(kAnchorParagraph);
         for (std::size_t index = 0; index < page.records.size(); ++index) {

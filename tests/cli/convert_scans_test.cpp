@@ -54,6 +54,7 @@ TEST(ConvertScans, ScansBecomeDocumentsWithTheirWords) {
         {"recognised, exact", scan, {"--format", "doc"}, "pdf", 0.95, "\"pages_recognised\":1"},
         {"recognised, flowing", scan, {"--format", "docx", "--text-box", "no"}, "txt", 0.95, "\"pages_recognised\":1"},
         {"text layer, exact", layered, {"--format", "doc"}, "pdf", 0.99, "\"pages_recognised\":0"},
+        {"text layer, exact, docx", layered, {"--format", "docx"}, "pdf", 0.99, "\"pages_recognised\":0"},
         {"text layer, flowing", layered, {"--format", "odt", "--text-box", "no"}, "txt", 0.99, "\"pages_recognised\":0"},
     };
     int run = 0;

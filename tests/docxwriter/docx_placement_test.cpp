@@ -214,12 +214,6 @@ TEST(DocxPlacementTest, TextBoxesPicturesShapesAndLinesLieWhereTheRtfPutsThem) {
     page.height = 2731;
     addRecord(page, test::encodedPictureAt(72, 60, 160, 80, 90, 70, 200, 130, PictureEncoding::Jpeg, 16, 8,
                                            test::kRedBlueJpeg));
-    addRecord(page, test::textAt(72, 200, 12, "Three lines", kTextInTextBox));
-    // Lines set tight, one too long for its face and one too short, the last indented.
-    addRecord(page, detailOfLines({{72, 200, 12, 60, "Three lines"},
-                                   {72, 214, 10, 140, "of differing length"},
-                                   {90, 230, 12, 60, "indented and squeezed"}}));
-    addRecord(page, test::textAt(300, 200, 10, "No detail\nsecond line", kTextInTextBox));
     addRecord(page, shapeRecord(square(1000, 1000, 100, 0x0000FF)));
     addRecord(page, shapeRecord(square(1050, 1050, 100, 0xFF0000)));  // another paint: a group of two
     addRecord(page, test::lineAt(72, 500, 300, 500, 1, 0, 0));
@@ -227,6 +221,13 @@ TEST(DocxPlacementTest, TextBoxesPicturesShapesAndLinesLieWhereTheRtfPutsThem) {
     addRecord(page, test::lineAt(72, 650, 300, 660, 2, 0xFF, 1));    // dashed, another pen: a group
     addRecord(page, shapeRecord(square(1500, 2000, 80, 0x00FF00)));  // a lone shape
     addRecord(page, test::lineAt(400, 700, 300, 800, 1, 0, 0));      // a lone line, running down-left
+    // The text after every graphic, as the layout puts it.
+    addRecord(page, test::textAt(72, 200, 12, "Three lines", kTextInTextBox));
+    // Lines set tight, one too long for its face and one too short, the last indented.
+    addRecord(page, detailOfLines({{72, 200, 12, 60, "Three lines"},
+                                   {72, 214, 10, 140, "of differing length"},
+                                   {90, 230, 12, 60, "indented and squeezed"}}));
+    addRecord(page, test::textAt(300, 200, 10, "No detail\nsecond line", kTextInTextBox));
 
     const BothWriters both = writeBoth(page);
     const XmlDocument& docx = both.docx;
