@@ -42,7 +42,7 @@ copy() {  # copy NAME: a fresh copy of the files in $work/NAME
 # Pages: those of the PDF files themselves (pdfinfo), so every route is divided by the same count.
 pages=0
 for f in "${files[@]}"; do
-  n=$(pdfinfo "$corpus/$f" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+  n=$(pdfinfo "$corpus/$f" 2>/dev/null | awk '/^Pages:/ { print $2 }' || true)
   pages=$((pages + ${n:-0}))
 done
 
@@ -50,7 +50,8 @@ declare -A seconds memory
 run() {  # run NAME COMMAND...: times the command; its peak memory is that of the largest process
   local name="$1"; shift
   /usr/bin/time -f '%e %M' -o "$work/$name.time" "$@" > "$work/$name.out" 2> "$work/$name.err" || true
-  read -r seconds[$name] memory[$name] < "$work/$name.time"
+  # GNU time puts "Command exited with non-zero status N" first when some file was not converted.
+  read -r seconds[$name] memory[$name] < <(tail -n 1 "$work/$name.time")
   echo "batch_bench: $name ${seconds[$name]} s" >&2
 }
 
