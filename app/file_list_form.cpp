@@ -30,6 +30,7 @@
 #include "app/commands.h"
 #include "app/converter_app.h"
 #include "app/folder_dialog.h"
+#include "batch/worker_pool.h"
 #include "app/pdf_import.h"
 #include "app/queued_conversion_host.h"
 #include "app/settings/settings_page.h"
@@ -106,7 +107,16 @@ FileListForm::Services withDefaults(FileListForm::Services services) {
         services.shellExplore = [](const std::string& folder) { quillmark::shellExplore(folder); };
     }
     if (!services.conversion) {
-        services.conversion = [](ConversionRun& run) { return conversionWorker(run); };
+        // A run of several files goes to worker processes, one per core, each converting whole
+        // files with an office instance of its own; a single file is converted in this process,
+        // and so is a run whose office phase or companion writer is a function of this process.
+        services.conversion = [](ConversionRun& run) {
+            const int cores = static_cast<int>(std::thread::hardware_concurrency());
+            const int workers = std::min<int>(cores, static_cast<int>(run.conversionList.size()));
+            const bool inProcessServices = run.services.finishInWord || run.services.runCompanionWriter;
+            if (workers <= 1 || inProcessServices) return conversionWorker(run);
+            return conversionWorkerPool(run, WorkerPoolOptions{workers, {}});
+        };
     }
     return services;
 }

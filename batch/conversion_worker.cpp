@@ -97,8 +97,6 @@ private:
     }
     void recogniseScan(EngineDocument& document, int pageNumber, PageContent& content, const ConvertSettings& settings,
                        FileReport& report);
-    void open(const std::string& path);
-    void explore(const std::string& folder);
 
     ConversionRun& run_;
     const ConversionServices& services_;
@@ -176,32 +174,7 @@ int Worker::operator()() {
     if (hadPending) finishInOffice();
     if (run_.stopEvent.isSet()) return 0;
 
-    run_.host.endOfRun();
-    if (!hadPending && run_.producedFiles.empty()) return 0;
-
-    int converted = 0;
-    for (const FileReport& report : run_.reports) converted += report.result == FileResult::Converted;
-    run_.host.showPageProgress(0, "Convert finished.");
-    run_.host.showFileProgress(0, converted == fileCount
-                                      ? std::string("Convert finished.")
-                                      : formatText("Convert finished: %d of %d files converted.", converted,
-                                                   fileCount, 0));
-    // The documents open: one opens, several show their folder. Where the office suite saved
-    // none, the RTF files kept in their place stand for them.
-    std::vector<std::string> shown = run_.producedFiles;
-    if (shown.empty()) {
-        for (const FileReport& report : run_.reports) {
-            if (report.result == FileResult::OfficeFailed && !report.outputPath.empty()) shown.push_back(report.outputPath);
-        }
-    }
-    if (shown.empty()) return 0;
-    const std::string& first = shown.front();
-    const bool saved = !run_.producedFiles.empty();
-    if (saved ? run_.conversionList.size() == 1 : shown.size() == 1) {
-        open(first);
-    } else {
-        explore(directoryOf(first));
-    }
+    showRunEnd(run_, hadPending);
     return 0;
 }
 
@@ -469,22 +442,6 @@ void Worker::recogniseScan(EngineDocument& document, int pageNumber, PageContent
     }
 }
 
-void Worker::open(const std::string& path) {
-    if (services_.shellOpen) {
-        services_.shellOpen(path);
-    } else {
-        shellOpen(path);
-    }
-}
-
-void Worker::explore(const std::string& folder) {
-    if (services_.shellExplore) {
-        services_.shellExplore(folder);
-    } else {
-        shellExplore(folder);
-    }
-}
-
 }  // namespace
 
 const char* fileResultKind(FileResult result) {
@@ -499,6 +456,44 @@ const char* fileResultKind(FileResult result) {
         case FileResult::OfficeFailed: return "failed";
     }
     return "failed";
+}
+
+void showRunEnd(ConversionRun& run, bool officePhaseRan) {
+    run.host.endOfRun();
+    if (!officePhaseRan && run.producedFiles.empty()) return;
+
+    int converted = 0;
+    for (const FileReport& report : run.reports) converted += report.result == FileResult::Converted;
+    run.host.showPageProgress(0, "Convert finished.");
+    run.host.showFileProgress(0, converted == static_cast<int>(run.reports.size())
+                                      ? std::string("Convert finished.")
+                                      : formatText("Convert finished: %d of %d files converted.", converted,
+                                                   static_cast<int>(run.reports.size()), 0));
+    // The documents open: one opens, several show their folder. Where the office suite saved
+    // none, the RTF files kept in their place stand for them.
+    std::vector<std::string> shown = run.producedFiles;
+    if (shown.empty()) {
+        for (const FileReport& report : run.reports) {
+            if (report.result == FileResult::OfficeFailed && !report.outputPath.empty()) shown.push_back(report.outputPath);
+        }
+    }
+    if (shown.empty()) return;
+    const std::string& first = shown.front();
+    const bool saved = !run.producedFiles.empty();
+    if (saved ? run.conversionList.size() == 1 : shown.size() == 1) {
+        if (run.services.shellOpen) {
+            run.services.shellOpen(first);
+        } else {
+            shellOpen(first);
+        }
+    } else {
+        const std::string folder = directoryOf(first);
+        if (run.services.shellExplore) {
+            run.services.shellExplore(folder);
+        } else {
+            shellExplore(folder);
+        }
+    }
 }
 
 int conversionWorker(ConversionRun& run) { return Worker(run)(); }

@@ -13,4 +13,11 @@ const std::vector<CliCommand>& cliCommands() {
     return commands;
 }
 
+const std::vector<CliCommand>& internalCommands() {
+    static const std::vector<CliCommand> commands = {
+        {"worker", "convert files of the desktop program's run as one of its worker processes", runWorker},
+    };
+    return commands;
+}
+
 }  // namespace quillmark::cli

@@ -15,11 +15,14 @@ struct CliCommand {
 };
 
 const std::vector<CliCommand>& cliCommands();
+// Commands Quillmark's own programs start, left out of the usage text.
+const std::vector<CliCommand>& internalCommands();
 
 int runVersion(const std::vector<std::string>& arguments);
 int runInfo(const std::vector<std::string>& arguments);
 int runDumpContent(const std::vector<std::string>& arguments);
 int runDumpLayout(const std::vector<std::string>& arguments);
 int runConvert(const std::vector<std::string>& arguments);
+int runWorker(const std::vector<std::string>& arguments);
 
 }  // namespace quillmark::cli

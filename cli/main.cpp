@@ -28,8 +28,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::vector<std::string> arguments(argv + 2, argv + argc);
-    for (const auto& command : quillmark::cli::cliCommands()) {
-        if (std::strcmp(argv[1], command.name) == 0) return command.run(arguments);
+    for (const auto* commands : {&quillmark::cli::cliCommands(), &quillmark::cli::internalCommands()}) {
+        for (const auto& command : *commands) {
+            if (std::strcmp(argv[1], command.name) == 0) return command.run(arguments);
+        }
     }
     std::fprintf(stderr, "quillmark-cli: unknown command '%s'\n", argv[1]);
     printUsage(stderr);

@@ -17,7 +17,7 @@
 #include <set>
 #include <string>
 
-#include "cli/worker_messages.h"
+#include "batch/worker_messages.h"
 
 namespace quillmark::cli {
 namespace {

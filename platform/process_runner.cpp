@@ -88,6 +88,9 @@ bool ChildProcess::start(const std::vector<std::string>& arguments, const Proces
     if (options.inputDescriptor) {
         posix_spawn_file_actions_adddup2(&actions, *options.inputDescriptor, STDIN_FILENO);
     }
+    if (options.outputDescriptor && !options.outputFile) {
+        posix_spawn_file_actions_adddup2(&actions, *options.outputDescriptor, STDOUT_FILENO);
+    }
     if (options.workingDirectory) {
         posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
     }

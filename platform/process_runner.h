@@ -29,6 +29,7 @@ struct ProcessOptions {
     std::optional<std::string> outputFile;      // stdout and stderr go here (appended); else inherited
     bool newProcessGroup = false;               // so that end() reaches the child's own children
     std::optional<int> inputDescriptor;         // becomes the child's standard input; else inherited
+    std::optional<int> outputDescriptor;        // becomes the child's standard output (not with outputFile)
 };
 
 class ChildProcess {

@@ -11,6 +11,7 @@
 
 #include "app/commands.h"
 #include "app/file_list_form.h"
+#include "settings/output_format.h"
 #include "tests/app/desktop_test_support.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/temp_dir.h"
@@ -81,6 +82,49 @@ TEST(DesktopConversion, TickedRowsBecomeRtfFilesBesideTheirPdfsUsingTheirOwnPass
     EXPECT_EQ(grid.cellToolTip(3, 0).toStdString(),
               "Skipped: cannot be opened: a wrong or missing password");
     EXPECT_FALSE(form.converting());
+    EXPECT_FALSE(form.workerRunning());
+    EXPECT_TRUE(recorded.messages.isEmpty());
+}
+
+// A run of several files in the desktop program goes to worker processes (one per core): each row's
+// password reaches its worker, every row shows its outcome, and the run ends as in one process.
+TEST(DesktopConversion, SeveralFilesAreConvertedByWorkerProcessesWithTheirRowsPasswords) {
+    test::TempDir temp;
+    const std::string plain = test::singlePagePdf("BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
+    const std::vector<std::string> paths = {temp.write("a.pdf", plain), temp.file("b.pdf"), temp.file("c.pdf"),
+                                            temp.write("d.pdf", plain)};
+    const std::string clear = temp.write("clear.pdf", plain);
+    ASSERT_TRUE(test::encryptPdf(clear, paths[1], "user-2", "owner-2"));
+    ASSERT_TRUE(test::encryptPdf(clear, paths[2], "user-3", "owner-3"));
+
+    ConvertSettings settings;
+    settings.outputFormat = static_cast<int>(OutputFormat::Rtf);  // no office suite needed
+    test::FakeWorker unused;
+    test::RecordedServices recorded;
+    FileListForm::Services services = recorded.services(unused);
+    services.conversion = nullptr;  // the real worker, and with it the worker processes
+    services.conversionServices.shellOpen = [&](const std::string& path) { recorded.opened.push_back(path); };
+    services.conversionServices.shellExplore = [&](const std::string& folder) {
+        recorded.explored.push_back(folder);
+    };
+    FileListForm form(settings, services);
+    for (const std::string& path : paths) ASSERT_TRUE(form.addFile(path));
+    ui::Grid& grid = form.grid();
+    grid.setCellText(1, 5, "user-2");
+    grid.setCellText(2, 5, "wrong");
+
+    form.runCommand(kCmdStartConvert);
+
+    EXPECT_EQ(test::namesIn(temp.path()), (std::vector<std::string>{"a.pdf", "a.rtf", "b.pdf", "b.rtf", "c.pdf",
+                                                                     "clear.pdf", "d.pdf", "d.rtf"}));
+    EXPECT_NE(test::readFile(temp.file("b.rtf")).find("Hello"), std::string::npos);
+    EXPECT_EQ(recorded.explored, std::vector<std::string>{temp.path() + "/"});
+    EXPECT_EQ(form.fileProgress().text(), "Convert finished: 3 of 4 files converted.");
+    QApplication::processEvents();
+    for (int row : {0, 1, 3}) {
+        EXPECT_TRUE(grid.cellToolTip(row, 0).startsWith("Converted")) << row << ": " << grid.cellToolTip(row, 0).toStdString();
+    }
+    EXPECT_EQ(grid.cellToolTip(2, 0).toStdString(), "Skipped: cannot be opened: a wrong or missing password");
     EXPECT_FALSE(form.workerRunning());
     EXPECT_TRUE(recorded.messages.isEmpty());
 }

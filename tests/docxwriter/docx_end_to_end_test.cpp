@@ -84,7 +84,7 @@ protected:
         const std::string docx = dir.file(name + ".docx");
         ChildProcess writer;
         EXPECT_TRUE(writer.start({std::string(QUILLMARK_PROGRAM_DIR) + "docx", record, docx, "0"},
-                                 ProcessOptions{{}, {}, dir.file(name + ".log"), false, {}}));
+                                 ProcessOptions{{}, {}, dir.file(name + ".log"), false, {}, {}}));
         EXPECT_EQ(writer.wait(), 0) << test::readFile(dir.file(name + ".log"));
         return docx;
     }

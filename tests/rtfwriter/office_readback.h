@@ -29,7 +29,7 @@ struct RenderedPage {
 
 inline bool run(const std::vector<std::string>& command, const std::string& log) {
     ChildProcess child;
-    if (!child.start(command, ProcessOptions{{}, {}, log, true, {}})) return false;
+    if (!child.start(command, ProcessOptions{{}, {}, log, true, {}, {}})) return false;
     std::optional<int> code = child.wait(std::chrono::minutes(3));
     return code && *code == 0;
 }

@@ -548,7 +548,7 @@ TEST(RtfProgramTest, ExitCodesAndOneLineOfErrorText) {
         std::string log = dir.file("stderr.txt");
         std::filesystem::remove(log);
         ChildProcess child;
-        ASSERT_TRUE(child.start(command, ProcessOptions{{}, {}, log, false, {}}));
+        ASSERT_TRUE(child.start(command, ProcessOptions{{}, {}, log, false, {}, {}}));
         EXPECT_EQ(child.wait(), c.exitCode);
         std::string message = test::readFile(log);
         if (c.messageStart.empty()) {

@@ -1,10 +1,11 @@
-#include "cli/worker_messages.h"
+#include "batch/worker_messages.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <vector>
 
-namespace quillmark::cli {
+namespace quillmark {
 namespace {
 
 std::string escaped(const std::string& text) {
@@ -158,4 +159,129 @@ std::optional<WorkerMessage> decodeWorkerMessage(const std::string& line) {
     return std::nullopt;
 }
 
-}  // namespace quillmark::cli
+std::string encodeWorkerRequest(const WorkerRequest& request) {
+    switch (request.kind) {
+    case WorkerRequest::Kind::Claim: return "claim\n";
+    case WorkerRequest::Kind::EndClaims: return "end-claims\n";
+    case WorkerRequest::Kind::Settings: return "settings?\n";
+    case WorkerRequest::Kind::Passwords: return "passwords?\t" + std::to_string(request.row) + "\n";
+    case WorkerRequest::Kind::RunMessage: return "show\t" + escaped(request.text) + "\n";
+    }
+    return {};
+}
+
+std::optional<WorkerRequest> decodeWorkerRequest(const std::string& line) {
+    const std::vector<std::string> part = fields(line);
+    WorkerRequest request;
+    if (part.size() == 1 && part[0] == "claim") return request;
+    if (part.size() == 1 && part[0] == "end-claims") {
+        request.kind = WorkerRequest::Kind::EndClaims;
+        return request;
+    }
+    if (part.size() == 1 && part[0] == "settings?") {
+        request.kind = WorkerRequest::Kind::Settings;
+        return request;
+    }
+    if (part.size() == 2 && part[0] == "passwords?") {
+        std::optional<int> row = number<int>(part[1]);
+        if (!row) return std::nullopt;
+        request.kind = WorkerRequest::Kind::Passwords;
+        request.row = *row;
+        return request;
+    }
+    if (part.size() == 2 && part[0] == "show") {
+        std::optional<std::string> text = unescaped(part[1]);
+        if (!text) return std::nullopt;
+        request.kind = WorkerRequest::Kind::RunMessage;
+        request.text = *text;
+        return request;
+    }
+    return std::nullopt;
+}
+
+std::string encodeRunLines(const std::vector<ConversionEntry>& entries, bool rtfIsOutput) {
+    std::string lines = "run\t" + std::to_string(entries.size()) + "\t" + (rtfIsOutput ? "rtf" : "settings") + "\n";
+    for (const ConversionEntry& entry : entries) {
+        lines += "entry\t" + std::to_string(entry.row) + "\t" + escaped(entry.path) + "\n";
+    }
+    return lines;
+}
+
+std::optional<std::pair<std::size_t, bool>> decodeRunHeader(const std::string& line) {
+    const std::vector<std::string> part = fields(line);
+    if (part.size() != 3 || part[0] != "run" || (part[2] != "rtf" && part[2] != "settings")) return std::nullopt;
+    std::optional<std::size_t> count = number<std::size_t>(part[1]);
+    if (!count) return std::nullopt;
+    return std::make_pair(*count, part[2] == "rtf");
+}
+
+std::optional<ConversionEntry> decodeRunEntry(const std::string& line) {
+    const std::vector<std::string> part = fields(line);
+    if (part.size() != 3 || part[0] != "entry") return std::nullopt;
+    std::optional<int> row = number<int>(part[1]);
+    std::optional<std::string> path = unescaped(part[2]);
+    if (!row || !path || path->empty()) return std::nullopt;
+    return ConversionEntry{*path, *row};
+}
+
+std::string encodeClaimAnswer(std::optional<std::size_t> entry) {
+    return entry ? "entry\t" + std::to_string(*entry) + "\n" : std::string("none\n");
+}
+
+std::optional<std::optional<std::size_t>> decodeClaimAnswer(const std::string& line) {
+    if (line == "none") return std::optional<std::size_t>();
+    const std::vector<std::string> part = fields(line);
+    if (part.size() != 2 || part[0] != "entry") return std::nullopt;
+    std::optional<std::size_t> entry = number<std::size_t>(part[1]);
+    if (!entry) return std::nullopt;
+    return std::optional<std::size_t>(*entry);
+}
+
+namespace {
+
+// The whole-number settings a conversion reads, in their order on the line.
+std::array<int*, 15> numbersOf(ConvertSettings& s) {
+    return {&s.pageRange,     &s.startPage,  &s.endPage,        &s.pageZoom,  &s.openResult,
+            &s.characterSpace, &s.useTextBox, &s.autoMerge,      &s.delLineBreaks, &s.autoProcessSpaces,
+            &s.delGraphics,   &s.delPictures, &s.outputFormat,  &s.recogniseScans, &s.keepScans};
+}
+
+}  // namespace
+
+std::string encodeSettingsAnswer(const ConvertSettings& settings) {
+    ConvertSettings copy = settings;
+    std::string line = "settings";
+    for (int* value : numbersOf(copy)) line += "\t" + std::to_string(*value);
+    return line + "\t" + escaped(settings.ocrLanguages) + "\n";
+}
+
+std::optional<ConvertSettings> decodeSettingsAnswer(const std::string& line) {
+    ConvertSettings settings;
+    std::array<int*, 15> numbers = numbersOf(settings);
+    const std::vector<std::string> part = fields(line);
+    if (part.size() != numbers.size() + 2 || part[0] != "settings") return std::nullopt;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        std::optional<int> value = number<int>(part[i + 1]);
+        if (!value) return std::nullopt;
+        *numbers[i] = *value;
+    }
+    std::optional<std::string> languages = unescaped(part.back());
+    if (!languages) return std::nullopt;
+    settings.ocrLanguages = *languages;
+    return settings;
+}
+
+std::string encodePasswordsAnswer(const RowPasswords& passwords) {
+    return "passwords\t" + escaped(passwords.owner) + "\t" + escaped(passwords.user) + "\n";
+}
+
+std::optional<RowPasswords> decodePasswordsAnswer(const std::string& line) {
+    const std::vector<std::string> part = fields(line);
+    if (part.size() != 3 || part[0] != "passwords") return std::nullopt;
+    std::optional<std::string> owner = unescaped(part[1]);
+    std::optional<std::string> user = unescaped(part[2]);
+    if (!owner || !user) return std::nullopt;
+    return RowPasswords{*owner, *user};
+}
+
+}  // namespace quillmark
