@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "batch/claim_order.h"
 #include "batch/worker_messages.h"
 #include "platform/process_runner.h"
 #include "platform/program_directory.h"
@@ -113,7 +114,8 @@ private:
     ConversionRun& run_;
     const WorkerPoolOptions& options_;
     std::vector<std::unique_ptr<PoolWorker>> workers_;
-    std::size_t nextEntry_ = 0;
+    std::vector<std::size_t> claimOrder_;  // the entries in the order the workers take them
+    std::size_t nextClaim_ = 0;
     bool claimsEnded_ = false;
     std::vector<bool> reported_;
     int finished_ = 0;
@@ -188,8 +190,8 @@ void Pool::handle(PoolWorker& worker, const std::string& line) {
         switch (request->kind) {
         case WorkerRequest::Kind::Claim: {
             std::optional<std::size_t> entry;
-            if (!claimsEnded_ && !run_.stopEvent.isSet() && nextEntry_ < run_.conversionList.size()) {
-                entry = nextEntry_++;
+            if (!claimsEnded_ && !run_.stopEvent.isSet() && nextClaim_ < claimOrder_.size()) {
+                entry = claimOrder_[nextClaim_++];
                 worker.unfinished.insert(*entry);
             }
             answer(worker, encodeClaimAnswer(entry));
@@ -245,6 +247,7 @@ int Pool::operator()() {
         return 0;
     }
 
+    claimOrder_ = claimOrder(run_.conversionList);
     std::string startError;
     if (!start(startError)) {
         for (std::size_t i = 0; i < run_.conversionList.size(); ++i) {

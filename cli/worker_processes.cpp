@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+#include "batch/claim_order.h"
 #include "batch/worker_messages.h"
 
 namespace quillmark::cli {
@@ -40,7 +41,8 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
-[[noreturn]] void workerProcess(const WorkerProcessRun& run, SharedClaims& claims, int messageFd, pid_t parent) {
+[[noreturn]] void workerProcess(const WorkerProcessRun& run, const std::vector<std::size_t>& order, SharedClaims& claims,
+                                int messageFd, pid_t parent) {
     // A worker never outlives the run: when the parent dies, it is stopped like on Ctrl+C.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(1);
@@ -50,8 +52,9 @@ void writeAll(int fd, const std::string& text) {
         // Once the list is used up, what the worker shows is no longer about one file.
         current.reset();
         if (claims.ended.load()) return std::nullopt;
-        const std::size_t index = claims.next.fetch_add(1);
-        if (index >= run.entries.size()) return std::nullopt;
+        const std::size_t claim = claims.next.fetch_add(1);
+        if (claim >= order.size()) return std::nullopt;
+        const std::size_t index = order[claim];
         current = index;
         writeAll(messageFd, encodeWorkerMessage({WorkerMessage::Kind::Claimed, index, 0, {}, {}}));
         return index;
@@ -111,6 +114,7 @@ std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run) {
         return reports;
     }
     auto* claims = new (mapped) SharedClaims;
+    const std::vector<std::size_t> order = claimOrder(run.entries);
 
     // Nothing buffered may be written twice by the copies.
     std::fflush(stdout);
@@ -128,7 +132,7 @@ std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run) {
         if (pid == 0) {
             ::close(fds[0]);
             for (const Worker& other : workers) ::close(other.fd);
-            workerProcess(run, *claims, fds[1], parent);
+            workerProcess(run, order, *claims, fds[1], parent);
         }
         ::close(fds[1]);
         if (pid < 0) {

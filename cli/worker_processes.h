@@ -1,10 +1,11 @@
 #pragma once
 // A run spread over several worker processes on this machine (--jobs N). Each worker is a fork of
 // this program that converts entries of the one list, one at a time, claiming the next unclaimed
-// entry from a counter they share, and finishes the documents it produced with an office instance
-// of its own (each takes its own office profile). A process per worker keeps the memory of every
-// file bounded by its own pages and lets a file that brings Poppler down fail alone. Workers tell
-// the parent what they claimed, opened and finished through a pipe each (batch/worker_messages.h).
+// entry from a counter they share (largest file first, batch/claim_order.h), and finishes the
+// documents it produced with an office instance of its own (each takes its own office profile).
+// A process per worker keeps the memory of every file bounded by its own pages and lets a file
+// that brings Poppler down fail alone. Workers tell the parent what they claimed, opened and
+// finished through a pipe each (batch/worker_messages.h).
 //
 // Ctrl+C reaches the parent only (workers ignore it); the parent passes a stop on to every worker
 // as SIGTERM, and a worker whose parent dies is sent SIGTERM by the system, so a stop always

@@ -89,6 +89,13 @@ def empty():
     return struct.pack("<2I", 0, 0)
 
 
+def packed(records):
+    """A packed run (kind 8): the records deflated, with their count and unpacked length."""
+    raw = b"".join(records)
+    body = struct.pack("<3I", 1, len(records), len(raw)) + zlib.compress(raw, 1)
+    return struct.pack("<2I", 8, len(body)) + body
+
+
 seeds = {
     "failed-pages": page(2480, 3508, [], False) + page(2480, 3508, [], True),
     "text-boxes": page(2110, 2731, [text(248, 282, 0x280, b"Hello\nWorld"), text(500, 900, 0x300, "中文 é".encode()),
@@ -118,6 +125,14 @@ seeds = {
                                 line(10, 10, 500, 0, 0),
                                 shape(5, 0xFFFFFF, 0x000000, 2.0, "MLLLZ", [(50, 50), (90, 50), (90, 90), (50, 90)]),
                                 text(10, 10, 0x200, b"x")], True),
+    # Runs of text and shapes packed on both sides of a picture, as the writer packs large runs.
+    "packed-runs": page(2110, 2731, [packed([text(248, 282 + 40 * i, 0x280, b"Packed line %d" % i) for i in range(20)]
+                                            + [detail(0, [(b"Times", 1)], [(248.5, 323.25, 180.0,
+                                                                            [(0, 0, 0, 0, 41.4, b"Packed")])])]),
+                                     encoded_picture((100.0, 100.0, 300.0, 200.0), (100.0, 100.0, 400.0, 300.0), 1,
+                                                     (4, 3), png(4, 3, False)),
+                                     packed([shape(1, 0x00FF00, 0, 0.0, "MLLZ", [(0, 0), (50, 0), (50, 50)]), empty()])],
+                        True),
     "flowing": page(2110, 3277, [text(248, 282, 0x80, b"First"), text(248, 600, 0, b"\n\n\nSecond {x} \\")], True),
     "pictures-lines": page(2110, 2731, [picture(100, 100, 300, 200, 3, 2), line(10, 10, 500, 0, 1),
                                         line(600, 50, -100, 300, 0), text(10, 10, 0x200, b"x")], False)

@@ -12,6 +12,8 @@
 #include <limits>
 #include <vector>
 
+#include <zlib.h>
+
 #include "output/record_extensions.h"
 
 namespace quillmark {
@@ -113,6 +115,10 @@ bool RecordFileWriter::writeChain(const WriterPage* firstPage) {
 
 void RecordFileWriter::put(const void* bytes, std::size_t size) {
     if (size == 0) return;
+    if (sink_) {
+        sink_->append(static_cast<const char*>(bytes), size);
+        return;
+    }
     if (std::fwrite(bytes, 1, size, file_) != size) fail();
 }
 
@@ -127,71 +133,142 @@ void RecordFileWriter::putExtension(std::int32_t kind, std::uint32_t version, co
     if (fits) put(body.data(), body.size());
 }
 
+namespace {
+
+// A run of consecutive records of a page other than pictures, gathered in the file's layout, and
+// its deflated form where packing it gains.
+struct RecordRun {
+    std::size_t first = 0;  // the index of a picture record when count is 0
+    std::int32_t count = 0;
+    std::string bytes;
+    std::string packed;  // the packed record's body; empty: written as the records themselves
+};
+
+bool packable(const WriterRecord& record) {
+    return record.kind != kWriterPicture && record.kind != kWriterEncodedPicture;
+}
+
+// The packed record's body for a run, or nothing when deflating does not make it smaller.
+std::string packedBody(const RecordRun& run) {
+    if (run.bytes.size() < kPackedRunSmallest || run.bytes.size() > kPackedRunLargest) {
+        return {};
+    }
+    uLongf packedLength = compressBound(static_cast<uLong>(run.bytes.size()));
+    std::string body(12 + packedLength, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(body.data() + 12), &packedLength,
+                  reinterpret_cast<const Bytef*>(run.bytes.data()), static_cast<uLong>(run.bytes.size()),
+                  Z_BEST_SPEED) != Z_OK) {
+        return {};
+    }
+    if (12 + packedLength + kRecordHeadSize >= run.bytes.size()) return {};
+    body.resize(12 + packedLength);
+    std::string prefix;
+    FieldEncoder fields(prefix);
+    fields.u32(kPackedRecordsVersion);
+    fields.u32(static_cast<std::uint32_t>(run.count));
+    fields.u32(static_cast<std::uint32_t>(run.bytes.size()));
+    body.replace(0, 12, prefix);
+    return body;
+}
+
+}  // namespace
+
 bool RecordFileWriter::writePage(const WriterPage& page, bool isLastPage) {
     if (!file_) return false;
     // Exactly recordCount heads follow the page head, so the count written is the number of
-    // records the page really holds.
-    std::int32_t count = static_cast<std::int32_t>(
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(page.recordCount, 0)), page.records.size()));
+    // records (packed runs counting one) the page really holds.
+    const std::size_t held =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(page.recordCount, 0)), page.records.size());
+    std::vector<RecordRun> runs;
+    for (std::size_t i = 0; i < held; ++i) {
+        const WriterRecord& record = page.records[i];
+        if (!packable(record)) {
+            runs.push_back({i, 0, {}, {}});
+            continue;
+        }
+        if (runs.empty() || runs.back().count == 0) runs.push_back({i, 0, {}, {}});
+        RecordRun& run = runs.back();
+        sink_ = &run.bytes;
+        putRecord(record);
+        sink_ = nullptr;
+        ++run.count;
+    }
+    std::int32_t count = 0;
+    for (RecordRun& run : runs) {
+        run.packed = run.count > 0 ? packedBody(run) : std::string();
+        count += run.count == 0 || !run.packed.empty() ? 1 : run.count;
+    }
+
     Block<kRecordPageHeadSize> head;
     head.word(page.width).word(page.height).word(page.dpi).word(count).word(0u).word(
         isLastPage ? 0u : kNextPageMarker);
     put(head.data(), head.size());
-
-    for (std::int32_t i = 0; i < count; ++i) {
-        const WriterRecord& record = page.records[static_cast<std::size_t>(i)];
-        // Kinds no builder produces are stored as empty records, so every file this writes is one
-        // the reader accepts.
-        std::int32_t kind = record.kind;
-        if (kind < kWriterEmpty || kind > kWriterEncodedPicture) kind = kWriterEmpty;
-        if (kind == kWriterTextDetail && !record.textDetail()) kind = kWriterEmpty;
-        if (kind == kWriterShape && !record.shape()) kind = kWriterEmpty;
-        if (kind == kWriterEncodedPicture && !record.encodedPicture()) kind = kWriterEmpty;
-        if (kind == kWriterTextDetail) {
-            putExtension(kind, kTextDetailVersion, *record.textDetail());
-            continue;
-        }
-        if (kind == kWriterShape) {
-            putExtension(kind, kShapeVersion, *record.shape());
-            continue;
-        }
-        if (kind == kWriterEncodedPicture) {
-            putExtension(kind, kEncodedPictureVersion, *record.encodedPicture());
-            continue;
-        }
-        Block<kRecordHeadSize> recordHead;
-        recordHead.word(kind).word(0u);
-        put(recordHead.data(), recordHead.size());
-
-        if (kind == kWriterTextBlock) {
-            static const WriterTextBlock defaults;
-            const WriterTextBlock& block = record.textBlock() ? *record.textBlock() : defaults;
-            std::int32_t length = writableLength(block.textLength, block.text.size());
-            Block<kRecordTextBlockSize> body;
-            body.word(block.x).word(block.y).word(block.colour).word(block.flags).word(block.width)
-                .word(block.height).word(block.reserved24).word(block.fontSize).word(block.reserved32)
-                .word(block.reserved36).word(block.reserved40).word(0u).word(length).word(0u);
-            put(body.data(), body.size());
-            put(block.text.data(), static_cast<std::size_t>(length));
-        } else if (kind == kWriterPicture) {
-            static const WriterPicture defaults;
-            const WriterPicture& picture = record.picture() ? *record.picture() : defaults;
-            std::int32_t length = writableLength(picture.dataLength, picture.data.size());
-            Block<kRecordPictureSize> body;
-            body.word(picture.x).word(picture.y).word(picture.format).word(picture.width)
-                .word(picture.height).word(length).word(0u);
-            put(body.data(), body.size());
-            put(picture.data.data(), static_cast<std::size_t>(length));
-        } else if (kind == kWriterLine) {
-            static const WriterLine defaults;
-            const WriterLine& line = record.line() ? *record.line() : defaults;
-            Block<kRecordLineSize> body;
-            body.word(line.x).word(line.y).word(line.dx).word(line.dy).word(line.lineWidth)
-                .word(line.colour).word(line.style);
-            put(body.data(), body.size());
+    for (const RecordRun& run : runs) {
+        if (run.count == 0) {
+            putRecord(page.records[run.first]);
+        } else if (run.packed.empty()) {
+            put(run.bytes.data(), run.bytes.size());
+        } else {
+            Block<kRecordHeadSize> recordHead;
+            recordHead.word(kRecordPacked).word(static_cast<std::uint32_t>(run.packed.size()));
+            put(recordHead.data(), recordHead.size());
+            put(run.packed.data(), run.packed.size());
         }
     }
     return !failed_;
+}
+
+void RecordFileWriter::putRecord(const WriterRecord& record) {
+    // Kinds no builder produces are stored as empty records, so every file this writes is one
+    // the reader accepts.
+    std::int32_t kind = record.kind;
+    if (kind < kWriterEmpty || kind > kWriterEncodedPicture) kind = kWriterEmpty;
+    if (kind == kWriterTextDetail && !record.textDetail()) kind = kWriterEmpty;
+    if (kind == kWriterShape && !record.shape()) kind = kWriterEmpty;
+    if (kind == kWriterEncodedPicture && !record.encodedPicture()) kind = kWriterEmpty;
+    if (kind == kWriterTextDetail) {
+        putExtension(kind, kTextDetailVersion, *record.textDetail());
+        return;
+    }
+    if (kind == kWriterShape) {
+        putExtension(kind, kShapeVersion, *record.shape());
+        return;
+    }
+    if (kind == kWriterEncodedPicture) {
+        putExtension(kind, kEncodedPictureVersion, *record.encodedPicture());
+        return;
+    }
+    Block<kRecordHeadSize> recordHead;
+    recordHead.word(kind).word(0u);
+    put(recordHead.data(), recordHead.size());
+
+    if (kind == kWriterTextBlock) {
+        static const WriterTextBlock defaults;
+        const WriterTextBlock& block = record.textBlock() ? *record.textBlock() : defaults;
+        std::int32_t length = writableLength(block.textLength, block.text.size());
+        Block<kRecordTextBlockSize> body;
+        body.word(block.x).word(block.y).word(block.colour).word(block.flags).word(block.width)
+            .word(block.height).word(block.reserved24).word(block.fontSize).word(block.reserved32)
+            .word(block.reserved36).word(block.reserved40).word(0u).word(length).word(0u);
+        put(body.data(), body.size());
+        put(block.text.data(), static_cast<std::size_t>(length));
+    } else if (kind == kWriterPicture) {
+        static const WriterPicture defaults;
+        const WriterPicture& picture = record.picture() ? *record.picture() : defaults;
+        std::int32_t length = writableLength(picture.dataLength, picture.data.size());
+        Block<kRecordPictureSize> body;
+        body.word(picture.x).word(picture.y).word(picture.format).word(picture.width)
+            .word(picture.height).word(length).word(0u);
+        put(body.data(), body.size());
+        put(picture.data.data(), static_cast<std::size_t>(length));
+    } else if (kind == kWriterLine) {
+        static const WriterLine defaults;
+        const WriterLine& line = record.line() ? *record.line() : defaults;
+        Block<kRecordLineSize> body;
+        body.word(line.x).word(line.y).word(line.dx).word(line.dy).word(line.lineWidth)
+            .word(line.colour).word(line.style);
+        put(body.data(), body.size());
+    }
 }
 
 bool RecordFileWriter::close() {
@@ -277,10 +354,18 @@ bool RecordFileReader::skip(std::uint64_t size, const char* what) {
     return true;
 }
 
-bool RecordFileReader::readRecord(WriterRecord& record, int index) {
+bool RecordFileReader::readRecord(std::vector<WriterRecord>& records, int index) {
     std::uint64_t at = offset_;
     std::uint8_t head[kRecordHeadSize];
     if (!take(head, sizeof head, "record head")) return false;
+    if (intAt(head, 0) == kRecordPacked) {
+        if (insidePackedRun_) {
+            return fail("bad record file: record " + std::to_string(index) + " at offset " + std::to_string(at) +
+                        " is a packed run inside a packed run");
+        }
+        return readPackedRecords(records, wordAt(head, 4), index, at);
+    }
+    WriterRecord& record = records.emplace_back();
     record.kind = intAt(head, 0);
     switch (record.kind) {
     case kWriterEmpty:
@@ -381,6 +466,67 @@ bool RecordFileReader::readRecord(WriterRecord& record, int index) {
     }
 }
 
+bool RecordFileReader::readPackedRecords(std::vector<WriterRecord>& records, std::uint32_t length, int index,
+                                         std::uint64_t at) {
+    const std::string where = "record " + std::to_string(index) + " (packed records) at offset " + std::to_string(at);
+    if (length > remaining()) {
+        return fail("bad record file: " + where + " claims " + std::to_string(length) + " bytes, the file holds " +
+                    std::to_string(remaining()) + " more");
+    }
+    if (length < 12) return fail("bad record file: " + where + " is too short for its head");
+    std::vector<std::uint8_t> body(length);
+    if (!take(body.data(), body.size(), "packed records")) return false;
+    const std::uint32_t version = wordAt(body.data(), 0);
+    const std::uint32_t count = wordAt(body.data(), 4);
+    const std::uint32_t unpacked = wordAt(body.data(), 8);
+    if (version != kPackedRecordsVersion) {
+        return fail("bad record file: " + where + " has version " + std::to_string(version) +
+                    ", this writer reads version " + std::to_string(kPackedRecordsVersion));
+    }
+    if (count == 0 || unpacked > kPackedRunLargest || count > unpacked / kRecordHeadSize) {
+        return fail("bad record file: " + where + " claims " + std::to_string(count) + " records in " +
+                    std::to_string(unpacked) + " bytes");
+    }
+
+    // Inflated as the stream gives bytes, never beyond the length it claims: a damaged run costs
+    // no more memory than its stream really holds.
+    std::vector<std::uint8_t> bytes(std::min<std::size_t>(unpacked, std::max<std::size_t>(1 << 16, 4 * body.size())));
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return fail("bad record file: " + where + ": cannot start inflating");
+    stream.next_in = body.data() + 12;
+    stream.avail_in = static_cast<uInt>(body.size() - 12);
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (stream.total_out == bytes.size()) {
+            if (bytes.size() == unpacked) break;
+            bytes.resize(std::min<std::size_t>(unpacked, bytes.size() * 2));
+        }
+        stream.next_out = bytes.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(bytes.size() - stream.total_out);
+        status = inflate(&stream, Z_NO_FLUSH);
+    }
+    const bool whole = status == Z_STREAM_END && stream.total_out == unpacked && stream.avail_in == 0;
+    const std::string problem = stream.msg ? stream.msg : status == Z_BUF_ERROR ? "the stream ends early" : "";
+    inflateEnd(&stream);
+    if (!whole) {
+        return fail("bad record file: " + where + " does not inflate to its " + std::to_string(unpacked) +
+                    " bytes" + (problem.empty() ? std::string() : ": " + problem));
+    }
+
+    RecordFileReader run;
+    run.openMemory(bytes.data(), bytes.size());
+    run.skipPictureData_ = skipPictureData_;
+    run.insidePackedRun_ = true;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (!run.readRecord(records, static_cast<int>(k))) return fail(run.error() + " inside " + where);
+    }
+    if (run.remaining() != 0) {
+        return fail("bad record file: " + where + " has " + std::to_string(run.remaining()) +
+                    " bytes beyond its records");
+    }
+    return true;
+}
+
 template <typename Body>
 bool RecordFileReader::readExtension(WriterRecord& record, std::uint32_t length, int index, std::uint64_t at,
                                      const char* name, std::uint32_t version, bool keepBytes) {
@@ -433,13 +579,15 @@ std::unique_ptr<WriterPage> RecordFileReader::readPage() {
              " records, the file holds at most " + std::to_string(remaining() / kRecordHeadSize) + " more");
         return nullptr;
     }
-    page->records.resize(static_cast<std::size_t>(page->recordCount));
+    page->records.reserve(static_cast<std::size_t>(page->recordCount));
     for (int i = 0; i < page->recordCount; ++i) {
-        if (!readRecord(page->records[static_cast<std::size_t>(i)], i)) {
+        if (!readRecord(page->records, i)) {
             error_ += " (" + where + ")";
             return nullptr;
         }
     }
+    // A packed run counts one in the file and its records in the page.
+    page->recordCount = static_cast<std::int32_t>(page->records.size());
     ++pagesRead_;
     if (last) {
         if (remaining() != 0) {

@@ -17,6 +17,13 @@
 //       kind 5 the text detail of the text block before it, kind 6 a shape (a filled and/or
 //       stroked outline with its curves), kind 7 an encoded picture (placement, visible part, PNG
 //       or JPEG bytes), which the layout writes instead of kind 2
+//     kind 8 (packed records, a form of the file only): a run of a page's records stored
+//       deflated. Its body: u32 version (1), u32 record count, u32 unpacked length, then a zlib
+//       stream of exactly that many bytes holding the records in the layout above (no kind 8
+//       among them). The page head's record count counts a packed run as one record; read back,
+//       the page holds the records of the run in their place. The writer packs runs of text,
+//       lines and shapes that are large enough to gain (kPackedRunSmallest bytes); pictures,
+//       already compressed, stay as they are.
 // The pointer words (records, payload, text block offset 44, text, data) are written as 0; only
 // `next` carries meaning: non-zero on every page but the last. A file without extension records
 // is exactly what the first version of this format wrote, and is read as before.
@@ -26,6 +33,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "output/writer_model.h"
 
@@ -36,6 +44,10 @@ constexpr std::size_t kRecordHeadSize = 8;
 constexpr std::size_t kRecordTextBlockSize = 56;
 constexpr std::size_t kRecordPictureSize = 28;
 constexpr std::size_t kRecordLineSize = 28;
+constexpr std::int32_t kRecordPacked = 8;
+constexpr std::uint32_t kPackedRecordsVersion = 1;
+constexpr std::size_t kPackedRunSmallest = 4096;
+constexpr std::size_t kPackedRunLargest = std::size_t{256} << 20;  // unpacked; larger runs stay as they are
 
 // Writes the whole chain starting at firstPage. True when the file could be created (later write
 // errors leave a short file, which the reader rejects as truncated).
@@ -68,6 +80,8 @@ public:
 
 private:
     void put(const void* bytes, std::size_t size);
+    // Puts one record in the file's layout (into sink_ while a run is gathered for packing).
+    void putRecord(const WriterRecord& record);
     // An extension record: its head with the body's length, then the version and the fields.
     template <typename Body>
     void putExtension(std::int32_t kind, std::uint32_t version, const Body& structure);
@@ -78,6 +92,7 @@ private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
     int errorNumber_ = 0;
+    std::string* sink_ = nullptr;  // while records are gathered for packing
 };
 
 // Reads a record file page by page. Every count and length is checked against the bytes left in
@@ -116,7 +131,9 @@ private:
     bool skip(std::uint64_t size, const char* what);
     bool fail(const std::string& message);
     std::uint64_t remaining() const { return size_ - offset_; }
-    bool readRecord(WriterRecord& record, int index);
+    // Reads the next record of the page (a packed run: its records) onto the end of records.
+    bool readRecord(std::vector<WriterRecord>& records, int index);
+    bool readPackedRecords(std::vector<WriterRecord>& records, std::uint32_t length, int index, std::uint64_t at);
     // Reads an extension record's body of `length` bytes into the record: its version must be the
     // one given and its fields must use it up exactly; keepBytes false leaves its byte fields empty.
     template <typename Body>
@@ -130,6 +147,7 @@ private:
     std::uint64_t offset_ = 0;
     bool finished_ = false;
     bool skipPictureData_ = false;
+    bool insidePackedRun_ = false;  // a reader of a packed run's records
     int pagesRead_ = 0;
     std::string error_;
 };

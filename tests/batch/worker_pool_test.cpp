@@ -211,15 +211,19 @@ TEST(WorkerPool, AStopStopsEveryWorkerAndLeavesNothingHalfMade) {
 
 TEST(WorkerPool, APageRangeBeyondAFileEndsTheRunWithTheMessage) {
     PoolRun pool;
-    pool.entries = {{writePdf(pool.dir, "short.pdf", "Short", 1), 1}, {writePdf(pool.dir, "later.pdf", "Later", 3), 2}};
+    // The short file is the largest, so the worker takes it first.
+    pool.entries = {{writePdf(pool.dir, "later.pdf", "Later", 3), 1},
+                    {writePdf(pool.dir, "short.pdf", std::string(3000, 'S'), 1), 2},
+                    {writePdf(pool.dir, "other.pdf", "Other", 2), 3}};
     pool.host.settings.pageRange = 1;
     pool.host.settings.startPage = 2;
     pool.host.settings.endPage = 3;
 
     ConversionRun run = pool.run(1);
 
-    EXPECT_EQ(run.reports[0].result, FileResult::EmptyPageRange);
-    EXPECT_EQ(run.reports[1].result, FileResult::NotReached);
+    EXPECT_EQ(run.reports[0].result, FileResult::NotReached);
+    EXPECT_EQ(run.reports[1].result, FileResult::EmptyPageRange);
+    EXPECT_EQ(run.reports[2].result, FileResult::NotReached);
     ASSERT_EQ(pool.host.messages.size(), 1u);
     EXPECT_NE(pool.host.messages[0].find("file only contain 1 pages"), std::string::npos) << pool.host.messages[0];
 }

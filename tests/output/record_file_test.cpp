@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <zlib.h>
+
 #include "tests/support/temp_dir.h"
 
 namespace quillmark {
@@ -149,6 +151,31 @@ Bytes writtenBytes(const WriterPage* first) {
     std::string path = dir.file("out.tmp");
     EXPECT_TRUE(writeRecordFile(first, path));
     return test::readFile(path);
+}
+
+// A page's worth of text: enough text block and detail records to be packed.
+void addTextRun(WriterPage& page, int blocks, const std::string& word) {
+    for (int i = 0; i < blocks; ++i) {
+        addRecord(page, textRecord(word + " line " + std::to_string(i) + " of the running text", 10, 20 * i));
+        addRecord(page, detailRecord());
+    }
+}
+
+Bytes deflated(const Bytes& bytes) {
+    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
+    Bytes out(length, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(bytes.data()),
+                        static_cast<uLong>(bytes.size()), 6),
+              Z_OK);
+    out.resize(length);
+    return out;
+}
+
+// A packed record of the given head words around a stream.
+Bytes packedRecord(std::uint32_t version, std::uint32_t count, std::uint32_t unpacked, const Bytes& stream) {
+    return words({static_cast<std::uint32_t>(kRecordPacked), static_cast<std::uint32_t>(12 + stream.size()), version,
+                  count, unpacked}) +
+           stream;
 }
 
 // The expected text block body for textRecord(): 56 bytes with zeroed pointer words.
@@ -471,6 +498,53 @@ struct BadFile {
     const char* errorPart;
 };
 
+TEST(RecordFileBytes, LargeRunsOfTextAndShapesArePackedAroundPicturesAndReadBackWhole) {
+    WriterPage page;
+    page.width = 2480;
+    page.height = 3508;
+    page.dpi = 300;
+    addTextRun(page, 60, "first");
+    addRecord(page, shapeRecord());
+    addRecord(page, encodedRecord(PictureEncoding::Jpeg, {0xFF, 0xD8, 0xFF, 0xD9}));
+    addTextRun(page, 60, "second");
+    addRecord(page, textRecord("small"));
+    WriterPage small;
+    addRecord(small, textRecord("alone"));
+    addRecord(small, detailRecord());
+    page.next = std::make_unique<WriterPage>();
+    addRecord(*page.next, textRecord("alone"));
+    addRecord(*page.next, detailRecord());
+    const Bytes bytes = writtenBytes(&page);
+
+    // Three records in the file: a packed run, the picture as it is, a packed run.
+    EXPECT_EQ(bytes.substr(12, 4), words({3}));
+    EXPECT_EQ(bytes.substr(24, 4), words({static_cast<std::uint32_t>(kRecordPacked)}));
+    EXPECT_NE(bytes.find(words({kWriterEncodedPicture})), std::string::npos);
+    // A small page is written as before, record by record.
+    EXPECT_NE(bytes.find(writtenBytes(&small).substr(kRecordPageHeadSize)), std::string::npos);
+
+    RecordFileReader reader;
+    ASSERT_TRUE(reader.openMemory(bytes.data(), bytes.size()));
+    std::unique_ptr<WriterPage> first = reader.readPage();
+    ASSERT_TRUE(first) << reader.error();
+    ASSERT_EQ(first->recordCount, page.recordCount);
+    ASSERT_EQ(first->records.size(), page.records.size());
+    for (std::size_t i = 0; i < page.records.size(); ++i) EXPECT_EQ(first->records[i].kind, page.records[i].kind) << i;
+    ASSERT_NE(first->records[2 * 60 + 2].textBlock(), nullptr);
+    EXPECT_EQ(first->records[2 * 60 + 2].textBlock()->text, "second line 0 of the running text");
+    EXPECT_EQ(first->records.back().textBlock()->text, "small");
+    EXPECT_EQ(first->records[1].textDetail()->lines[0].spans[1].text, "\xe4\xb8\xad");
+    EXPECT_EQ(first->records[2 * 60].shape()->points.size(), 5u);
+    EXPECT_EQ(first->records[2 * 60 + 1].encodedPicture()->bytes, (std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xD9}));
+    std::unique_ptr<WriterPage> second = reader.readPage();
+    ASSERT_TRUE(second) << reader.error();
+    EXPECT_TRUE(reader.finished());
+
+    // What was read back writes the same bytes again.
+    first->next = std::move(second);
+    EXPECT_EQ(writtenBytes(first.get()), bytes);
+}
+
 TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
     Bytes lastHead = words({100, 100, 300, 1, 0, 0});
     std::vector<BadFile> cases = {
@@ -531,6 +605,36 @@ TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
         {"encoded picture with bytes beyond its fields",
          lastHead + words({7, 51}) + words({1, 0, 0, 0, 0, 0, 0, 0, 0}) + "\x01" + words({1, 1, 0}) + "xx",
          "has 2 bytes beyond its fields"},
+        {"packed run of a later version", lastHead + packedRecord(2, 1, 8, deflated(words({0, 0}))),
+         "(packed records) at offset 24 has version 2, this writer reads version 1"},
+        {"packed run of no records", lastHead + packedRecord(1, 0, 8, deflated(words({0, 0}))),
+         "claims 0 records in 8 bytes"},
+        {"packed run of more records than its bytes hold", lastHead + packedRecord(1, 999, 8, deflated(words({0, 0}))),
+         "claims 999 records in 8 bytes"},
+        {"packed run beyond the largest unpacked size",
+         lastHead + packedRecord(1, 1, static_cast<std::uint32_t>(kPackedRunLargest + 1), deflated(words({0, 0}))),
+         "records in 268435457 bytes"},
+        {"packed run shorter than it claims", lastHead + packedRecord(1, 1, 16, deflated(words({0, 0}))),
+         "does not inflate to its 16 bytes"},
+        {"packed run longer than it claims", lastHead + packedRecord(1, 1, 8, deflated(words({0, 0, 0, 0}))),
+         "does not inflate to its 8 bytes"},
+        {"packed run that is no zlib stream", lastHead + packedRecord(1, 1, 8, "not a zlib stream"),
+         "does not inflate to its 8 bytes: incorrect header check"},
+        {"packed run whose stream is cut", lastHead + packedRecord(1, 1, 8, deflated(words({0, 0})).substr(0, 6)),
+         "does not inflate to its 8 bytes"},
+        {"packed run with bytes beyond its records", lastHead + packedRecord(1, 1, 16, deflated(words({0, 0, 0, 0}))),
+         "(packed records) at offset 24 has 8 bytes beyond its records"},
+        {"packed run inside a packed run",
+         lastHead + [] {
+             const Bytes inner = packedRecord(1, 1, 8, deflated(words({0, 0})));
+             return packedRecord(1, 1, static_cast<std::uint32_t>(inner.size()), deflated(inner));
+         }(),
+         "is a packed run inside a packed run"},
+        {"packed run holding a damaged record",
+         lastHead + packedRecord(1, 1, 64,
+                                 deflated(words({1, 0}) + words({0, 0, 0, 0, 0, 0, 0, 48, 0x80008, 0, 1, 0, 99, 0}))),
+         "claims 99 text bytes, the file holds 0 more inside record 0 (packed records) at offset 24"},
+        {"packed run too short for its head", lastHead + words({8, 4, 1}), "(packed records) at offset 24 is too short"},
         {"missing last page", words({100, 100, 300, 0, 0, 1}), "announces a following page but the file ends"},
         {"bytes after the last page", words({100, 100, 300, 0, 0, 0}) + "junk", "4 bytes follow the last page"},
     };
@@ -558,6 +662,7 @@ TEST(RecordFileReaderTest, EveryProperPrefixOfAGoodFileIsRejected) {
     addRecord(first, textRecord("abc"));
     addRecord(first, detailRecord());
     addRecord(first, pictureRecord(0, 0, 1, 2));
+    addTextRun(first, 30, "packed");
     addRecord(first, encodedRecord(PictureEncoding::Png, {1, 2, 3, 4, 5}));
     first.next = std::make_unique<WriterPage>();
     addRecord(*first.next, lineRecord(0, 0, 1, 1, 0));
