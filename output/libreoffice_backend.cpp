@@ -131,12 +131,25 @@ public:
 private:
     std::vector<std::string> officeArguments(const std::vector<std::string>& tail) const;
     ProcessOptions processOptions() const;
+    // How long the suite may take over the next pending file, by the size of its RTF file.
+    std::chrono::milliseconds fileAllowance(const std::vector<std::size_t>& pending) const;
 
     const LibreOfficeOptions& options_;
     std::string program_;
     const OfficeProfile& profile_;
     const ManualResetEvent* stop_;
 };
+
+std::chrono::milliseconds OfficeRun::fileAllowance(const std::vector<std::size_t>& pending) const {
+    if (pending.empty()) return options_.fileTimeout;
+    std::error_code error;
+    const std::uintmax_t bytes =
+        fs::file_size(profile_.workFolder() / "in" / (numberedName(pending.front()) + ".rtf"), error);
+    if (error) return options_.fileTimeout;
+    const double megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    return options_.fileTimeout + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      options_.fileTimeoutPerMegabyte * megabytes);
+}
 
 std::vector<std::string> OfficeRun::officeArguments(const std::vector<std::string>& tail) const {
     std::vector<std::string> arguments = {program_,          profile_.installationArgument(),
@@ -227,7 +240,7 @@ OfficeRun::InstanceEnd OfficeRun::runInstance(std::vector<std::size_t>& pending,
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line == "ready") {
                 ready = true;
-                deadline = Clock::now() + options_.fileTimeout;
+                deadline = Clock::now() + fileAllowance(pending);
                 continue;
             }
             size_t space = line.find(' ');
@@ -247,7 +260,7 @@ OfficeRun::InstanceEnd OfficeRun::runInstance(std::vector<std::size_t>& pending,
             }
             pending.erase(pending.begin());
             done(index, conversion);
-            deadline = Clock::now() + options_.fileTimeout;
+            deadline = Clock::now() + fileAllowance(pending);
         }
 
         if (exitCode) break;

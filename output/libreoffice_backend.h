@@ -23,8 +23,12 @@ struct LibreOfficeOptions {
     std::optional<std::string> cacheDirectory;
     // How long the instance may take to start and become ready.
     std::chrono::milliseconds startTimeout = std::chrono::seconds(180);
-    // How long one file may take before the instance counts as hung and is ended.
+    // How long one file may take before the instance counts as hung and is ended: the time given
+    // to every file, and more for each megabyte of its RTF file (a long document with many drawing
+    // objects can take the suite several minutes to load and save; measured: 9 MB with 12,000
+    // shapes, 5.5 minutes).
     std::chrono::milliseconds fileTimeout = std::chrono::seconds(300);
+    std::chrono::milliseconds fileTimeoutPerMegabyte = std::chrono::seconds(90);
     // How long the suite's processes may take to exit after its launcher has; then they are ended.
     std::chrono::milliseconds exitGrace = std::chrono::seconds(10);
     // Folder holding the Basic library to install; none: "office" in the program directory.

@@ -216,6 +216,7 @@ echo ready >> "$job/status.txt"
 while read name kind; do
   case "$(cat "$job/in/$name.rtf")" in
     *HANG*) sleep 600 & echo $! >> "$job/../helpers"; wait ;;
+    *SLOW*) sleep 2; cp "$job/in/$name.rtf" "$job/out/$name.$kind"; echo "$name ok" >> "$job/status.txt" ;;
     *CRASH*) exit 3 ;;
     *BROKEN*) echo "$name error the file could not be read" >> "$job/status.txt" ;;
     *) cp "$job/in/$name.rtf" "$job/out/$name.$kind"; echo "$name ok" >> "$job/status.txt" ;;
@@ -267,6 +268,26 @@ TEST(LibreOfficeBackend, EndsAHungOrCrashedOfficeAndGoesOnWithTheRest) {
     EXPECT_TRUE(processGone(helper)) << "a process of the hung office is still running";
     EXPECT_FALSE(fs::exists(dir.file("cache/office-profile-work"))) << "the working folder stays behind";
     EXPECT_TRUE(fs::exists(dir.file("cache/office-profile/user/basic/QuillmarkOffice/Finish.xba")));
+}
+
+// A file takes the time every file gets and more by the size of its RTF file: the same slow
+// conversion of a small file is given up, of a large one waited for.
+TEST(LibreOfficeBackend, ALargeFileIsGivenTimeByItsSize) {
+    TempDir dir;
+    std::string program = dir.write("bin/office", kStandIn);
+    chmod(program.c_str(), 0755);
+    LibreOfficeOptions options;
+    options.program = program;
+    options.cacheDirectory = dir.file("cache");
+    options.fileTimeout = std::chrono::milliseconds(500);
+    options.fileTimeoutPerMegabyte = std::chrono::seconds(20);
+    LibreOfficeBackend backend(options);
+    const std::vector<std::string> files = {dir.write("small.rtf", "{\\rtf1 SLOW}"),
+                                            dir.write("large.rtf", "{\\rtf1 SLOW " + std::string(1 << 20, 'x') + "}")};
+    std::vector<OfficeFileResult> report;
+    ASSERT_TRUE(finishInWord(files, backend, &report));
+    EXPECT_EQ(report[0].outcome, OfficeFileResult::TimedOut) << report[0].detail;
+    EXPECT_EQ(report[1].outcome, OfficeFileResult::Converted) << report[1].detail;
 }
 
 TEST(LibreOfficeBackend, AnOfficeThatNeverGetsReadyCountsAsNotStarting) {
