@@ -11,6 +11,7 @@
 
 #include "extract/current_page.h"
 #include "extract/engine_document.h"
+#include "extract/dense_drawings.h"
 #include "extract/rendered_areas.h"
 #include "extract/scanned_pages.h"
 #include "pdfcore/core_configuration.h"
@@ -121,11 +122,12 @@ PageContent* engineExtractPage(EngineDocument* document, int pageNumber) {
     setCurrentPage(content.get());
     displayPageForCapture(*document->document, pageNumber, *document->device, document->resolution);
     setCurrentPage(nullptr);
-    if (document->device->hasPendingAreas()) {
-        renderPendingAreas(*document->document, pageNumber, document->resolution, *content);
-    }
     content->pageWidth = document->device->pageWidth();
     content->pageHeight = document->device->pageHeight();
+    const bool denseDrawings = renderDenseDrawings(*content);
+    if (document->device->hasPendingAreas() || denseDrawings) {
+        renderPendingAreas(*document->document, pageNumber, document->resolution, *content);
+    }
     content->pageNumber = pageNumber;
     content->pageCount = pageCount;
     content->pdfVersion = document->pdfVersion;

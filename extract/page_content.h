@@ -121,6 +121,9 @@ struct Picture {
     // unit of the rectangle, row by row from the top, 1 where the clip lets the page show; the
     // rendering is cut to it through its opacity. Empty when all of the rectangle shows.
     std::vector<std::uint8_t> renderedOpen;
+    // A rendered area standing for painted paths (extract/dense_drawings.h): graphics, not a
+    // picture of the PDF's, for the settings that drop one or the other.
+    bool standsForPaths = false;
 };
 
 struct LineSegment {

@@ -103,6 +103,7 @@ void renderPendingAreas(PDFDoc& document, int pageNumber, double resolution, Pag
         const bool cut = cutToOpenUnits(pixels, width, height, *picture);
         auto filled = makePicture(std::move(pixels), width, height, 0, rectangle);
         filled->rendered = true;
+        filled->standsForPaths = picture->standsForPaths;
         filled->alpha = cut;
         item.payload = std::move(filled);
     }

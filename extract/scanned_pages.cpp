@@ -44,7 +44,8 @@ bool isScannedPage(const PageContent& page, std::size_t visibleCharacters) {
     if (pageArea <= 0 || charactersOf(page.items) > visibleCharacters) return false;
     double covered = 0;
     for (const PageItem& item : page.items) {
-        if (item.kind == kPageItemPicture && item.picture()) {
+        // A drawing rendered as a picture is no scan.
+        if (item.kind == kPageItemPicture && item.picture() && !item.picture()->standsForPaths) {
             covered += areaOnPage(*item.picture(), page.pageWidth, page.pageHeight);
         }
     }

@@ -32,9 +32,11 @@ std::size_t addGraphics(std::vector<WriterRecord>& records, Content& content, fl
     for (auto& item : content.items) {
         if (item.kind == kPageItemClip) {
             clip = item.clip() ? regionDataBound(item.clip()->regionData) : std::nullopt;
-        } else if (item.kind == kPageItemPicture && settings.delPictures == 0) {
+        } else if (item.kind == kPageItemPicture) {
             auto* owner = std::get_if<std::unique_ptr<Picture>>(&item.payload);
             if (owner == nullptr || *owner == nullptr) continue;
+            // A drawing rendered as a picture goes with the graphics, not the pictures.
+            if ((**owner).standsForPaths ? settings.delGraphics != 0 : settings.delPictures != 0) continue;
             if (dropScan && isScanPicture(**owner, content.pageWidth, content.pageHeight)) continue;
             WriterRecord picture;
             if constexpr (std::is_const_v<Content>) {

@@ -150,18 +150,19 @@ TEST(ConvertBatches, ShardsOfABatchConvertEveryFileOnce) {
     for (const auto& [path, times] : converted) EXPECT_EQ(times, 1) << path;
 }
 
-// Ctrl+C during a run with two workers: both stop at once, nothing half-made stays, documents
-// already finished stay, and no worker or companion writer outlives the run.
+// Ctrl+C during a run with three workers: all stop at once, nothing half-made stays, documents
+// already finished stay, and no worker or companion writer outlives the run. (The workers take the
+// largest files first: two take the long ones, the third the short one, which it finishes.)
 TEST(ConvertBatches, InterruptStopsEveryWorker) {
     test::TempDir dir;
     std::string first = writePdf(dir, "docs/a-first.pdf", 1, "First");
     std::string longOne = writePdf(dir, "docs/b-long.pdf", 3000, "Long");
     std::string longTwo = writePdf(dir, "docs/c-long.pdf", 3000, "Longer");
-    test::CliProcess cli(dir, convertArguments(dir, {"--jobs", "2", "--report", dir.file("report.jsonl"),
+    test::CliProcess cli(dir, convertArguments(dir, {"--jobs", "3", "--report", dir.file("report.jsonl"),
                                                      dir.file("docs")}));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((cli.errorSoFar().find("b-long.pdf: Page") == std::string::npos ||
-            cli.errorSoFar().find("c-long.pdf: Page") == std::string::npos) &&
+            cli.errorSoFar().find("c-long.pdf: Page") == std::string::npos || !fileExists(dir.file("docs/a-first.rtf"))) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
