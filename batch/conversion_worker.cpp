@@ -107,6 +107,8 @@ private:
     Clock::time_point fileStart_;
     std::map<std::size_t, std::string> sharedOutput_;  // entry -> why it is skipped
     std::vector<PendingDocument> pending_;
+    std::uint64_t pendingBytes_ = 0;  // of the RTF files in pending_
+    bool officeRan_ = false;          // some documents went to the office suite
     std::set<std::string> cleanedFolders_;
     std::unique_ptr<TextRecogniser> recogniser_;  // made at the first scan that needs it
     std::string recogniserLanguages_;             // the setting it was made for
@@ -159,6 +161,10 @@ int Worker::operator()() {
         stopped = end == FileEnd::Stopped;
         endedEarly = end == FileEnd::EndRun;
         if (endedEarly && services_.endClaims) services_.endClaims();
+        // Enough RTF waits for the office suite: it saves those documents now, so a long document
+        // does not hold up the end of the run (the other workers take the next files meanwhile)
+        // and the RTF files waiting beside their PDFs stay few.
+        if (!stopped && !endedEarly && !pending_.empty() && pendingBytes_ >= services_.officeBatchBytes) finishInOffice();
     }
     if (stopped) {
         // Nothing half-made stays: RTF files waiting for the office phase go with the run.
@@ -170,11 +176,10 @@ int Worker::operator()() {
     std::string directory = services_.programDirectory.empty() ? programDirectory() : services_.programDirectory;
     std::remove(joinPath(directory, "outlines.txt").c_str());
 
-    const bool hadPending = !pending_.empty();
-    if (hadPending) finishInOffice();
+    if (!pending_.empty()) finishInOffice();
     if (run_.stopEvent.isSet()) return 0;
 
-    showRunEnd(run_, hadPending);
+    showRunEnd(run_, officeRan_);
     return 0;
 }
 
@@ -336,6 +341,7 @@ FileEnd Worker::convertFile(std::size_t index, int fileNumber, int fileCount) {
         return FileEnd::Next;
     }
     pending_.push_back({index, stem, writtenPath, report.outputPath});
+    pendingBytes_ += fileSize(writtenPath).value_or(0);
     return FileEnd::Next;
 }
 
@@ -347,6 +353,7 @@ CompanionWriterRun Worker::companionWriter(const std::string& recordPath, const 
 }
 
 void Worker::finishInOffice() {
+    officeRan_ = true;
     std::vector<OfficeJob> jobs;
     for (const PendingDocument& document : pending_) jobs.push_back({document.rtfPath, document.docPath, true});
     const int count = static_cast<int>(jobs.size());
@@ -398,6 +405,7 @@ void Worker::finishInOffice() {
         removeWorkingFiles(document.stem);
     }
     pending_.clear();
+    pendingBytes_ = 0;
 }
 
 void Worker::abandonPending(const std::string& reason) {
@@ -408,6 +416,7 @@ void Worker::abandonPending(const std::string& reason) {
         finish(report, FileResult::Stopped, reason);
     }
     pending_.clear();
+    pendingBytes_ = 0;
 }
 
 void Worker::endUnreached(FileResult result, const std::string& reason) {

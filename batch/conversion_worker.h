@@ -39,6 +39,10 @@ struct ConversionServices {
     std::function<CompanionWriterRun(const std::string& recordPath, const std::string& outputPath, std::int64_t window,
                                      const ManualResetEvent& stop)>
         runCompanionWriter;
+    // Documents waiting for the office phase are saved as soon as their RTF files come to this
+    // many bytes (and the rest at the end of the run), so a long document does not hold up the end
+    // of a run and few RTF files wait beside their PDFs.
+    std::uint64_t officeBatchBytes = std::uint64_t{8} << 20;
     // The folder whose leftover "outlines.txt" is removed after the file loop. Empty: the program
     // directory.
     std::string programDirectory;

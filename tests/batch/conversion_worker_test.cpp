@@ -89,9 +89,11 @@ struct Harness {
     std::map<std::string, std::int64_t> windows;
     std::vector<FileReport> reports;
     std::function<void()> afterWriter;
+    std::uint64_t officeBatchBytes = ConversionServices{}.officeBatchBytes;
 
     ConversionRun run(std::vector<ConversionEntry> entries) {
         ConversionRun r{host, std::move(entries), stopEvent, {}, {}, {}};
+        r.services.officeBatchBytes = officeBatchBytes;
         r.services.finishInWord = [this](const std::vector<OfficeJob>& jobs, std::vector<OfficeFileResult>& results,
                                           const ManualResetEvent&, std::string& startError) {
             std::vector<std::string> docs;
@@ -195,6 +197,25 @@ TEST(ConversionWorker, ProgressTextsOfPagesAndFiles) {
     EXPECT_EQ(second.produced, (std::vector<std::string>{second.dir.file("three.doc"), second.dir.file("two.doc")}));
     EXPECT_EQ(second.officeCalls, std::vector<std::vector<std::string>>{second.produced});
     EXPECT_TRUE(workingFilesIn(second.dir.path()).empty());
+}
+
+// Once enough RTF waits for the office suite, it saves those documents before the next file is
+// converted; the rest are saved at the end of the run, which ends as one saved all at once.
+TEST(ConversionWorker, EnoughWaitingRtfIsSavedBeforeTheNextFile) {
+    Harness h;
+    h.officeBatchBytes = 2 * std::string("{\\rtf1 }").size();  // two of the stand-in's RTF files
+    std::vector<ConversionEntry> entries;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        entries.push_back({writePdf(h.dir, std::string(name) + ".pdf", 1), static_cast<int>(entries.size()) + 1});
+    }
+    h.convert(entries);
+    const std::vector<std::vector<std::string>> expected = {
+        {h.dir.file("a.doc"), h.dir.file("b.doc")}, {h.dir.file("c.doc"), h.dir.file("d.doc")}, {h.dir.file("e.doc")}};
+    EXPECT_EQ(h.officeCalls, expected);
+    EXPECT_EQ(h.produced.size(), 5u);
+    EXPECT_EQ(h.host.only("file 0 "), std::vector<std::string>{"Convert finished."});
+    EXPECT_EQ(h.explored, std::vector<std::string>{h.dir.path() + "/"});
+    EXPECT_TRUE(workingFilesIn(h.dir.path()).empty());
 }
 
 TEST(ConversionWorker, PageRangeRule) {
