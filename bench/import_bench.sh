@@ -31,8 +31,10 @@ for p in "${paths[@]}"; do cp "$p" "$work/in/"; done
 echo "import_bench: ${#paths[@]} files, limit ${limit} s; scratch folder $work" >&2
 
 start=$(date +%s.%N)
-timeout "$limit" soffice "-env:UserInstallation=file://$work/profile" --headless --infilter=writer_pdf_import \
+timeout --kill-after=15 "$limit" soffice "-env:UserInstallation=file://$work/profile" --headless --infilter=writer_pdf_import \
   --convert-to docx --outdir "$work/out" "${paths[@]/#*\//$work/in/}" > "$work/import.log" 2>&1 || true
+# An office process the limit left behind (its launcher was ended) goes too.
+pkill -f -- "$work/profile" 2>/dev/null || true
 
 /usr/bin/python3 - "$work" "$start" <<'EOF'
 import os, subprocess, sys

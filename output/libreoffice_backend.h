@@ -28,7 +28,7 @@ struct LibreOfficeOptions {
     // objects can take the suite several minutes to load and save; measured: 9 MB with 12,000
     // shapes, 5.5 minutes).
     std::chrono::milliseconds fileTimeout = std::chrono::seconds(300);
-    std::chrono::milliseconds fileTimeoutPerMegabyte = std::chrono::seconds(90);
+    std::chrono::milliseconds fileTimeoutPerMegabyte = std::chrono::seconds(180);
     // How long the suite's processes may take to exit after its launcher has; then they are ended.
     std::chrono::milliseconds exitGrace = std::chrono::seconds(10);
     // Folder holding the Basic library to install; none: "office" in the program directory.
