@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -71,6 +72,33 @@ private:
 };
 
 // ---- The pool's side ------------------------------------------------------------------------
+
+// While the pool runs, a worker that has gone makes a write to it fail with EPIPE instead of
+// ending the whole program (the desktop program) with SIGPIPE: the signal is blocked in the pool's
+// thread, and one it raised is taken back before the thread's mask is restored.
+class BrokenPipesAreErrors {
+public:
+    BrokenPipesAreErrors() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &saved_);
+    }
+    ~BrokenPipesAreErrors() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    BrokenPipesAreErrors(const BrokenPipesAreErrors&) = delete;
+    BrokenPipesAreErrors& operator=(const BrokenPipesAreErrors&) = delete;
+
+private:
+    sigset_t saved_{};
+};
 
 struct PoolWorker {
     ChildProcess process;
@@ -391,7 +419,10 @@ private:
 
 }  // namespace
 
-int conversionWorkerPool(ConversionRun& run, const WorkerPoolOptions& options) { return Pool(run, options)(); }
+int conversionWorkerPool(ConversionRun& run, const WorkerPoolOptions& options) {
+    BrokenPipesAreErrors pipes;
+    return Pool(run, options)();
+}
 
 int serveAsPoolWorker(int input, int output, ManualResetEvent& stopEvent) {
     // A worker never outlives the program that started it.

@@ -228,5 +228,20 @@ TEST(WorkerPool, APageRangeBeyondAFileEndsTheRunWithTheMessage) {
     EXPECT_NE(pool.host.messages[0].find("file only contain 1 pages"), std::string::npos) << pool.host.messages[0];
 }
 
+// A worker that is gone before it has read the run: the pool's writes fail, the program goes on.
+TEST(WorkerPool, AWorkerGoneBeforeItReadsTheRunFailsItsFilesWithoutEndingTheProgram) {
+    PoolRun pool;
+    // More than a pipe holds, so the writes of the run's list meet the closed pipe.
+    for (int i = 0; i < 2000; ++i) {
+        pool.entries.push_back({pool.dir.file("a-long-name-for-a-file-that-is-never-converted-" + std::to_string(i) +
+                                              "-padding-padding-padding-padding.pdf"),
+                                i + 1});
+    }
+    ConversionRun run = pool.run(2, {"/bin/sh", "-c", "exit 0"});
+    ASSERT_EQ(run.reports.size(), 2000u);
+    EXPECT_EQ(run.reports[0].result, FileResult::NotReached) << run.reports[0].reason;
+    EXPECT_EQ(pool.host.outcomes.size(), 2000u);
+}
+
 }  // namespace
 }  // namespace quillmark
