@@ -159,6 +159,17 @@ std::optional<WorkerMessage> decodeWorkerMessage(const std::string& line) {
     return std::nullopt;
 }
 
+void markUnreported(FileReport& report, bool stopped, const std::string& howItEnded) {
+    report.outputPath.clear();
+    if (stopped) {
+        report.result = FileResult::Stopped;
+        report.reason = "stopped while it was converted; nothing was kept";
+    } else {
+        report.result = FileResult::WriterFailed;
+        report.reason = "the worker process converting it ended unexpectedly: " + howItEnded;
+    }
+}
+
 std::string encodeWorkerRequest(const WorkerRequest& request) {
     switch (request.kind) {
     case WorkerRequest::Kind::Claim: return "claim\n";

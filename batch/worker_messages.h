@@ -32,6 +32,10 @@ std::string encodeWorkerMessage(const WorkerMessage& message);
 // A line without its line feed; nothing when it is no message (a damaged or foreign line).
 std::optional<WorkerMessage> decodeWorkerMessage(const std::string& line);
 
+// The outcome of a file a worker claimed but never reported: stopped when the run was, otherwise
+// failed because its worker ended (howItEnded: "it was killed by signal 9 (Killed)").
+void markUnreported(FileReport& report, bool stopped, const std::string& howItEnded);
+
 // What a worker started as a program asks of its parent. Every request but EndClaims is answered
 // with one line.
 struct WorkerRequest {

@@ -325,15 +325,7 @@ int Pool::operator()() {
         for (std::size_t entry : worker->unfinished) {
             if (reported_[entry]) continue;
             FileReport report = run_.reports[entry];
-            report.outputPath.clear();
-            if (stopped) {
-                report.result = FileResult::Stopped;
-                report.reason = "stopped while it was converted; nothing was kept";
-            } else {
-                report.result = FileResult::WriterFailed;
-                report.reason = "the worker process converting it ended unexpectedly: " +
-                                exitDescription(worker->exitCode);
-            }
+            markUnreported(report, stopped, exitDescription(worker->exitCode));
             record(entry, report);
         }
         worker->unfinished.clear();

@@ -213,14 +213,7 @@ std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run) {
         for (std::size_t entry : worker.unfinished) {
             if (reported[entry]) continue;
             FileReport& report = reports[entry];
-            report.outputPath.clear();
-            if (stopped) {
-                report.result = FileResult::Stopped;
-                report.reason = "stopped while it was converted; nothing was kept";
-            } else {
-                report.result = FileResult::WriterFailed;
-                report.reason = "the worker process converting it ended unexpectedly: " + exitDescription(status);
-            }
+            markUnreported(report, stopped, exitDescription(status));
             reported[entry] = true;
             if (run.fileFinished) run.fileFinished(report);
         }
