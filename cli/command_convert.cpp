@@ -228,7 +228,7 @@ int runConvert(const std::vector<std::string>& arguments) {
         host.note("Converting " + std::to_string(entries.size()) + " files with " + std::to_string(jobs) +
                   " worker processes...");
         int finished = 0;
-        WorkerProcessRun run{jobs, entries, stopEvent, {}, {}, {}, {}};
+        WorkerProcessRun run{jobs, entries, stopEvent, {}, {}, {}, {}, {}};
         run.runWorker = [&](ConversionServices services,
                             const std::function<void(int, const std::string&)>& pageProgress) {
             // The worker's own display stays quiet: the parent shows the run's progress.
@@ -253,7 +253,9 @@ int runConvert(const std::vector<std::string>& arguments) {
             host.showFileProgress(finished * 100 / static_cast<int>(entries.size()),
                                   std::to_string(finished) + " of " + std::to_string(entries.size()) + " files done");
         };
-        StopOnSignal stopOnSignal(stopEvent);
+        // Its watcher thread starts once the workers are forked.
+        StopOnSignal stopOnSignal(stopEvent, StopOnSignal::Signals::InterruptAndTerminate, StopOnSignal::Watch::Later);
+        run.workersForked = [&] { stopOnSignal.startWatching(); };
         reports = convertInWorkerProcesses(run);
         stopSignal = stopOnSignal.signalNumber();
         if (options.openResult) openResults(reports);

@@ -7,8 +7,10 @@
 
 namespace quillmark::cli {
 
-StopOnSignal::StopOnSignal(ManualResetEvent& stopEvent, Signals signals) : stopEvent_(stopEvent), signals_(signals) {
+StopOnSignal::StopOnSignal(ManualResetEvent& stopEvent, Signals signals, Watch watching)
+    : stopEvent_(stopEvent), signals_(signals) {
     if (pipe2(pipe_, O_CLOEXEC) != 0) return;
+    installed_ = true;
     writeEnd_ = pipe_[1];
     struct sigaction action {};
     action.sa_handler = &StopOnSignal::onSignal;
@@ -23,16 +25,22 @@ StopOnSignal::StopOnSignal(ManualResetEvent& stopEvent, Signals signals) : stopE
         sigaction(SIGINT, &ignore, &savedInt_);
     }
     sigaction(SIGTERM, &action, &savedTerm_);
-    watcher_ = std::thread([this] { watch(); });
+    if (watching == Watch::Now) startWatching();
+}
+
+void StopOnSignal::startWatching() {
+    if (installed_ && !watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
 }
 
 StopOnSignal::~StopOnSignal() {
-    if (!watcher_.joinable()) return;
+    if (!installed_) return;
     sigaction(SIGINT, &savedInt_, nullptr);
     sigaction(SIGTERM, &savedTerm_, nullptr);
-    char done = 0;
-    (void)!write(pipe_[1], &done, 1);
-    watcher_.join();
+    if (watcher_.joinable()) {
+        char done = 0;
+        (void)!write(pipe_[1], &done, 1);
+        watcher_.join();
+    }
     writeEnd_ = -1;
     close(pipe_[0]);
     close(pipe_[1]);

@@ -21,11 +21,20 @@ public:
     // kills a worker in the middle of its clean-up; such a worker stops without a word, the program
     // that started it tells the user.
     enum class Signals { InterruptAndTerminate, TerminateOnly };
+    // When the watcher thread starts. A program that forks its workers starts it only once they are
+    // forked: a fork copies the calling thread alone, and a lock another thread held at that moment
+    // (a thread starting up holds the allocator's for a while) stays locked in the copy for good.
+    // Signals that come before the watcher starts wait in the pipe and are acted on then.
+    enum class Watch { Now, Later };
 
-    explicit StopOnSignal(ManualResetEvent& stopEvent, Signals signals = Signals::InterruptAndTerminate);
+    explicit StopOnSignal(ManualResetEvent& stopEvent, Signals signals = Signals::InterruptAndTerminate,
+                          Watch watching = Watch::Now);
     ~StopOnSignal();
     StopOnSignal(const StopOnSignal&) = delete;
     StopOnSignal& operator=(const StopOnSignal&) = delete;
+
+    // Starts the watcher of one made with Watch::Later (once; later calls do nothing).
+    void startWatching();
 
     // The signal that asked for the stop, 0 when none came.
     int signalNumber() const { return received_; }
@@ -37,6 +46,7 @@ private:
     ManualResetEvent& stopEvent_;
     Signals signals_;
     int pipe_[2] = {-1, -1};
+    bool installed_ = false;
     static inline volatile sig_atomic_t writeEnd_ = -1;
     std::atomic<int> received_{0};
     struct sigaction savedInt_ {};

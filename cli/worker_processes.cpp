@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,6 +95,17 @@ std::string exitDescription(int status) {
     return "it ended";
 }
 
+// Threads of this process, from /proc; 0 when that cannot be read.
+std::size_t threadsRunning() {
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error)) {
+        ++count;
+    }
+    return error ? 0 : count;
+}
+
 }  // namespace
 
 std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run) {
@@ -105,6 +117,14 @@ std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run) {
         reports[i].result = FileResult::NotReached;
     }
 
+    if (threadsRunning() > 1) {
+        for (FileReport& report : reports) {
+            report.result = FileResult::WriterFailed;
+            report.reason = "no worker process was started: the program already runs other threads, which a worker "
+                            "copied from it could wait for forever";
+        }
+        return reports;
+    }
     void* mapped = mmap(nullptr, sizeof(SharedClaims), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
         for (FileReport& report : reports) {
@@ -142,6 +162,7 @@ std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run) {
         }
         workers.push_back({pid, fds[0], {}, {}});
     }
+    if (run.workersForked) run.workersForked();
 
     auto handle = [&](Worker& worker, const std::string& line) {
         std::optional<WorkerMessage> message = decodeWorkerMessage(line);

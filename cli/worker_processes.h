@@ -37,11 +37,16 @@ struct WorkerProcessRun {
     std::function<void(const ConversionEntry& entry, int pageCount)> fileStarted;
     std::function<void(const ConversionEntry& entry, int position, const std::string& text)> pageProgress;
     std::function<void(const FileReport& report)> fileFinished;
+    // Called in the parent once every worker is forked (may be empty). The parent starts its
+    // threads here and never before: a fork copies the calling thread alone, and a lock another
+    // thread held at that moment stays locked in the copy, which then hangs at its first use.
+    std::function<void()> workersForked;
 };
 
 // Runs the workers until every one has ended and returns one report per entry, in list order:
 // entries no worker reached are NotReached (or Stopped after a stop), entries a worker claimed but
-// did not finish because it died are WriterFailed with the reason.
+// did not finish because it died are WriterFailed with the reason. Called while the process runs
+// more than one thread, it forks nothing and fails every entry with the reason.
 std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run);
 
 }  // namespace quillmark::cli

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <thread>
 
 namespace quillmark::cli {
 namespace {
@@ -40,18 +43,31 @@ void fakeWorker(const std::vector<ConversionEntry>& entries, ConversionServices 
     }
 }
 
+// The processes this thread forked that are still there, as /proc lists them ("pid pid ").
+std::string childrenOfThisThread() {
+    std::ifstream in("/proc/self/task/" + std::to_string(gettid()) + "/children");
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
 TEST(WorkerProcesses, EveryEntryEndsOnceAndACrashFailsOnlyItsFile) {
     std::vector<std::string> names;
     for (int i = 0; i < 30; ++i) names.push_back(i == 11 ? "crash" : "file-" + std::to_string(i));
     ManualResetEvent stop;
-    WorkerProcessRun run{3, entriesNamed(names), stop, {}, {}, {}, {}};
+    WorkerProcessRun run{3, entriesNamed(names), stop, {}, {}, {}, {}, {}};
     run.runWorker = [&](ConversionServices services, const std::function<void(int, const std::string&)>&) {
         fakeWorker(run.entries, std::move(services));
     };
     std::map<std::string, int> finished;
     run.fileFinished = [&](const FileReport& report) { ++finished[report.path]; };
+    // The parent may start its threads once every worker is forked, and not before.
+    std::vector<std::string> childrenWhenForked;
+    run.workersForked = [&] { childrenWhenForked.push_back(childrenOfThisThread()); };
 
     std::vector<FileReport> reports = convertInWorkerProcesses(run);
+    ASSERT_EQ(childrenWhenForked.size(), 1u);
+    EXPECT_EQ(std::count(childrenWhenForked[0].begin(), childrenWhenForked[0].end(), ' '), 3) << childrenWhenForked[0];
     ASSERT_EQ(reports.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i]);
@@ -75,7 +91,7 @@ TEST(WorkerProcesses, AnEndedRunLeavesTheRestUnreached) {
     std::vector<std::string> names = {"empty range"};
     for (int i = 0; i < 40; ++i) names.push_back("later-" + std::to_string(i));
     ManualResetEvent stop;
-    WorkerProcessRun run{2, entriesNamed(names), stop, {}, {}, {}, {}};
+    WorkerProcessRun run{2, entriesNamed(names), stop, {}, {}, {}, {}, {}};
     run.runWorker = [&](ConversionServices services, const std::function<void(int, const std::string&)>&) {
         fakeWorker(run.entries, std::move(services));
     };
@@ -92,6 +108,44 @@ TEST(WorkerProcesses, AnEndedRunLeavesTheRestUnreached) {
         EXPECT_EQ(reports[i].reason, "not reached: the run ended before it");
     }
     EXPECT_LE(converted, 2);
+}
+
+}  // namespace
+}  // namespace quillmark::cli
+
+namespace quillmark::cli {
+namespace {
+
+// A worker forked while another thread of the program holds a lock would wait for it forever, so
+// with a second thread running no worker starts and every entry fails with the reason.
+TEST(WorkerProcesses, NothingIsForkedWhileAnotherThreadRuns) {
+    ManualResetEvent stop;
+    WorkerProcessRun run{2, entriesNamed({"a", "b"}), stop, {}, {}, {}, {}, {}};
+    bool workerRan = false;
+    run.runWorker = [&](ConversionServices, const std::function<void(int, const std::string&)>&) { workerRan = true; };
+    bool forked = false;
+    run.workersForked = [&] { forked = true; };
+
+    ManualResetEvent release;
+    std::thread other([&] { release.waitFor(std::chrono::minutes(10)); });
+    std::vector<FileReport> reports = convertInWorkerProcesses(run);
+    release.set();
+    other.join();
+
+    EXPECT_FALSE(forked);
+    EXPECT_FALSE(workerRan);
+    ASSERT_EQ(reports.size(), 2u);
+    for (const FileReport& report : reports) {
+        EXPECT_EQ(report.result, FileResult::WriterFailed);
+        EXPECT_NE(report.reason.find("other threads"), std::string::npos) << report.reason;
+    }
+    // Once the thread has ended, the same run forks its workers.
+    run.runWorker = [&](ConversionServices services, const std::function<void(int, const std::string&)>&) {
+        fakeWorker(run.entries, std::move(services));
+    };
+    reports = convertInWorkerProcesses(run);
+    EXPECT_TRUE(forked);
+    for (const FileReport& report : reports) EXPECT_EQ(report.result, FileResult::Converted) << report.reason;
 }
 
 }  // namespace
