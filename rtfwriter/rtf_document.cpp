@@ -138,6 +138,11 @@ std::string RtfDocument::characterFormat(const WriterTextBlock& block) const {
     return format + " ";
 }
 
+// The last paragraph of a text box ends with the box, without \par: after a \par the office suite
+// makes an empty paragraph and removes it again at the end of the box, and each removal walks
+// every text box of the document so far (a quarter of its time on a long document of text boxes).
+// Only a paragraph with no indent or line height of its own ends so: the office suite drops those
+// from a paragraph that ends with the box. A turned box is a shape of another kind and keeps it.
 void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight) {
     const TwipBox box = drawing::plainTextBox(block, pageWidth, pageHeight);
     shapeStart("shp", box.left, box.top, box.right, box.bottom, false);
@@ -155,7 +160,7 @@ void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWi
     property("fFitShapeToText", 0);
     buffer_ += "{\\shptxt\\pard\\plain\\ql\\nowidctlpar" + characterFormat(block);
     text_.append(withoutGapSpace(block.text), buffer_);
-    buffer_ += "\\par}}}\n";
+    buffer_ += "}}}\n";
 }
 
 std::string RtfDocument::installedFamily(const WriterFace& face) const {
@@ -253,7 +258,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
             if (i > 0) buffer_ += " ";
             appendLine(detail, detail.lines[i], LineFitting::None);
         }
-        buffer_ += "\\par}}}\n";
+        buffer_ += rotated ? "\\par}}}\n" : "}}}\n";
         return;
     }
     for (std::size_t i = 0; i < detail.lines.size(); ++i) {
@@ -262,7 +267,8 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         if (line.indent > 0) buffer_ += "\\li" + number(line.indent);
         if (line.exactHeight > 0) buffer_ += "\\sl-" + number(line.exactHeight) + "\\slmult0";
         appendLine(detail, detail.lines[i], LineFitting::Both);
-        buffer_ += "\\par";
+        const bool last = i + 1 == detail.lines.size();
+        if (!last || rotated || line.indent > 0 || line.exactHeight > 0) buffer_ += "\\par";
     }
     buffer_ += "}}}\n";
 }

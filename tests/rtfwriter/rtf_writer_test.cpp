@@ -161,10 +161,49 @@ TEST(RtfDocumentTest, TextBoxesSitAtTheTextPositionWithoutMarginsBorderOrFill) {
     EXPECT_NE(rtf.find("{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red255\\green255\\blue255;}"),
               std::string::npos)
         << rtf;
-    EXPECT_NE(rtf.find("\\cf2\\b Bold \\{x\\}\\par"), std::string::npos);
-    EXPECT_NE(rtf.find("\\i Italic\\line second\\par"), std::string::npos);
+    // A box's one paragraph ends with the box, without \\par.
+    EXPECT_NE(rtf.find("\\cf2\\b Bold \\{x\\}}}}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\i Italic\\line second}}}"), std::string::npos);
     // The block's x is that of its first character: a gap space in front of it is dropped.
-    EXPECT_NE(rtf.find("\\cf1 near the corner\\par"), std::string::npos);
+    EXPECT_NE(rtf.find("\\cf1 near the corner}}}"), std::string::npos);
+}
+
+// A text block with its detail: one line per entry, 12 points apart, in Helvetica 10.
+void addDetailedBlock(WriterPage& page, double x, double baseline, const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : "\n") + line;
+    addRecord(page, textAt(x, baseline, 10, joined, kTextInTextBox));
+    auto detail = std::make_unique<WriterTextDetail>();
+    detail->faces.push_back({"Helvetica", FaceClass::Sans});
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        WriterTextLine line;
+        line.x = static_cast<float>(x * test::kUnitsPerPoint);
+        line.baseline = static_cast<float>((baseline + 12.0 * static_cast<double>(i)) * test::kUnitsPerPoint);
+        line.width = static_cast<float>(6.0 * static_cast<double>(lines[i].size()) * test::kUnitsPerPoint);
+        WriterTextSpan span;
+        span.size = static_cast<float>(10 * test::kUnitsPerPoint);
+        span.text = lines[i];
+        line.spans.push_back(span);
+        detail->lines.push_back(line);
+    }
+    addRecord(page, WriterRecord{kWriterTextDetail, std::move(detail)});
+}
+
+// A box's last paragraph ends with the box instead of \par (the office suite takes far less time
+// over long documents of text boxes so), unless it carries a line height of its own, which the
+// office suite keeps only on a paragraph ended by \par.
+TEST(RtfDocumentTest, TheLastParagraphOfATextBoxEndsWithTheBoxUnlessItHasALineHeight) {
+    WriterPage page;
+    page.width = 2110;  // 612 x 792 points at zoom 100
+    page.height = 2731;
+    addDetailedBlock(page, 72, 100, {"Alone"});
+    addDetailedBlock(page, 72, 300, {"First of two", "Second of two"});
+    std::string rtf;
+    ASSERT_TRUE(convertPages(page, rtf).ok);
+    EXPECT_NE(rtf.find("Alone}}}"), std::string::npos) << rtf;
+    const std::size_t second = rtf.find("Second of two}\\par}}}");
+    ASSERT_NE(second, std::string::npos) << rtf;
+    EXPECT_NE(rtf.rfind("\\sl-", second), std::string::npos);
 }
 
 TEST(RtfDocumentTest, FlowingBlocksArePargraphsWithTheirLeadingLineFeeds) {
