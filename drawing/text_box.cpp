@@ -134,8 +134,9 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
         std::int64_t top = std::llround(cornerY);
         std::int64_t right = std::llround(cornerX + 2 * box.halfWidth);
         std::int64_t bottom = std::llround(cornerY + 2 * box.halfHeight);
-        right = std::min(right, pageWidth);
-        bottom = std::min(bottom, pageHeight);
+        // A corner beyond what 64 bits hold comes back as the smallest number: the box stays on the page.
+        right = clampTo(right, 0, pageWidth);
+        bottom = clampTo(bottom, 0, pageHeight);
         left = clampTo(left, 0, std::max<std::int64_t>(right - kMinimumBoxTwips, 0));
         top = clampTo(top, 0, std::max<std::int64_t>(bottom - kMinimumBoxTwips, 0));
         box.box = {left, top, right, bottom};
