@@ -8,16 +8,6 @@
 namespace quillmark::rtf {
 namespace {
 
-// Segment codes of the drawing format's path: a move, a line, a cubic curve, a close, the end,
-// and the markers that switch off fill or line.
-constexpr int kSegmentMove = 0x4000;
-constexpr int kSegmentLine = 0x0001;
-constexpr int kSegmentCurve = 0x2001;
-constexpr int kSegmentClose = 0x6001;
-constexpr int kSegmentEnd = 0x8000;
-constexpr int kSegmentNoFill = 0xAA00;
-constexpr int kSegmentNoLine = 0xAB00;
-
 // Line property values of the drawing format.
 constexpr int kCapRound = 0, kCapSquare = 1, kCapFlat = 2;
 constexpr int kJoinBevel = 0, kJoinMiter = 1, kJoinRound = 2;
@@ -35,6 +25,22 @@ bool filled(const WriterShape& shape) { return (shape.flags & kShapeFilled) != 0
 
 }  // namespace
 
+void SegmentList::add(int code) {
+    // A number of lines is held in the low 13 bits.
+    constexpr int kMostLines = 0x1FFF;
+    if (code == kLine && !codes_.empty() && codes_.back() >= kLine && codes_.back() < kMostLines) {
+        ++codes_.back();
+        return;
+    }
+    codes_.push_back(code);
+}
+
+void SegmentList::appendProperty(std::string& out) const {
+    out += "{\\sp{\\sn pSegmentInfo}{\\sv 2;" + std::to_string(codes_.size());
+    for (int code : codes_) out += ";" + std::to_string(code);
+    out += "}}";
+}
+
 void appendShapeProperty(std::string& out, const char* name, std::int64_t value) {
     out += "{\\sp{\\sn ";
     out += name;
@@ -51,17 +57,13 @@ void appendFreeformProperties(const WriterShape& shape, const TwipBox& box, std:
     // The office suite fills a closed subpath but does not stroke its closing side: a stroked
     // subpath that ends away from its start gets that side as a line of its own.
     std::string vertices;
-    std::string segments;
+    SegmentList segments;
     std::int64_t vertexCount = 0;
-    std::int64_t segmentCount = 0;
     auto vertex = [&](const ShapePoint& point) {
         vertices += ";(" + number(unitsToTwips(point.x) - box.left) + "," + number(unitsToTwips(point.y) - box.top) + ")";
         ++vertexCount;
     };
-    auto segment = [&](int code) {
-        segments += ";" + number(code);
-        ++segmentCount;
-    };
+    auto segment = [&](int code) { segments.add(code); };
     std::size_t at = 0;
     ShapePoint start, last;
     for (ShapeVerb verb : shape.verbs) {
@@ -69,34 +71,34 @@ void appendFreeformProperties(const WriterShape& shape, const TwipBox& box, std:
         case ShapeVerb::Move:
             start = last = shape.points[at++];
             vertex(start);
-            segment(kSegmentMove);
+            segment(SegmentList::kMove);
             break;
         case ShapeVerb::Line:
             last = shape.points[at++];
             vertex(last);
-            segment(kSegmentLine);
+            segment(SegmentList::kLine);
             break;
         case ShapeVerb::Curve:
             for (int k = 0; k < 3; ++k) vertex(shape.points[at + k]);
             last = shape.points[at + 2];
             at += 3;
-            segment(kSegmentCurve);
+            segment(SegmentList::kCurve);
             break;
         case ShapeVerb::Close:
             if (stroked(shape) && !(last == start)) {
                 vertex(start);
-                segment(kSegmentLine);
+                segment(SegmentList::kLine);
                 last = start;
             }
-            segment(kSegmentClose);
+            segment(SegmentList::kClose);
             break;
         }
     }
-    if (!filled(shape)) segment(kSegmentNoFill);
-    if (!stroked(shape)) segment(kSegmentNoLine);
-    segment(kSegmentEnd);
+    if (!filled(shape)) segment(SegmentList::kNoFill);
+    if (!stroked(shape)) segment(SegmentList::kNoLine);
+    segment(SegmentList::kEnd);
     out += "{\\sp{\\sn pVerticies}{\\sv 8;" + number(vertexCount) + vertices + "}}";
-    out += "{\\sp{\\sn pSegmentInfo}{\\sv 2;" + number(segmentCount) + segments + "}}";
+    segments.appendProperty(out);
 
     property(out, "fFilled", filled(shape) ? 1 : 0);
     if (filled(shape)) {

@@ -116,17 +116,19 @@ void RtfDocument::property(const char* name, std::int64_t value) { appendShapePr
 // Opens a shape placed on the page. Shapes carry no stacking number: the word processors stack
 // them in the order they come, which is the order of the records, and numbering them makes the
 // office suite reorder its drawing layer once per shape (minutes for a few thousand shapes).
+// Only what differs from a shape's defaults is written (in the main text, in front of it, no
+// wrap side): a long document holds tens of thousands of shapes, and every property written
+// for nothing made its RTF larger by a tenth.
 void RtfDocument::shapeStart(const char* keyword, std::int64_t left, std::int64_t top, std::int64_t right,
                              std::int64_t bottom, bool behindText) {
     buffer_ += "{\\";
     buffer_ += keyword;  // "shp", or "shpgrp" for a group
     buffer_ += "{\\*\\shpinst\\shpleft" + number(left) + "\\shptop" + number(top) + "\\shpright" + number(right) +
-               "\\shpbottom" + number(bottom) +
-               "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt" +
-               (behindText ? "1" : "0");
-    property("posrelh", 1);
-    property("posrelv", 1);
-    property("fBehindDocument", behindText ? 1 : 0);
+               "\\shpbottom" + number(bottom) + "\\shpbxpage\\shpbypage\\shpwr3";
+    if (behindText) {
+        buffer_ += "\\shpfblwtxt1";
+        property("fBehindDocument", 1);
+    }
 }
 
 std::string RtfDocument::characterFormat(const WriterTextBlock& block) const {
@@ -143,24 +145,26 @@ std::string RtfDocument::characterFormat(const WriterTextBlock& block) const {
 // every text box of the document so far (a quarter of its time on a long document of text boxes).
 // Only a paragraph with no indent or line height of its own ends so: the office suite drops those
 // from a paragraph that ends with the box. A turned box is a shape of another kind and keeps it.
+// On a page with flowing text every box keeps its \par: there the paragraph that holds the boxes
+// would take the formatting of the last box's text, and its height would push the flowing text
+// down the page.
+bool RtfDocument::endsParagraphWithBox(bool turned, std::int64_t indent, std::int64_t exactHeight) const {
+    return !textFlowsOnPage_ && !turned && indent <= 0 && exactHeight <= 0;
+}
+
 void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight) {
     const TwipBox box = drawing::plainTextBox(block, pageWidth, pageHeight);
     shapeStart("shp", box.left, box.top, box.right, box.bottom, false);
     property("shapeType", kShapeTextBox);
     property("fFilled", 0);
     property("fLine", 0);
-    // Saving as ".doc" drops "no line" from text boxes and the box comes back with the default
-    // black border; a white hairline survives that step and stays invisible on the page.
-    property("lineColor", 0xFFFFFF);
-    property("lineWidth", 0);
     property("dxTextLeft", 0);
     property("dyTextTop", 0);
     property("dxTextRight", 0);
     property("dyTextBottom", 0);
-    property("fFitShapeToText", 0);
     buffer_ += "{\\shptxt\\pard\\plain\\ql\\nowidctlpar" + characterFormat(block);
     text_.append(withoutGapSpace(block.text), buffer_);
-    buffer_ += "}}}\n";
+    buffer_ += endsParagraphWithBox(false, 0, 0) ? "}}}\n" : "\\par}}}\n";
 }
 
 std::string RtfDocument::installedFamily(const WriterFace& face) const {
@@ -243,13 +247,10 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
     }
     property("fFilled", 0);
     property("fLine", 0);
-    property("lineColor", 0xFFFFFF);
-    property("lineWidth", 0);
     property("dxTextLeft", rotated ? 0 : innerLeft * kEmuPerTwip);
     property("dyTextTop", 0);
     property("dxTextRight", 0);
     property("dyTextBottom", 0);
-    property("fFitShapeToText", 0);
     buffer_ += "{\\shptxt";
     if (detail.flags & kDetailLinesJoined) {
         // The lines run on as one paragraph, wrapped by the word processor.
@@ -258,7 +259,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
             if (i > 0) buffer_ += " ";
             appendLine(detail, detail.lines[i], LineFitting::None);
         }
-        buffer_ += rotated ? "\\par}}}\n" : "}}}\n";
+        buffer_ += endsParagraphWithBox(rotated, 0, 0) ? "}}}\n" : "\\par}}}\n";
         return;
     }
     for (std::size_t i = 0; i < detail.lines.size(); ++i) {
@@ -268,7 +269,7 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
         if (line.exactHeight > 0) buffer_ += "\\sl-" + number(line.exactHeight) + "\\slmult0";
         appendLine(detail, detail.lines[i], LineFitting::Both);
         const bool last = i + 1 == detail.lines.size();
-        if (!last || rotated || line.indent > 0 || line.exactHeight > 0) buffer_ += "\\par";
+        if (!last || !endsParagraphWithBox(rotated, line.indent, line.exactHeight)) buffer_ += "\\par";
     }
     buffer_ += "}}}\n";
 }
@@ -410,9 +411,12 @@ void RtfDocument::writeFreeformBody(const LinePath& path, const TwipBox& box) {
     for (const PathPoint& point : points) {
         buffer_ += ";(" + number(point.x - box.left) + "," + number(point.y - box.top) + ")";
     }
-    buffer_ += "}}{\\sp{\\sn pSegmentInfo}{\\sv 2;" + number(static_cast<std::int64_t>(points.size()) + 2);
-    for (const PathPoint& point : points) buffer_ += point.startsStroke ? ";16384" : ";1";  // move to, line to
-    buffer_ += ";43520;32768}}";  // no fill, end
+    buffer_ += "}}";
+    SegmentList segments;
+    for (const PathPoint& point : points) segments.add(point.startsStroke ? SegmentList::kMove : SegmentList::kLine);
+    segments.add(SegmentList::kNoFill);
+    segments.add(SegmentList::kEnd);
+    segments.appendProperty(buffer_);
     property("fFilled", 0);
     property("fLine", 1);
     property("lineColor", path.pen().colour);
@@ -544,6 +548,7 @@ void RtfDocument::writePage(const WriterPage& page) {
     // the order of that layer on every page, where beyond the first page it stacks the pictures
     // behind the text beneath every shape there.
     graphicsBehindText_ = anyFlowing;
+    textFlowsOnPage_ = anyFlowing;
     if (anyShape || !anyFlowing) {
         buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
         int index = 0;

@@ -108,8 +108,10 @@ private:
     bool graphicsBehindText_ = true;    // for the page being written
     std::vector<TwipBox> flowingText_;  // where the page's flowing text lies
     bool underFlowingText(const WriterShape& shape) const;
-    ShapeRun shapeRun_;
-    std::int64_t flowPageHeight_ = 0;  // twips, of the page whose flowing text is being written  // the current run of shapes, drawn when another kind of record or the page ends
+    ShapeRun shapeRun_;  // the current run of shapes, drawn when another kind of record or the page ends
+    std::int64_t flowPageHeight_ = 0;  // twips, of the page whose flowing text is being written
+    bool textFlowsOnPage_ = false;     // the page being written has flowing text
+    bool endsParagraphWithBox(bool turned, std::int64_t indent, std::int64_t exactHeight) const;
 };
 
 }  // namespace quillmark::rtf

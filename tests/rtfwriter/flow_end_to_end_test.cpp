@@ -283,5 +283,53 @@ TEST_F(FlowEndToEndTest, RuledTableBecomesATableWithItsCells) {
     }
 }
 
+// Text beside a table keeps its place in a text box; the text before the table still flows from
+// its own place. The boxes hang on a small paragraph at the top of the page, which must keep its
+// height whatever the boxes hold, or it pushes the flowing text down.
+TEST_F(FlowEndToEndTest, TextBoxesOnAPageDoNotMoveItsFlowingText) {
+    test::PdfBuilder pdf;
+    const int helvetica = pdf.addStandardFont("Helvetica");
+    test::PdfPage page;
+    page.fonts = {{"F1", helvetica}};
+    page.content = textLine("F1", 10, 72, 150, "Text before the table");
+    const double left = 72, top = 200, width = 100, height = 24;
+    page.content += "0 0 0 RG 1 w\n";
+    for (int i = 0; i <= 2; ++i) {
+        std::ostringstream rules;
+        rules << left << " " << 792 - (top + i * height) << " m " << left + 2 * width << " " << 792 - (top + i * height)
+              << " l S " << left + i * width << " " << 792 - top << " m " << left + i * width << " "
+              << 792 - (top + 2 * height) << " l S\n";
+        page.content += rules.str();
+    }
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            const std::string word = "r" + std::to_string(r + 1) + "c" + std::to_string(c + 1);
+            page.content += textLine("F1", 10, left + c * width + 4, top + r * height + 16, word);
+        }
+    }
+    page.content += textLine("F1", 12, 400, top + 30, "Aside");
+    pdf.addPage(page);
+    pdf.write(dir.file("aside.pdf"));
+
+    const auto pages = convert(dir.file("aside.pdf"));
+    ASSERT_TRUE(pages);
+    const std::vector<Office> office = throughWordFile({{"aside", pages.get()}});
+    EXPECT_NE(office[0].xml.find("<draw:frame"), std::string::npos) << "the word beside the table is in a text box";
+    const std::vector<test::RenderedPage> rendered = words(office[0].pdf);
+    ASSERT_EQ(rendered.size(), 1u);
+    bool before = false, aside = false;
+    for (const test::Word& word : rendered[0].words) {
+        if (word.text == "Text") {
+            before = true;
+            EXPECT_NEAR(word.yMin + kAscentHelvetica * 10, 150, 3.0) << "the baseline of the flowing text";
+        }
+        if (word.text == "Aside") {
+            aside = true;
+            EXPECT_NEAR(word.xMin, 400, 3.0);
+            EXPECT_NEAR(word.yMin + kAscentHelvetica * 12, top + 30, 3.0);
+        }
+    }
+    EXPECT_TRUE(before && aside) << office[0].text;
+}
 }  // namespace
 }  // namespace quillmark

@@ -12,6 +12,7 @@
 #include "platform/process_runner.h"
 #include "drawing/line_path.h"
 #include "output/word_units.h"
+#include "rtfwriter/freeform_shape.h"
 #include "rtfwriter/rtf_conversion.h"
 #include "rtfwriter/rtf_text.h"
 #include "tests/support/sample_jpegs.h"
@@ -314,8 +315,37 @@ TEST(RtfDocumentTest, RunsOfLinesWithOnePenBecomeOneFreeformPath) {
     EXPECT_EQ(shapeProperty(rtf, "pVerticies"),
               (std::vector<std::string>{"8;7;(10,10);(590,10);(590,16);(590,590);(10,590);(1170,1170);(1750,1170)"}));
     EXPECT_EQ(shapeProperty(rtf, "pSegmentInfo"),
-              (std::vector<std::string>{"2;9;16384;1;1;1;1;16384;1;43520;32768"}));
+              (std::vector<std::string>{"2;6;16384;4;16384;1;43520;32768"}));
     EXPECT_LT(rtf.find("pVerticies"), rtf.find("between")) << "the path stays below the text box";
+}
+
+// Lines that follow one another are one entry with their number; nothing else is counted so.
+TEST(RtfDocumentTest, SegmentListsCountRunsOfLines) {
+    using S = rtf::SegmentList;
+    struct Case {
+        std::string name;
+        std::vector<int> codes;
+        int lines;  // this many lines appended after the codes
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"lines between moves", {S::kMove, S::kLine, S::kLine, S::kMove, S::kLine, S::kEnd}, 0,
+         "2;5;16384;2;16384;1;32768"},
+        {"curves stay one entry each", {S::kMove, S::kCurve, S::kCurve, S::kLine, S::kClose}, 0,
+         "2;5;16384;8193;8193;1;24577"},
+        {"a line after a close starts a count", {S::kMove, S::kLine, S::kClose, S::kLine, S::kLine}, 0,
+         "2;4;16384;1;24577;2"},
+        {"no more lines in one entry than its 13 bits hold", {S::kMove}, 8191 + 3, "2;3;16384;8191;3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S list;
+        for (int code : c.codes) list.add(code);
+        for (int i = 0; i < c.lines; ++i) list.add(S::kLine);
+        std::string out;
+        list.appendProperty(out);
+        EXPECT_EQ(out, "{\\sp{\\sn pSegmentInfo}{\\sv " + c.expected + "}}");
+    }
 }
 
 TEST(RtfDocumentTest, ARunOfSeveralPensIsOneGroupPlacedInPageTwips) {
@@ -461,7 +491,11 @@ TEST(RtfDocumentTest, ShapesGoInTheLayerOfTheTextAndAreGroupedWhereThePicturesAl
         const std::string firstPage = rtf.substr(0, rtf.find("\\sect\n"));
         EXPECT_EQ(firstPage.find("\\shpgrp") != std::string::npos, c.grouped);
         EXPECT_EQ(shapeProperty(firstPage, "fillColor"), (std::vector<std::string>{"255", "65280"}));
-        EXPECT_EQ(shapeProperty(firstPage, "fBehindDocument").front(), c.flowing ? "1" : "0");
+        // Behind flowing text every shape says so; in front of the text is a shape's default and
+        // goes unsaid.
+        const std::vector<std::string> behind = shapeProperty(firstPage, "fBehindDocument");
+        EXPECT_EQ(behind.empty(), !c.flowing);
+        EXPECT_TRUE(std::all_of(behind.begin(), behind.end(), [](const std::string& v) { return v == "1"; }));
     }
 }
 
