@@ -20,6 +20,26 @@ std::int64_t fixed16(float fraction) {
     return std::llround(std::clamp(static_cast<double>(fraction), 0.0, 1.0) * 65536.0);
 }
 
+struct TwipPoint {
+    std::int64_t x = 0, y = 0;
+};
+
+// Whether a cubic curve from a to b through the control points c1 and c2 draws the straight line
+// from a to b, as far as twips tell: both control points on that line (within a twip) and between
+// its ends. Drawing programs write many straight sides as such curves.
+bool drawsStraightLine(TwipPoint a, TwipPoint c1, TwipPoint c2, TwipPoint b) {
+    const double dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
+    const double lengthSquared = dx * dx + dy * dy;
+    auto onTheLine = [&](TwipPoint c) {
+        const double cx = static_cast<double>(c.x - a.x), cy = static_cast<double>(c.y - a.y);
+        if (lengthSquared == 0) return cx == 0 && cy == 0;
+        const double across = cx * dy - cy * dx;  // the distance from the line times its length
+        const double along = cx * dx + cy * dy;   // the place along it, times its length squared
+        return across * across <= lengthSquared && along >= 0 && along <= lengthSquared;
+    };
+    return onTheLine(c1) && onTheLine(c2);
+}
+
 bool stroked(const WriterShape& shape) { return (shape.flags & kShapeStroked) != 0; }
 bool filled(const WriterShape& shape) { return (shape.flags & kShapeFilled) != 0; }
 
@@ -59,8 +79,12 @@ void appendFreeformProperties(const WriterShape& shape, const TwipBox& box, std:
     std::string vertices;
     SegmentList segments;
     std::int64_t vertexCount = 0;
+    auto twips = [&](const ShapePoint& point) {
+        return TwipPoint{unitsToTwips(point.x) - box.left, unitsToTwips(point.y) - box.top};
+    };
     auto vertex = [&](const ShapePoint& point) {
-        vertices += ";(" + number(unitsToTwips(point.x) - box.left) + "," + number(unitsToTwips(point.y) - box.top) + ")";
+        const TwipPoint at = twips(point);
+        vertices += ";(" + number(at.x) + "," + number(at.y) + ")";
         ++vertexCount;
     };
     auto segment = [&](int code) { segments.add(code); };
@@ -79,10 +103,16 @@ void appendFreeformProperties(const WriterShape& shape, const TwipBox& box, std:
             segment(SegmentList::kLine);
             break;
         case ShapeVerb::Curve:
-            for (int k = 0; k < 3; ++k) vertex(shape.points[at + k]);
+            if (drawsStraightLine(twips(last), twips(shape.points[at]), twips(shape.points[at + 1]),
+                                  twips(shape.points[at + 2]))) {
+                vertex(shape.points[at + 2]);
+                segment(SegmentList::kLine);
+            } else {
+                for (int k = 0; k < 3; ++k) vertex(shape.points[at + k]);
+                segment(SegmentList::kCurve);
+            }
             last = shape.points[at + 2];
             at += 3;
-            segment(SegmentList::kCurve);
             break;
         case ShapeVerb::Close:
             if (stroked(shape) && !(last == start)) {

@@ -162,7 +162,7 @@ void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWi
     property("dyTextTop", 0);
     property("dxTextRight", 0);
     property("dyTextBottom", 0);
-    buffer_ += "{\\shptxt\\pard\\plain\\ql\\nowidctlpar" + characterFormat(block);
+    buffer_ += "{\\shptxt\\pard\\plain" + characterFormat(block);
     text_.append(withoutGapSpace(block.text), buffer_);
     buffer_ += endsParagraphWithBox(false, 0, 0) ? "}}}\n" : "\\par}}}\n";
 }
@@ -186,18 +186,29 @@ int RtfDocument::fontIndex(const WriterFace& face) const {
     return found == fonts_.end() ? 0 : found->second.index;
 }
 
-std::string RtfDocument::spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span) const {
+std::string RtfDocument::spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span,
+                                    Around around) const {
     const int font = span.face < detail.faces.size() ? fontIndex(detail.faces[span.face]) : 0;
     const std::int64_t half = clampTo((unitsToTwips(span.size) + 5) / 10, 2, 3276);
     std::string format = "\\f" + number(font) + "\\fs" + number(half);
     auto colour = colours_.find(span.colour & 0x00FFFFFF);
     if (colour != colours_.end()) format += "\\cf" + number(colour->second);
-    format += span.bold ? "\\b" : "\\b0";
-    format += span.italic ? "\\i" : "\\i0";
+    // In a paragraph that starts plain, upright and regular go without saying.
+    if (span.bold) {
+        format += "\\b";
+    } else if (around == Around::AnyFormat) {
+        format += "\\b0";
+    }
+    if (span.italic) {
+        format += "\\i";
+    } else if (around == Around::AnyFormat) {
+        format += "\\i0";
+    }
     return format + " ";
 }
 
-void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting) {
+void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting,
+                             Around around) {
     std::string spacing;
     if (fitting != LineFitting::None) {
         if (std::optional<faces::LineFit> fit = faces::fitLine(faces_, detail, line)) {
@@ -206,7 +217,7 @@ void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLin
         }
     }
     for (const WriterTextSpan& span : line.spans) {
-        buffer_ += "{" + spacing + spanFormat(detail, span);
+        buffer_ += "{" + spacing + spanFormat(detail, span, around);
         text_.appendUtf8(span.text, buffer_);
         buffer_ += "}";
     }
@@ -254,20 +265,29 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
     buffer_ += "{\\shptxt";
     if (detail.flags & kDetailLinesJoined) {
         // The lines run on as one paragraph, wrapped by the word processor.
-        buffer_ += "\\pard\\plain\\ql\\nowidctlpar";
+        buffer_ += "\\pard\\plain";
         for (std::size_t i = 0; i < detail.lines.size(); ++i) {
             if (i > 0) buffer_ += " ";
-            appendLine(detail, detail.lines[i], LineFitting::None);
+            appendLine(detail, detail.lines[i], LineFitting::None, Around::Plain);
         }
         buffer_ += endsParagraphWithBox(rotated, 0, 0) ? "}}}\n" : "\\par}}}\n";
         return;
     }
+    // A paragraph keeps the formatting of the one before it unless it starts with \pard, so only a
+    // line whose indent or height differs says anything; the runs are groups of their own and leave
+    // the paragraphs' character format plain. A negative \sl is an exact height by itself.
     for (std::size_t i = 0; i < detail.lines.size(); ++i) {
         const drawing::TextBoxLine& line = placed.lines[i];
-        buffer_ += "\\pard\\plain\\ql\\nowidctlpar";
-        if (line.indent > 0) buffer_ += "\\li" + number(line.indent);
-        if (line.exactHeight > 0) buffer_ += "\\sl-" + number(line.exactHeight) + "\\slmult0";
-        appendLine(detail, detail.lines[i], LineFitting::Both);
+        const bool likeTheOneBefore = i > 0 && std::max<std::int64_t>(line.indent, 0) ==
+                                                   std::max<std::int64_t>(placed.lines[i - 1].indent, 0) &&
+                                      std::max<std::int64_t>(line.exactHeight, 0) ==
+                                          std::max<std::int64_t>(placed.lines[i - 1].exactHeight, 0);
+        if (!likeTheOneBefore) {
+            buffer_ += i == 0 ? "\\pard\\plain" : "\\pard";
+            if (line.indent > 0) buffer_ += "\\li" + number(line.indent);
+            if (line.exactHeight > 0) buffer_ += "\\sl-" + number(line.exactHeight);
+        }
+        appendLine(detail, detail.lines[i], LineFitting::Both, Around::Plain);
         const bool last = i + 1 == detail.lines.size();
         if (!last || !endsParagraphWithBox(rotated, line.indent, line.exactHeight)) buffer_ += "\\par";
     }
@@ -501,7 +521,7 @@ void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, const WriterTe
         // A flowing line is never spread: it may join blocks far apart on one line of the page.
         for (std::size_t i = 0; i < detail->lines.size(); ++i) {
             if (i > 0) buffer_ += "\\line ";
-            appendLine(*detail, detail->lines[i], LineFitting::NarrowerOnly);
+            appendLine(*detail, detail->lines[i], LineFitting::NarrowerOnly, Around::AnyFormat);
         }
     } else {
         text_.append(withoutGapSpace(std::string_view(block.text).substr(lead)), buffer_);

@@ -54,8 +54,11 @@ private:
     void writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight);
     void writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth, std::int64_t pageHeight);
     enum class LineFitting { None, NarrowerOnly, Both };
-    void appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting);
-    std::string spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span) const;
+    // The character format a run goes into: a text box's paragraphs start plain, a flowing
+    // paragraph in the format of its first run.
+    enum class Around { Plain, AnyFormat };
+    void appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting, Around around);
+    std::string spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span, Around around) const;
     int fontIndex(const WriterFace& face) const;
     std::string installedFamily(const WriterFace& face) const;
     void writeFlowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail, bool firstOnPage);

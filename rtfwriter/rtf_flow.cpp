@@ -50,7 +50,7 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
     const WriterTextLine printed = cutHyphen ? flow::withoutFinalHyphen(line) : line;
     for (std::size_t i = 0; i < printed.spans.size(); ++i) {
         const WriterTextSpan& span = printed.spans[i];
-        buffer_ += "{" + fitting + spanFormat(detail, span);
+        buffer_ += "{" + fitting + spanFormat(detail, span, Around::AnyFormat);
         text_.appendUtf8(span.text, buffer_);
         // The word split across the line end is whole; an optional hyphen lets it break where
         // the PDF breaks it, so the lines after it keep their words.
@@ -83,7 +83,7 @@ std::int64_t RtfDocument::writeFlowParagraph(const flow::FlowParagraph& paragrap
                "\\slmult0";
     for (std::int64_t stop : placed.tabStops) buffer_ += "\\tx" + number(stop);
     const WriterTextSpan& leadSpan = lead.line->spans.front();
-    buffer_ += spanFormat(*lead.detail, leadSpan);
+    buffer_ += spanFormat(*lead.detail, leadSpan, Around::AnyFormat);
     for (const flow::PlacedPiece& piece : placed.pieces) {
         if (piece.tabBefore) buffer_ += "\\tab ";
         writeFlowingLine(*piece.piece->detail, *piece.piece->line, piece.cutHyphen, piece.room, piece.share);

@@ -211,8 +211,11 @@ TEST_F(EndToEndTest, FacesRunsAndLineLengthsSurviveTheOfficeSuite) {
         EXPECT_NE(fonts.find(face), std::string::npos) << face << " in " << fonts;
     }
     // The bold word is a bold run of its own inside the plain sentence.
-    EXPECT_NE(rtf.find("\\b\\i0 heavy}"), std::string::npos);
-    EXPECT_NE(rtf.find("\\b0\\i0 A plain sentence with one }"), std::string::npos);
+    EXPECT_NE(rtf.find("\\b heavy}"), std::string::npos);
+    const std::size_t plain = rtf.find(" A plain sentence with one }");
+    ASSERT_NE(plain, std::string::npos);
+    const std::string plainFormat = rtf.substr(rtf.rfind('{', plain), plain - rtf.rfind('{', plain));
+    EXPECT_EQ(plainFormat.find("\\b"), std::string::npos) << plainFormat;
 
     // The long line is as long as in the PDF (within 2 %).
     const std::vector<std::string> line = {"The", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog"};

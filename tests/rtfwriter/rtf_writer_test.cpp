@@ -319,6 +319,37 @@ TEST(RtfDocumentTest, RunsOfLinesWithOnePenBecomeOneFreeformPath) {
     EXPECT_LT(rtf.find("pVerticies"), rtf.find("between")) << "the path stays below the text box";
 }
 
+// A curve whose control points lie on the straight line between its ends draws that line, and is
+// written as a line; any other curve stays a curve.
+TEST(RtfDocumentTest, CurvesThatDrawStraightLinesAreWrittenAsLines) {
+    struct Case {
+        std::string name;
+        ShapePoint c1, c2;  // of a curve from (0, 0) to (100, 0), in writer units
+        std::string segments;
+    };
+    const std::string asLine = "2;5;16384;2;24577;43776;32768";
+    const std::string asCurve = "2;6;16384;8193;1;24577;43776;32768";
+    const std::vector<Case> cases{
+        {"control points at the ends", {0, 0}, {100, 0}, asLine},
+        {"control points at thirds of the line", {33, 0}, {67, 0}, asLine},
+        {"a control point off the line", {33, 10}, {67, 0}, asCurve},
+        {"a control point beyond the end: the curve goes past it and back", {33, 0}, {150, 0}, asCurve},
+        {"a control point before the start", {-20, 0}, {67, 0}, asCurve},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriterShape shape;
+        shape.flags = kShapeFilled;
+        shape.verbs = {ShapeVerb::Move, ShapeVerb::Curve, ShapeVerb::Line, ShapeVerb::Close};
+        shape.points = {{0, 0}, c.c1, c.c2, {100, 0}, {100, 100}};
+        std::string out;
+        rtf::appendFreeformProperties(shape, rtf::TwipBox{0, 0, 580, 580}, out);
+        EXPECT_EQ(shapeProperty(out, "pSegmentInfo"), std::vector<std::string>{c.segments});
+        const std::size_t vertices = c.segments == asLine ? 3 : 5;
+        EXPECT_EQ(shapeProperty(out, "pVerticies").front().rfind("8;" + std::to_string(vertices) + ";", 0), 0u);
+    }
+}
+
 // Lines that follow one another are one entry with their number; nothing else is counted so.
 TEST(RtfDocumentTest, SegmentListsCountRunsOfLines) {
     using S = rtf::SegmentList;
