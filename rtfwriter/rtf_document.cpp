@@ -116,9 +116,9 @@ void RtfDocument::property(const char* name, std::int64_t value) { appendShapePr
 // Opens a shape placed on the page. Shapes carry no stacking number: the word processors stack
 // them in the order they come, which is the order of the records, and numbering them makes the
 // office suite reorder its drawing layer once per shape (minutes for a few thousand shapes).
-// Only what differs from a shape's defaults is written (in the main text, in front of it, no
-// wrap side): a long document holds tens of thousands of shapes, and every property written
-// for nothing made its RTF larger by a tenth.
+// Only what differs from a shape's defaults is written (in the main text rather than a header,
+// in front of the text, both sides for wrapping): a long document holds tens of thousands of
+// shapes, and every property written for nothing made its RTF larger by a tenth.
 void RtfDocument::shapeStart(const char* keyword, std::int64_t left, std::int64_t top, std::int64_t right,
                              std::int64_t bottom, bool behindText) {
     buffer_ += "{\\";
