@@ -17,59 +17,12 @@
 
 #include "batch/claim_order.h"
 #include "batch/worker_messages.h"
+#include "platform/descriptor_io.h"
 #include "platform/process_runner.h"
 #include "platform/program_directory.h"
 
 namespace quillmark {
 namespace {
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Whole lines from a descriptor, read as they come.
-class LineReader {
-public:
-    explicit LineReader(int fd) : fd_(fd) {}
-
-    // The next line without its line feed; nothing at the end of the input or on an error.
-    std::optional<std::string> next() {
-        for (;;) {
-            if (std::optional<std::string> line = take()) return line;
-            if (!fill()) return std::nullopt;
-        }
-    }
-    // Reads what is there now (the descriptor is ready); false at the end of the input.
-    bool fill() {
-        char buffer[4096];
-        for (;;) {
-            ssize_t got = ::read(fd_, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            pending_.append(buffer, static_cast<std::size_t>(got));
-            return true;
-        }
-    }
-    // A complete line already read, if any.
-    std::optional<std::string> take() {
-        const std::size_t newline = pending_.find('\n');
-        if (newline == std::string::npos) return std::nullopt;
-        std::string line = pending_.substr(0, newline);
-        pending_.erase(0, newline + 1);
-        return line;
-    }
-
-private:
-    int fd_;
-    std::string pending_;
-};
 
 // ---- The pool's side ------------------------------------------------------------------------
 

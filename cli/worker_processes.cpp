@@ -20,6 +20,7 @@
 
 #include "batch/claim_order.h"
 #include "batch/worker_messages.h"
+#include "platform/descriptor_io.h"
 
 namespace quillmark::cli {
 namespace {
@@ -32,15 +33,9 @@ struct SharedClaims {
 static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the claim counter must work between processes");
 
-void writeAll(int fd, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the parent is gone; the worker is being stopped anyway
-        written += static_cast<std::size_t>(n);
-    }
-}
+// A message to the parent. A write fails only when the parent is gone, and then the worker is
+// being stopped anyway.
+void tellParent(int fd, const std::string& message) { writeAll(fd, message); }
 
 [[noreturn]] void workerProcess(const WorkerProcessRun& run, const std::vector<std::size_t>& order, SharedClaims& claims,
                                 int messageFd, pid_t parent) {
@@ -57,22 +52,22 @@ void writeAll(int fd, const std::string& text) {
         if (claim >= order.size()) return std::nullopt;
         const std::size_t index = order[claim];
         current = index;
-        writeAll(messageFd, encodeWorkerMessage({WorkerMessage::Kind::Claimed, index, 0, {}, {}}));
+        tellParent(messageFd, encodeWorkerMessage({WorkerMessage::Kind::Claimed, index, 0, {}, {}}));
         return index;
     };
     services.endClaims = [&] { claims.ended.store(true); };
     services.fileStarted = [&](const std::string&, int pageCount) {
-        if (current) writeAll(messageFd, encodeWorkerMessage({WorkerMessage::Kind::Started, *current, pageCount, {}, {}}));
+        if (current) tellParent(messageFd, encodeWorkerMessage({WorkerMessage::Kind::Started, *current, pageCount, {}, {}}));
     };
     services.fileFinished = [&](const FileReport& report) {
         if (report.row < 1) return;
-        writeAll(messageFd, encodeWorkerMessage({WorkerMessage::Kind::Finished, static_cast<std::size_t>(report.row - 1),
+        tellParent(messageFd, encodeWorkerMessage({WorkerMessage::Kind::Finished, static_cast<std::size_t>(report.row - 1),
                                                  0, {}, report}));
     };
     run.runWorker(services, [&](int position, const std::string& text) {
         if (current) {
             WorkerMessage message{WorkerMessage::Kind::PageProgress, *current, position, text, {}};
-            writeAll(messageFd, encodeWorkerMessage(message));
+            tellParent(messageFd, encodeWorkerMessage(message));
         }
     });
     ::close(messageFd);
@@ -84,7 +79,7 @@ void writeAll(int fd, const std::string& text) {
 struct Worker {
     pid_t pid = -1;
     int fd = -1;  // read end of its messages; -1 once it is closed
-    std::string pending;
+    LineReader messages;
     std::set<std::size_t> unfinished;  // claimed entries without an outcome yet
 };
 
@@ -160,7 +155,7 @@ std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run) {
             ::close(fds[0]);
             break;
         }
-        workers.push_back({pid, fds[0], {}, {}});
+        workers.push_back({pid, fds[0], LineReader(fds[0]), {}});
     }
     if (run.workersForked) run.workersForked();
 
@@ -209,19 +204,12 @@ std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run) {
         for (std::size_t k = 0; k < watched.size(); ++k) {
             if (watched[k].revents == 0) continue;
             Worker& worker = *owners[k];
-            char buffer[4096];
-            ssize_t got = ::read(worker.fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
+            if (!worker.messages.fill()) {
                 ::close(worker.fd);
                 worker.fd = -1;
                 continue;
             }
-            worker.pending.append(buffer, static_cast<std::size_t>(got));
-            for (std::size_t newline; (newline = worker.pending.find('\n')) != std::string::npos;) {
-                handle(worker, worker.pending.substr(0, newline));
-                worker.pending.erase(0, newline + 1);
-            }
+            while (std::optional<std::string> line = worker.messages.take()) handle(worker, *line);
         }
     }
 

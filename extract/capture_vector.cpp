@@ -156,19 +156,6 @@ double lengthScale(GfxState* state) {
 
 float opacity(double value) { return static_cast<float>(std::clamp(value, 0.0, 1.0)); }
 
-// The box around a path's points (curve control points included); the path has points.
-struct PathBounds {
-    double left, top, right, bottom;
-};
-PathBounds boundsOf(const VectorPath& path) {
-    PathBounds b{path.points[0].x, path.points[0].y, path.points[0].x, path.points[0].y};
-    for (const PathPoint& point : path.points) {
-        b = {std::min<double>(b.left, point.x), std::min<double>(b.top, point.y), std::max<double>(b.right, point.x),
-             std::max<double>(b.bottom, point.y)};
-    }
-    return b;
-}
-
 // A path of more points than this is rendered as a picture of its area: the office suite takes
 // long over a freeform object of that many points, and a picture of it looks the same.
 constexpr std::size_t kMostShapePoints = 20000;

@@ -12,26 +12,11 @@
 namespace quillmark {
 namespace {
 
-struct Bounds {
-    double left = 0, top = 0, right = 0, bottom = 0;
-};
-
-Bounds boundsOf(const VectorPath& path) {
-    Bounds b{path.points[0].x, path.points[0].y, path.points[0].x, path.points[0].y};
-    for (const PathPoint& p : path.points) {
-        b.left = std::min<double>(b.left, p.x);
-        b.top = std::min<double>(b.top, p.y);
-        b.right = std::max<double>(b.right, p.x);
-        b.bottom = std::max<double>(b.bottom, p.y);
-    }
-    return b;
-}
-
 // A small filled path and where it stands among the page's items.
 struct Piece {
     std::size_t item = 0;
     std::size_t clipItem = 0;  // the clip item in force (items.size() before any)
-    Bounds bounds;
+    PathBounds bounds;
     std::uint32_t colour = 0;
 };
 
@@ -46,7 +31,7 @@ struct UnionFind {
 };
 
 // Pieces touch when their bounds meet within a device unit.
-bool touch(const Bounds& a, const Bounds& b) {
+bool touch(const PathBounds& a, const PathBounds& b) {
     return a.left <= b.right + 1 && b.left <= a.right + 1 && a.top <= b.bottom + 1 && b.top <= a.bottom + 1;
 }
 
@@ -71,7 +56,7 @@ bool renderDenseDrawings(PageContent& content) {
         }
         const VectorPath* path = item.kind == kPageItemPath ? item.path() : nullptr;
         if (!path || !path->filled || path->points.empty() || !rectangularClip) continue;
-        const Bounds b = boundsOf(*path);
+        const PathBounds b = boundsOf(*path);
         if ((b.right - b.left) * (b.bottom - b.top) > kDenseDrawingPieceShare * pageArea) continue;
         pieces.push_back({i, clipItem, b, path->fillColour});
     }
@@ -105,11 +90,11 @@ bool renderDenseDrawings(PageContent& content) {
     for (const std::vector<std::size_t>& drawing : members) {
         if (drawing.size() < kDenseDrawingFills) continue;
         std::set<std::uint32_t> colours;
-        Bounds all = pieces[drawing.front()].bounds;
+        PathBounds all = pieces[drawing.front()].bounds;
         std::size_t first = pieces[drawing.front()].item;
         for (std::size_t i : drawing) {
             colours.insert(pieces[i].colour);
-            const Bounds& b = pieces[i].bounds;
+            const PathBounds& b = pieces[i].bounds;
             all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
                    std::max(all.bottom, b.bottom)};
             first = std::min(first, pieces[i].item);

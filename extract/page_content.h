@@ -7,6 +7,7 @@
 // Colours are 0x00BBGGRR (red in the low byte). Floating-point device values become integers
 // "rounded" (add 0.5, truncate toward zero) or "truncated" (toward zero), as each capture rule says.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -176,6 +177,21 @@ struct VectorPath {
     std::vector<float> dash;        // on and off lengths in device units; empty for a solid line
     float dashPhase = 0;
 };
+
+// The box around a path's points, curve control points included.
+struct PathBounds {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The path has at least one point.
+inline PathBounds boundsOf(const VectorPath& path) {
+    PathBounds b{path.points[0].x, path.points[0].y, path.points[0].x, path.points[0].y};
+    for (const PathPoint& point : path.points) {
+        b = {std::min<double>(b.left, point.x), std::min<double>(b.top, point.y), std::max<double>(b.right, point.x),
+             std::max<double>(b.bottom, point.y)};
+    }
+    return b;
+}
 
 // The clipping region in force from this item on, in the Windows RGNDATA layout: a 32-byte
 // header (dwSize 32, iType 1, nCount, nRgnSize 16 * nCount, rcBound) and nCount rectangles

@@ -1,0 +1,33 @@
+#pragma once
+// Whole writes to a file descriptor and whole lines from one: the pipes between the program and
+// its worker processes. Both go on when a signal interrupts them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmark {
+
+// Writes all of `text`; false when the descriptor fails (the reading end is gone).
+bool writeAll(int fd, std::string_view text);
+
+// Whole lines from a descriptor, read as they come.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd) {}
+
+    // The next line without its line feed; nothing at the end of the input or on an error (a
+    // last piece without a line feed is not a line).
+    std::optional<std::string> next();
+    // Reads what is there now (the descriptor is ready, or the call may wait); false at the end
+    // of the input or on an error.
+    bool fill();
+    // A complete line already read, if any.
+    std::optional<std::string> take();
+
+private:
+    int fd_;
+    std::string pending_;
+};
+
+}  // namespace quillmark
