@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "output/png_encoder.h"
 #include "drawing/picture_frame.h"
@@ -278,11 +279,11 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
     // the paragraphs' character format plain. A negative \sl is an exact height by itself.
     for (std::size_t i = 0; i < detail.lines.size(); ++i) {
         const drawing::TextBoxLine& line = placed.lines[i];
-        const bool likeTheOneBefore = i > 0 && std::max<std::int64_t>(line.indent, 0) ==
-                                                   std::max<std::int64_t>(placed.lines[i - 1].indent, 0) &&
-                                      std::max<std::int64_t>(line.exactHeight, 0) ==
-                                          std::max<std::int64_t>(placed.lines[i - 1].exactHeight, 0);
-        if (!likeTheOneBefore) {
+        // What the paragraph format says of a line: no indent or height below zero.
+        auto format = [](const drawing::TextBoxLine& l) {
+            return std::pair{std::max<std::int64_t>(l.indent, 0), std::max<std::int64_t>(l.exactHeight, 0)};
+        };
+        if (i == 0 || format(line) != format(placed.lines[i - 1])) {
             buffer_ += i == 0 ? "\\pard\\plain" : "\\pard";
             if (line.indent > 0) buffer_ += "\\li" + number(line.indent);
             if (line.exactHeight > 0) buffer_ += "\\sl-" + number(line.exactHeight);
@@ -329,7 +330,7 @@ void RtfDocument::writeEncodedPicture(const WriterEncodedPicture& picture, int r
 
 void RtfDocument::writePictureShape(const char* blip, std::uint32_t pixelWidth, std::uint32_t pixelHeight,
                                     const drawing::PictureFrame& frame, std::string_view bytes) {
-    shapeStart("shp", frame.left, frame.top, frame.right, frame.bottom, graphicsBehindText_);
+    shapeStart("shp", frame.left, frame.top, frame.right, frame.bottom, textFlowsOnPage_);
     property("shapeType", kShapePictureFrame);
     property("fLine", 0);
     buffer_ += "{\\sp{\\sn pib}{\\sv {\\pict";
@@ -453,10 +454,10 @@ void RtfDocument::finishShapes() {
     // groups behind the text beneath all of its shapes, whatever came first and on whichever page
     // the group lies: behind flowing text, a document with pictures gets no groups of shapes (few
     // objects all the same, as neighbours that paint alike are joined already).
-    if (shapes.size() == 1 || (documentHasPictures_ && graphicsBehindText_)) {
+    if (shapes.size() == 1 || (documentHasPictures_ && textFlowsOnPage_)) {
         for (const WriterShape* shape : shapes) {
             const TwipBox box = shapeBox(*shape);
-            shapeStart("shp", box.left, box.top, box.right, box.bottom, graphicsBehindText_);
+            shapeStart("shp", box.left, box.top, box.right, box.bottom, textFlowsOnPage_);
             appendFreeformProperties(*shape, box, buffer_);
             buffer_ += "}}\n";
             flushBufferIfLarge();
@@ -472,7 +473,7 @@ void RtfDocument::writeShapeGroup(std::size_t first, std::size_t end) {
     const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
     TwipBox group = shapeBox(*shapes[first]);
     for (std::size_t i = first; i < end; ++i) group = unitedBoxes(group, shapeBox(*shapes[i]));
-    startGroup(group, graphicsBehindText_);
+    startGroup(group, textFlowsOnPage_);
     for (std::size_t i = first; i < end; ++i) {
         const TwipBox box = shapeBox(*shapes[i]);
         startGroupMember(box);
@@ -567,7 +568,6 @@ void RtfDocument::writePage(const WriterPage& page) {
     // layer of the boxes, which come after them. Saved as .doc and read back, the office suite keeps
     // the order of that layer on every page, where beyond the first page it stacks the pictures
     // behind the text beneath every shape there.
-    graphicsBehindText_ = anyFlowing;
     textFlowsOnPage_ = anyFlowing;
     if (anyShape || !anyFlowing) {
         buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
@@ -586,7 +586,7 @@ void RtfDocument::writePage(const WriterPage& page) {
                 writeLine(*record.line());
             } else if (record.kind == kWriterShape && record.shape()) {
                 finishLines();
-                shapeRun_.add(*record.shape(), graphicsBehindText_ && underFlowingText(*record.shape()));
+                shapeRun_.add(*record.shape(), textFlowsOnPage_ && underFlowingText(*record.shape()));
             } else if (record.kind != kWriterTextDetail) {
                 finishLines();
                 finishShapes();

@@ -108,12 +108,13 @@ private:
     std::string buffer_;
     LineRun lineRun_;  // the current run of lines, drawn when another kind of record or the page ends
     bool documentHasPictures_ = false;  // from the first pass
-    bool graphicsBehindText_ = true;    // for the page being written
+    // The page being written has flowing text: its graphics lie behind the text, and its text
+    // boxes keep their last \par.
+    bool textFlowsOnPage_ = true;
     std::vector<TwipBox> flowingText_;  // where the page's flowing text lies
     bool underFlowingText(const WriterShape& shape) const;
     ShapeRun shapeRun_;  // the current run of shapes, drawn when another kind of record or the page ends
     std::int64_t flowPageHeight_ = 0;  // twips, of the page whose flowing text is being written
-    bool textFlowsOnPage_ = false;     // the page being written has flowing text
     bool endsParagraphWithBox(bool turned, std::int64_t indent, std::int64_t exactHeight) const;
 };
 

@@ -42,6 +42,25 @@ std::vector<std::string> wrap(const std::string& text, std::size_t width) {
     return lines;
 }
 
+// An n x n grid of black rules, its top-left corner at (left, top), with the word "rRcC" in each
+// cell in 10-point `font`.
+std::string ruledGrid(const std::string& font, double left, double top, double width, double height, int n) {
+    std::ostringstream out;
+    out << "0 0 0 RG 1 w\n";
+    for (int i = 0; i <= n; ++i) {
+        out << left << " " << 792 - (top + i * height) << " m " << left + n * width << " " << 792 - (top + i * height)
+            << " l S " << left + i * width << " " << 792 - top << " m " << left + i * width << " "
+            << 792 - (top + n * height) << " l S\n";
+    }
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const std::string word = "r" + std::to_string(r + 1) + "c" + std::to_string(c + 1);
+            out << textLine(font, 10, left + c * width + 4, top + r * height + 16, word);
+        }
+    }
+    return out.str();
+}
+
 std::string numberedWords(const std::string& stem, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += stem + std::to_string(i) + (i % 7 == 6 ? "s " : " ");
@@ -221,20 +240,7 @@ TEST_F(FlowEndToEndTest, RuledTableBecomesATableWithItsCells) {
     page.fonts = {{"F1", helvetica}};
     page.content = textLine("F1", 10, 72, 150, "Text before the table");
     const double left = 72, top = 200, width = 120, height = 24;
-    page.content += "0 0 0 RG 1 w\n";
-    for (int i = 0; i <= 3; ++i) {
-        std::ostringstream rules;
-        rules << left << " " << 792 - (top + i * height) << " m " << left + 3 * width << " " << 792 - (top + i * height)
-              << " l S " << left + i * width << " " << 792 - top << " m " << left + i * width << " "
-              << 792 - (top + 3 * height) << " l S\n";
-        page.content += rules.str();
-    }
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            const std::string word = "r" + std::to_string(r + 1) + "c" + std::to_string(c + 1);
-            page.content += textLine("F1", 10, left + c * width + 4, top + r * height + 16, word);
-        }
-    }
+    page.content += ruledGrid("F1", left, top, width, height, 3);
     page.content += textLine("F1", 10, 72, 320, "Text after the table");
     pdf.addPage(page);
     pdf.write(dir.file("table.pdf"));
@@ -293,20 +299,7 @@ TEST_F(FlowEndToEndTest, TextBoxesOnAPageDoNotMoveItsFlowingText) {
     page.fonts = {{"F1", helvetica}};
     page.content = textLine("F1", 10, 72, 150, "Text before the table");
     const double left = 72, top = 200, width = 100, height = 24;
-    page.content += "0 0 0 RG 1 w\n";
-    for (int i = 0; i <= 2; ++i) {
-        std::ostringstream rules;
-        rules << left << " " << 792 - (top + i * height) << " m " << left + 2 * width << " " << 792 - (top + i * height)
-              << " l S " << left + i * width << " " << 792 - top << " m " << left + i * width << " "
-              << 792 - (top + 2 * height) << " l S\n";
-        page.content += rules.str();
-    }
-    for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 2; ++c) {
-            const std::string word = "r" + std::to_string(r + 1) + "c" + std::to_string(c + 1);
-            page.content += textLine("F1", 10, left + c * width + 4, top + r * height + 16, word);
-        }
-    }
+    page.content += ruledGrid("F1", left, top, width, height, 2);
     page.content += textLine("F1", 12, 400, top + 30, "Aside");
     pdf.addPage(page);
     pdf.write(dir.file("aside.pdf"));
