@@ -31,19 +31,9 @@ constexpr const char* kAnchorParagraph =
 
 std::string number(std::int64_t value) { return std::to_string(value); }
 
-std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
-    return std::max(low, std::min(value, high));
-}
-
-std::int64_t pageTwips(std::int32_t units) {
-    return clampTo(unitsToTwips(units), kSmallestPageTwips, kLargestPageTwips);
-}
-
-bool inTextBox(const WriterTextBlock& block) { return (block.flags & kTextInTextBox) != 0; }
-
 // Half-points of a run's size, within what the word processors accept.
 std::int64_t spanHalfPoints(const WriterTextSpan& span) {
-    return clampTo((unitsToTwips(span.size) + 5) / 10, 2, 3276);
+    return std::clamp<std::int64_t>((unitsToTwips(span.size) + 5) / 10, 2, 3276);
 }
 
 void appendSize(std::string& out, std::int64_t halfPoints) {
@@ -53,8 +43,8 @@ void appendSize(std::string& out, std::int64_t halfPoints) {
 }  // namespace
 
 void DocxDocument::collect(const WriterPage& page) {
+    walk_.notePage(page);
     for (const WriterRecord& record : page.records) {
-        if (record.kind == kWriterPicture || record.kind == kWriterEncodedPicture) documentHasPictures_ = true;
         const WriterTextDetail* detail = record.kind == kWriterTextDetail ? record.textDetail() : nullptr;
         if (!detail) continue;
         for (const WriterFace& face : detail->faces) {
@@ -111,11 +101,6 @@ void DocxDocument::startParagraph(std::string properties) {
     flushParagraph(nullptr);
     paragraph_.open = true;
     paragraph_.properties = std::move(properties);
-}
-
-void DocxDocument::startTable() {
-    flushParagraph(nullptr);
-    lastWasTable_ = true;
 }
 
 // The section being written ends with the paragraph held back; where there is none (the section
@@ -222,8 +207,7 @@ void DocxDocument::closeTextBoxShape(const char* direction, const std::int64_t i
 }
 
 // A block without detail (a record file of an older layout): one paragraph in the text face.
-void DocxDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight) {
-    const TwipBox box = drawing::plainTextBox(block, pageWidth, pageHeight);
+void DocxDocument::textBox(const WriterTextBlock& block, const TwipBox& box) {
     std::string paragraph = "<w:p><w:pPr>" + (textInFrames_ ? frameProperties(box) : std::string());
     appendBlockProperties(paragraph, block);
     paragraph += "</w:pPr><w:r>";
@@ -284,9 +268,7 @@ std::string DocxDocument::textBoxParagraphs(const WriterTextDetail& detail, cons
 // turned box's place whose text runs up or down the page: the office suite turns the text of a
 // box so, but it does not turn a box's text with a turned box. Text at any other angle is a box
 // turned about its centre.
-void DocxDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth,
-                                        std::int64_t pageHeight) {
-    const drawing::DetailedTextBox placed = drawing::placeDetailedTextBox(faces_, detail, pageWidth, pageHeight);
+void DocxDocument::detailedTextBox(const WriterTextDetail& detail, const drawing::DetailedTextBox& placed) {
     TwipBox box = placed.box;
     std::string rotation;
     const char* direction = "horz";
@@ -323,40 +305,21 @@ void DocxDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int
 
 // --- Pictures ---
 
-void DocxDocument::writePicture(const WriterPicture& picture, int recordIndex) {
-    const std::string where = "page " + number(pageNumber_) + ", record " + number(recordIndex) + ": picture skipped: ";
-    std::string reason;
-    const std::optional<drawing::PictureFrame> frame = drawing::bitmapPictureFrame(picture, reason);
-    if (!frame) {
-        warnings_ += where + reason + "\n";
-        return;
-    }
-    BitmapView bitmap;
-    if (!parseBitmap(picture.data.data(), picture.data.size(), bitmap, &reason)) {
-        warnings_ += where + reason + "\n";
-        return;
-    }
+std::string DocxDocument::picture(const BitmapView& bitmap, const drawing::PictureFrame& frame) {
     const std::string id = media_.addBitmap(bitmap);
-    if (id.empty()) {
-        if (!media_.failed()) warnings_ += where + "its bitmap cannot be encoded\n";
-        return;
-    }
-    writePictureShape(id, *frame);
+    if (id.empty()) return media_.failed() ? std::string() : "its bitmap cannot be encoded";
+    writePictureShape(id, frame);
+    return {};
 }
 
-void DocxDocument::writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex) {
-    const std::string where =
-        "page " + number(pageNumber_) + ", record " + number(recordIndex) + ": encoded picture skipped: ";
-    std::string reason;
-    const std::optional<drawing::PictureFrame> frame = drawing::encodedPictureFrame(picture, reason);
-    if (!frame) {
-        warnings_ += where + reason + "\n";
-        return;
-    }
+// A picture the media store cannot take ends the conversion (the store says why), so it needs no
+// warning of its own.
+std::string DocxDocument::encodedPicture(const WriterEncodedPicture& picture, const drawing::PictureFrame& frame) {
     const std::string id =
         media_.addEncoded(std::string_view(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size()),
                           picture.encoding == PictureEncoding::Jpeg);
-    if (!id.empty()) writePictureShape(id, *frame);
+    if (!id.empty()) writePictureShape(id, frame);
+    return {};
 }
 
 // The frame shows the visible part of the picture; the crop cuts the rest away, in thousandths of
@@ -385,82 +348,50 @@ void DocxDocument::writePictureShape(const std::string& relationshipId, const dr
 
 // --- Lines and shapes ---
 
-// A run of lines that became one path is one shape (a lone segment a straight line); a run of
-// several paths (several colours or widths, or more points than one path holds) is one group of
-// shapes, which the word processors lay out as one object.
-void DocxDocument::finishLines() {
-    const std::vector<drawing::LinePath>& paths = lineRun_.paths();
+// Lines lie behind the text where the page's text boxes are frames.
+void DocxDocument::straightLine(const drawing::PathPoint& from, const drawing::PathPoint& to,
+                                const drawing::LinePen& pen) {
+    const TwipBox box{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y)};
     std::string& out = paragraph_.content;
-    if (paths.size() == 1) {
-        const drawing::LinePath& path = paths.front();
-        const std::vector<drawing::PathPoint>& points = path.points();
-        if (path.segmentCount() == 1 && points.size() == 2) {
-            const TwipBox box{std::min(points[0].x, points[1].x), std::min(points[0].y, points[1].y),
-                              std::max(points[0].x, points[1].x), std::max(points[0].y, points[1].y)};
-            openAnchor(out, Anchor{box, textInFrames_, nextId(), nextStacking(), "Line"}, kShapeGraphic);
-            appendStraightLine(out, points[0].x, points[0].y, points[1].x, points[1].y, path.pen());
-        } else {
-            const TwipBox box = drawing::strokeBox(path);
-            openAnchor(out, Anchor{box, textInFrames_, nextId(), nextStacking(), "Line"}, kShapeGraphic);
-            appendLinePath(out, path, box);
-        }
-        closeAnchor(out);
-    } else if (paths.size() > 1) {
-        TwipBox group = drawing::strokeBox(paths.front());
-        for (const drawing::LinePath& path : paths) group = drawing::unitedBoxes(group, drawing::strokeBox(path));
-        openAnchor(out, Anchor{group, textInFrames_, nextId(), nextStacking(), "Group"}, kGroupGraphic);
-        openGroup(out, group);
-        for (const drawing::LinePath& path : paths) {
-            appendGroupMemberLinePath(out, path, drawing::strokeBox(path), group, nextId());
-        }
-        closeGroup(out);
-        closeAnchor(out);
-    }
-    lineRun_.clear();
+    openAnchor(out, Anchor{box, textInFrames_, nextId(), nextStacking(), "Line"}, kShapeGraphic);
+    appendStraightLine(out, from.x, from.y, to.x, to.y, pen);
+    closeAnchor(out);
 }
 
-// A run of shapes is one object: a lone shape on its own, several as groups of at most a thousand.
-// Behind flowing text, a document with pictures gets no groups of shapes, as from the other
-// companion writer (few objects all the same, as neighbours that paint alike are joined already).
-void DocxDocument::finishShapes() {
-    constexpr std::size_t kMostShapesPerGroup = 1000;
-    const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
-    if (shapes.size() == 1 || (documentHasPictures_ && graphicsBehindText_)) {
-        for (const WriterShape* shape : shapes) {
-            const TwipBox box = drawing::shapeBox(*shape);
-            std::string& out = paragraph_.content;
-            openAnchor(out, Anchor{box, graphicsBehind(), nextId(), nextStacking(), "Shape"}, kShapeGraphic);
-            appendShape(out, *shape, box);
-            closeAnchor(out);
-        }
-    } else {
-        for (std::size_t first = 0; first < shapes.size(); first += kMostShapesPerGroup)
-            writeShapeGroup(first, std::min(shapes.size(), first + kMostShapesPerGroup));
-    }
-    shapeRun_.clear();
+void DocxDocument::linePath(const drawing::LinePath& path, const TwipBox& box) {
+    std::string& out = paragraph_.content;
+    openAnchor(out, Anchor{box, textInFrames_, nextId(), nextStacking(), "Line"}, kShapeGraphic);
+    appendLinePath(out, path, box);
+    closeAnchor(out);
 }
 
-void DocxDocument::writeShapeGroup(std::size_t first, std::size_t end) {
-    const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
-    TwipBox group = drawing::shapeBox(*shapes[first]);
-    for (std::size_t i = first; i < end; ++i) group = drawing::unitedBoxes(group, drawing::shapeBox(*shapes[i]));
+void DocxDocument::lineGroup(const std::vector<drawing::LinePath>& paths, const TwipBox& group) {
     std::string& out = paragraph_.content;
-    openAnchor(out, Anchor{group, graphicsBehind(), nextId(), nextStacking(), "Group"}, kGroupGraphic);
+    openAnchor(out, Anchor{group, textInFrames_, nextId(), nextStacking(), "Group"}, kGroupGraphic);
     openGroup(out, group);
-    for (std::size_t i = first; i < end; ++i) {
-        appendGroupMemberShape(out, *shapes[i], drawing::shapeBox(*shapes[i]), group, nextId());
+    for (const drawing::LinePath& path : paths) {
+        appendGroupMemberLinePath(out, path, drawing::strokeBox(path), group, nextId());
     }
     closeGroup(out);
     closeAnchor(out);
 }
 
-// A fill where the text flows would hide the words once the document is saved in the older word
-// format; as with the other companion writer, only the outline of such a shape is drawn.
-bool DocxDocument::underFlowingText(const WriterShape& shape) const {
-    if (!(shape.flags & kShapeFilled)) return false;
-    const TwipBox box = drawing::shapeBox(shape);
-    return std::any_of(flowingText_.begin(), flowingText_.end(),
-                       [&](const TwipBox& text) { return drawing::boxesOverlap(text, box); });
+void DocxDocument::shape(const WriterShape& shape, const TwipBox& box) {
+    std::string& out = paragraph_.content;
+    openAnchor(out, Anchor{box, graphicsBehind(), nextId(), nextStacking(), "Shape"}, kShapeGraphic);
+    appendShape(out, shape, box);
+    closeAnchor(out);
+}
+
+void DocxDocument::shapeGroup(const WriterShape* const* shapes, std::size_t count, const TwipBox& group) {
+    std::string& out = paragraph_.content;
+    openAnchor(out, Anchor{group, graphicsBehind(), nextId(), nextStacking(), "Group"}, kGroupGraphic);
+    openGroup(out, group);
+    for (std::size_t i = 0; i < count; ++i) {
+        appendGroupMemberShape(out, *shapes[i], drawing::shapeBox(*shapes[i]), group, nextId());
+    }
+    closeGroup(out);
+    closeAnchor(out);
 }
 
 // --- Pages ---
@@ -470,98 +401,21 @@ void DocxDocument::writePage(const WriterPage& page) {
         body_ += kBodyStart;
         started_ = true;
     }
-    ++pageNumber_;
-    const std::int64_t width = pageTwips(page.width);
-    const std::int64_t height = pageTwips(page.height);
-
-    bool anyFlowing = false;
-    bool anyShape = false;
-    bool anyText = false;
-    bool graphicOverText = false;  // a graphic after text: a scan that lies over its own text
-    flowingText_.clear();
-    for (const WriterRecord& record : page.records) {
-        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
-        if (block && !block->text.empty()) (inTextBox(*block) ? anyShape : anyFlowing) = true;
-        if (block && !block->text.empty()) anyText = true;
-        if (block && !block->text.empty() && !inTextBox(*block)) {
-            flowingText_.push_back({unitsToTwips(block->x), unitsToTwips(block->y),
-                                    unitsToTwips(static_cast<double>(block->x) + block->width),
-                                    unitsToTwips(static_cast<double>(block->y) + block->height)});
-        }
-        if ((record.kind == kWriterPicture && record.picture()) || (record.kind == kWriterLine && record.line()) ||
-            (record.kind == kWriterShape && record.shape()) ||
-            (record.kind == kWriterEncodedPicture && record.encodedPicture())) {
-            anyShape = true;
-            graphicOverText = graphicOverText || anyText;
-        }
-    }
-    // Flowing text with its detail is set as bands of columns of paragraphs; the page's section
-    // has the margins of that text.
-    const flow::PageStructure structure = anyFlowing ? flow::buildPageStructure(page) : flow::PageStructure{};
-    const bool structured = !structure.bands.empty();
-    beginSection(sectionProperties(width, height, structured ? &structure : nullptr, nullptr, false));
-
-    // Graphics lie behind flowing text. On a page whose text is all in boxes, the boxes are frames
-    // in the layer of the text and the graphics lie behind them: the layout puts the text after
-    // every graphic, so the stacking is that of the records.
-    // A page whose graphics come after its text (a scan over its text layer) keeps the stacking
-    // of its records in text boxes: frames would put the text in front of the scan.
-    graphicsBehindText_ = anyFlowing;
-    textInFrames_ = !anyFlowing && !graphicOverText;
-    if (anyShape || !anyFlowing) {
-        startParagraph(kAnchorParagraph);
-        for (std::size_t index = 0; index < page.records.size(); ++index) {
-            const WriterRecord& record = page.records[index];
-            // The rules a table of the flowing text draws as its borders.
-            if (structured &&
-                std::binary_search(structure.replacedRecords.begin(), structure.replacedRecords.end(), index)) {
-                continue;
-            }
-            // Runs of lines become paths, runs of shapes groups; any other object ends the run, so
-            // the stacking order of lines, shapes, pictures and text boxes stays that of the records.
-            if (record.kind == kWriterLine && record.line()) {
-                finishShapes();
-                drawing::addWriterLine(lineRun_, *record.line());
-            } else if (record.kind == kWriterShape && record.shape()) {
-                finishLines();
-                shapeRun_.add(*record.shape(), graphicsBehindText_ && underFlowingText(*record.shape()));
-            } else if (record.kind != kWriterTextDetail) {
-                finishLines();
-                finishShapes();
-            }
-            if (record.kind == kWriterPicture && record.picture()) {
-                writePicture(*record.picture(), static_cast<int>(index));
-            }
-            if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
-                writeEncodedPicture(*record.encodedPicture(), static_cast<int>(index));
-            }
-            const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
-            const bool keepsItsPlace =
-                structured && std::binary_search(structure.boxedText.begin(), structure.boxedText.end(), index);
-            if (block && (inTextBox(*block) || keepsItsPlace) && !block->text.empty()) {
-                if (const WriterTextDetail* detail = drawing::textDetailOf(page, index)) {
-                    writeDetailedTextBox(*detail, width, height);
-                } else {
-                    writeTextBox(*block, width, height);
-                }
-            }
-        }
-        finishLines();
-        finishShapes();
-    }
-    if (structured) {
-        writeFlowBands(structure, width, height, anyShape || !anyFlowing ? 20 : 0);
-        return;
-    }
-    bool first = true;
-    for (std::size_t index = 0; index < page.records.size(); ++index) {
-        const WriterTextBlock* block =
-            page.records[index].kind == kWriterTextBlock ? page.records[index].textBlock() : nullptr;
-        if (!block || inTextBox(*block) || block->text.empty()) continue;
-        writeFlowingBlock(*block, drawing::textDetailOf(page, index), first);
-        first = false;
-    }
+    walk_.writePage(page, *this);
 }
+
+// Graphics lie behind flowing text. On a page whose text is all in boxes, the boxes are frames in
+// the layer of the text and the graphics lie behind them: the layout puts the text after every
+// graphic, so the stacking is that of the records. A page whose graphics come after its text (a
+// scan over its text layer) keeps the stacking of its records in text boxes: frames would put the
+// text in front of the scan.
+void DocxDocument::beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) {
+    beginSection(sectionProperties(section, false));
+    graphicsBehindText_ = page.textFlows;
+    textInFrames_ = !page.textFlows && !page.graphicOverText;
+}
+
+void DocxDocument::beginDrawings() { startParagraph(kAnchorParagraph); }
 
 void DocxDocument::finish() {
     if (!started_) writePage(WriterPage{});

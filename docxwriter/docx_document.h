@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "companion/page_sink.h"
+#include "companion/page_walk.h"
 #include "docxwriter/media_store.h"
 #include "docxwriter/package_parts.h"
 #include "docxwriter/part_output.h"
@@ -33,12 +35,14 @@
 
 namespace quillmark::docx {
 
-class DocxDocument {
+// The pages are walked by companion::PageWalk, which decides what goes where; the document spells
+// it in WordprocessingML and DrawingML.
+class DocxDocument : private companion::PageSink {
 public:
     // installedFaces: the installed faces that stand in for the PDF's and measure its lines; without
     // them runs name the PDF's faces and lines keep the word processor's own spacing.
     DocxDocument(PartOutput& out, MediaStore& media, faces::FontCatalogue* installedFaces = nullptr)
-        : out_(out), media_(media), faces_(installedFaces) {}
+        : out_(out), media_(media), faces_(installedFaces), walk_(installedFaces) {}
 
     // First pass: notes the faces of a page, and whether it holds pictures.
     void collect(const WriterPage& page);
@@ -50,19 +54,49 @@ public:
 
     // The faces the runs name, for the font table.
     std::vector<FontEntry> fonts() const;
-    int pages() const { return pageNumber_; }
+    int pages() const { return walk_.pages(); }
     // Warnings about records that could not be shown (a picture whose bitmap is damaged, ...).
-    const std::string& warnings() const { return warnings_; }
+    const std::string& warnings() const { return walk_.warnings(); }
 
 private:
     using TwipBox = drawing::TwipBox;
+
+    // The page sink.
+    void beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) override;
+    void beginDrawings() override;
+    void straightLine(const drawing::PathPoint& from, const drawing::PathPoint& to,
+                      const drawing::LinePen& pen) override;
+    void linePath(const drawing::LinePath& path, const TwipBox& box) override;
+    void lineGroup(const std::vector<drawing::LinePath>& paths, const TwipBox& group) override;
+    void shape(const WriterShape& shape, const TwipBox& box) override;
+    void shapeGroup(const WriterShape* const* shapes, std::size_t count, const TwipBox& group) override;
+    std::string picture(const BitmapView& bitmap, const drawing::PictureFrame& frame) override;
+    std::string encodedPicture(const WriterEncodedPicture& picture, const drawing::PictureFrame& frame) override;
+    void textBox(const WriterTextBlock& block, const TwipBox& box) override;
+    void detailedTextBox(const WriterTextDetail& detail, const drawing::DetailedTextBox& placed) override;
+    void endDrawings() override {}
+    void flowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail,
+                      const companion::BlockPlacement& placed) override;
+    void beginColumnSection(const companion::SectionLayout& section) override;
+    void columnBreak() override { columnBreakPending_ = true; }
+    void spacer(std::int64_t height) override;
+    void paragraph(const companion::PlacedParagraph& paragraph) override;
+    void beginTable(const companion::TableLayout& table) override;
+    void beginRow(std::size_t row, std::int64_t height) override;
+    void beginCell(std::size_t row, std::size_t column) override;
+    void emptyCell() override;
+    void endCell() override;
+    void endRow() override;
+    void endTable() override;
 
     // Paragraphs and sections.
     void startParagraph(std::string properties);
     void flushParagraph(const std::string* sectionProperties);
     void beginSection(std::string sectionProperties);
-    void startTable();
     void flushBodyIfLarge();
+    std::string sectionProperties(const companion::SectionLayout& section, bool continuous) const;
+    // A paragraph of the least text, `height` high, which may carry a column break.
+    void writeSpacerParagraph(std::int64_t height, bool columnBreak = false);
 
     // Drawing objects (exact placement), in the page's anchor paragraph.
     std::uint32_t nextId() { return ++lastId_; }
@@ -72,46 +106,24 @@ private:
     void closeTextBoxShape(const char* direction, const std::int64_t insets[4]);
     std::string textBoxParagraphs(const WriterTextDetail& detail, const drawing::DetailedTextBox& placed,
                                   const std::string& frame, std::int64_t indent);
-    void writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight);
-    void writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth, std::int64_t pageHeight);
     enum class LineFitting { None, NarrowerOnly, Both };
     void appendLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting);
     void appendSpanProperties(std::string& out, const WriterTextDetail& detail, const WriterTextSpan& span,
                               const std::string& fitting) const;
     void appendBlockProperties(std::string& out, const WriterTextBlock& block) const;
     std::string installedFamily(const WriterFace& face) const;
-    void writePicture(const WriterPicture& picture, int recordIndex);
-    void writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex);
     void writePictureShape(const std::string& relationshipId, const drawing::PictureFrame& frame);
-    void finishLines();
-    void finishShapes();
-    void writeShapeGroup(std::size_t first, std::size_t end);
-    bool underFlowingText(const WriterShape& shape) const;
-
-    // Flowing text (docx_flow.cpp).
-    std::string sectionProperties(std::int64_t width, std::int64_t height, const flow::PageStructure* structure,
-                                  const flow::FlowBand* band, bool continuous) const;
-    void writeFlowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail, bool firstOnPage);
-    void writeFlowBands(const flow::PageStructure& structure, std::int64_t width, std::int64_t height,
-                        std::int64_t cursor);
-    std::int64_t writeFlowParagraph(const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
-                                    std::int64_t columnRight, std::int64_t cursor, const flow::FlowParagraph* next,
-                                    bool inCell = false, bool columnBreak = false);
-    std::int64_t writeFlowTable(const flow::FlowTable& table, std::int64_t marginLeft, std::int64_t cursor);
     void writeFlowingLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line,
-                          bool cutHyphen, std::int64_t room, double share);
-    void writeSpacerParagraph(std::int64_t height, bool columnBreak = false);
+                          bool cutHyphen, const faces::FlowingLineFit& fit);
 
     PartOutput& out_;
     MediaStore& media_;
     faces::FontCatalogue* faces_;
     std::map<std::string, FaceClass> fonts_;  // installed family -> its kind
-    bool documentHasPictures_ = false;        // from the first pass
+    companion::PageWalk walk_;
     bool started_ = false;
-    int pageNumber_ = 0;
     std::uint32_t lastId_ = 0;
     std::uint32_t lastStacking_ = 0;
-    std::string warnings_;
 
     std::string body_;  // written body, not yet handed to out_
     struct Paragraph {
@@ -127,10 +139,12 @@ private:
     bool textInFrames_ = false;       // for the page being written: its text boxes are frames
     bool graphicsBehind() const { return graphicsBehindText_ || textInFrames_; }
     TwipBox lastFrame_;
-    std::vector<TwipBox> flowingText_;  // where the page's flowing text lies
-    drawing::LineRun lineRun_;          // the current run of lines, drawn when another kind of record or the page ends
-    drawing::ShapeRun shapeRun_;        // the current run of shapes, likewise
-    std::int64_t flowPageHeight_ = 0;   // twips, of the page whose flowing text is being written
+    bool columnBreakPending_ = false;  // the next paragraph of flowing text opens a column
+
+    // The table being written and its borders.
+    companion::TableLayout table_;
+    std::string borderColour_;
+    std::int64_t borderEighths_ = 0;
 };
 
 }  // namespace quillmark::docx

@@ -29,7 +29,6 @@ constexpr std::uint32_t kShapeLine = 20;
 constexpr std::uint32_t kShapePictureFrame = 75;
 constexpr std::uint32_t kShapeTextBox = 202;
 constexpr std::uint32_t kShapeRoundRectangle = 2;
-constexpr std::int64_t kMinimumBoxTwips = 20;
 
 std::string number(std::int64_t value) { return std::to_string(value); }
 
@@ -37,17 +36,11 @@ std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
     return std::max(low, std::min(value, high));
 }
 
-std::int64_t pageTwips(std::int32_t units) {
-    return clampTo(unitsToTwips(units), kSmallestPageTwips, kLargestPageTwips);
-}
-
-bool inTextBox(const WriterTextBlock& block) { return (block.flags & kTextInTextBox) != 0; }
-
 }  // namespace
 
 void RtfDocument::collectColours(const WriterPage& page) {
+    walk_.notePage(page);
     for (const WriterRecord& record : page.records) {
-        if (record.kind == kWriterPicture || record.kind == kWriterEncodedPicture) documentHasPictures_ = true;
         if (const WriterTextDetail* detail = record.kind == kWriterTextDetail ? record.textDetail() : nullptr) {
             for (const WriterFace& face : detail->faces) {
                 FaceClass faceClass = face.faceClass;
@@ -106,7 +99,7 @@ void RtfDocument::writeHead(const WriterPage& firstPage) {
                 ";";
     }
     head += "}\n{\\*\\generator Quillmark rtf;}\n";
-    head += "\\paperw" + number(pageTwips(firstPage.width)) + "\\paperh" + number(pageTwips(firstPage.height)) +
+    head += "\\paperw" + number(companion::pageTwips(firstPage.width)) + "\\paperh" + number(companion::pageTwips(firstPage.height)) +
             "\\margl0\\margr0\\margt0\\margb0\\viewkind1\n";
     out_ << head;
     started_ = true;
@@ -153,8 +146,7 @@ bool RtfDocument::endsParagraphWithBox(bool turned, std::int64_t indent, std::in
     return !textFlowsOnPage_ && !turned && indent <= 0 && exactHeight <= 0;
 }
 
-void RtfDocument::writeTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight) {
-    const TwipBox box = drawing::plainTextBox(block, pageWidth, pageHeight);
+void RtfDocument::textBox(const WriterTextBlock& block, const TwipBox& box) {
     shapeStart("shp", box.left, box.top, box.right, box.bottom, false);
     property("shapeType", kShapeTextBox);
     property("fFilled", 0);
@@ -226,9 +218,7 @@ void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLin
 
 // A block with its detail: every line is a paragraph at its own baseline, indented to its own
 // origin, in the faces and sizes of its runs (drawing/text_box.h).
-void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int64_t pageWidth,
-                                       std::int64_t pageHeight) {
-    const drawing::DetailedTextBox placed = drawing::placeDetailedTextBox(faces_, detail, pageWidth, pageHeight);
+void RtfDocument::detailedTextBox(const WriterTextDetail& detail, const drawing::DetailedTextBox& placed) {
     const bool rotated = placed.turned;
     TwipBox box = placed.box;
     if (rotated) {
@@ -295,37 +285,19 @@ void RtfDocument::writeDetailedTextBox(const WriterTextDetail& detail, std::int6
     buffer_ += "}}}\n";
 }
 
-void RtfDocument::writePicture(const WriterPicture& picture, int recordIndex) {
-    std::string where = "page " + number(pageNumber_) + ", record " + number(recordIndex) + ": picture skipped: ";
-    std::string reason;
-    const std::optional<drawing::PictureFrame> frame = drawing::bitmapPictureFrame(picture, reason);
-    if (!frame) {
-        warnings_ += where + reason + "\n";
-        return;
-    }
-    BitmapView bitmap;
-    if (!parseBitmap(picture.data.data(), picture.data.size(), bitmap, &reason)) {
-        warnings_ += where + reason + "\n";
-        return;
-    }
+std::string RtfDocument::picture(const BitmapView& bitmap, const drawing::PictureFrame& frame) {
     // The PNG goes out whole: its length must come before it.
     std::string png;
     encodeBitmapAsPng(bitmap, [&](std::string_view bytes) { png.append(bytes); });
-    writePictureShape("\\pngblip", bitmap.width, bitmap.height, *frame, png);
+    writePictureShape("\\pngblip", bitmap.width, bitmap.height, frame, png);
+    return {};
 }
 
-void RtfDocument::writeEncodedPicture(const WriterEncodedPicture& picture, int recordIndex) {
-    const std::string where =
-        "page " + number(pageNumber_) + ", record " + number(recordIndex) + ": encoded picture skipped: ";
-    std::string reason;
-    const std::optional<drawing::PictureFrame> frame = drawing::encodedPictureFrame(picture, reason);
-    if (!frame) {
-        warnings_ += where + reason + "\n";
-        return;
-    }
+std::string RtfDocument::encodedPicture(const WriterEncodedPicture& picture, const drawing::PictureFrame& frame) {
     const std::string_view bytes(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size());
     writePictureShape(picture.encoding == PictureEncoding::Jpeg ? "\\jpegblip" : "\\pngblip", picture.pixelWidth,
-                      picture.pixelHeight, *frame, bytes);
+                      picture.pixelHeight, frame, bytes);
+    return {};
 }
 
 void RtfDocument::writePictureShape(const char* blip, std::uint32_t pixelWidth, std::uint32_t pixelHeight,
@@ -350,36 +322,19 @@ void RtfDocument::writePictureShape(const char* blip, std::uint32_t pixelWidth, 
     buffer_ += "}}}}}\n";
 }
 
-void RtfDocument::writeLine(const WriterLine& line) { drawing::addWriterLine(lineRun_, line); }
-
-// A run of lines that became one path is one shape; a run of several paths (several colours or
-// widths, or more points than one path holds) is one group of shapes. The office suite lays out
-// a group as one object, so a page with thousands of small strokes opens as fast as a page with
-// one drawing.
-void RtfDocument::finishLines() {
-    const std::vector<LinePath>& paths = lineRun_.paths();
-    if (paths.size() == 1) {
-        const LinePath& path = paths.front();
-        const std::vector<PathPoint>& points = path.points();
-        if (path.segmentCount() == 1 && points.size() == 2) {
-            writeStraightLine(points[0].x, points[0].y, points[1].x, points[1].y, path.pen());
-        } else {
-            const TwipBox box = strokeBox(path);
-            shapeStart("shp", box.left, box.top, box.right, box.bottom, false);
-            writeFreeformBody(path, box);
-            buffer_ += "}}\n";
-        }
-    } else if (paths.size() > 1) {
-        writeLineGroup();
-    }
-    lineRun_.clear();
+void RtfDocument::straightLine(const drawing::PathPoint& from, const drawing::PathPoint& to, const LinePen& pen) {
+    writeStraightLine(from.x, from.y, to.x, to.y, pen);
 }
 
-void RtfDocument::writeLineGroup() {
-    TwipBox group = strokeBox(lineRun_.paths().front());
-    for (const LinePath& path : lineRun_.paths()) group = unitedBoxes(group, strokeBox(path));
+void RtfDocument::linePath(const LinePath& path, const TwipBox& box) {
+    shapeStart("shp", box.left, box.top, box.right, box.bottom, false);
+    writeFreeformBody(path, box);
+    buffer_ += "}}\n";
+}
+
+void RtfDocument::lineGroup(const std::vector<LinePath>& paths, const TwipBox& group) {
     startGroup(group, false);
-    for (const LinePath& path : lineRun_.paths()) {
+    for (const LinePath& path : paths) {
         const TwipBox box = strokeBox(path);
         startGroupMember(box);
         writeFreeformBody(path, box);
@@ -444,37 +399,16 @@ void RtfDocument::writeFreeformBody(const LinePath& path, const TwipBox& box) {
     property("lineWidth", path.pen().widthTwips * kEmuPerTwip);
 }
 
-// A run of shapes is one object: a lone shape on its own, several as groups. The office suite lays
-// out a group as one object, so a chart or a map of hundreds of fills opens as fast as one drawing.
-// Shapes lie with the pictures, under the text, in the order the page paints them.
-void RtfDocument::finishShapes() {
-    constexpr std::size_t kMostShapesPerGroup = 1000;
-    const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
-    // Saved as .doc and read back, the office suite stacks every picture of a document that has
-    // groups behind the text beneath all of its shapes, whatever came first and on whichever page
-    // the group lies: behind flowing text, a document with pictures gets no groups of shapes (few
-    // objects all the same, as neighbours that paint alike are joined already).
-    if (shapes.size() == 1 || (documentHasPictures_ && textFlowsOnPage_)) {
-        for (const WriterShape* shape : shapes) {
-            const TwipBox box = shapeBox(*shape);
-            shapeStart("shp", box.left, box.top, box.right, box.bottom, textFlowsOnPage_);
-            appendFreeformProperties(*shape, box, buffer_);
-            buffer_ += "}}\n";
-            flushBufferIfLarge();
-        }
-    } else {
-        for (std::size_t first = 0; first < shapes.size(); first += kMostShapesPerGroup)
-            writeShapeGroup(first, std::min(shapes.size(), first + kMostShapesPerGroup));
-    }
-    shapeRun_.clear();
+// Shapes lie with the pictures, under flowing text, in the order the page paints them.
+void RtfDocument::shape(const WriterShape& shape, const TwipBox& box) {
+    shapeStart("shp", box.left, box.top, box.right, box.bottom, textFlowsOnPage_);
+    appendFreeformProperties(shape, box, buffer_);
+    buffer_ += "}}\n";
 }
 
-void RtfDocument::writeShapeGroup(std::size_t first, std::size_t end) {
-    const std::vector<const WriterShape*>& shapes = shapeRun_.shapes();
-    TwipBox group = shapeBox(*shapes[first]);
-    for (std::size_t i = first; i < end; ++i) group = unitedBoxes(group, shapeBox(*shapes[i]));
+void RtfDocument::shapeGroup(const WriterShape* const* shapes, std::size_t count, const TwipBox& group) {
     startGroup(group, textFlowsOnPage_);
-    for (std::size_t i = first; i < end; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const TwipBox box = shapeBox(*shapes[i]);
         startGroupMember(box);
         appendFreeformProperties(*shapes[i], box, buffer_);
@@ -484,15 +418,6 @@ void RtfDocument::writeShapeGroup(std::size_t first, std::size_t end) {
     buffer_ += "}}\n";
 }
 
-// Saved as .doc and read back, a shape behind the text comes in front of it: a fill where the
-// text flows would hide the words, so there only the outline of the shape is drawn.
-bool RtfDocument::underFlowingText(const WriterShape& shape) const {
-    if (!(shape.flags & kShapeFilled)) return false;
-    const TwipBox box = shapeBox(shape);
-    return std::any_of(flowingText_.begin(), flowingText_.end(),
-                       [&](const TwipBox& text) { return boxesOverlap(text, box); });
-}
-
 void RtfDocument::flushBufferIfLarge() {
     if (buffer_.size() >= 1 << 16) {
         out_ << buffer_;
@@ -500,21 +425,15 @@ void RtfDocument::flushBufferIfLarge() {
     }
 }
 
-void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail, bool firstOnPage) {
-    std::size_t lead = 0;
-    while (lead < block.text.size() && block.text[lead] == '\n') ++lead;
-    std::int64_t fontTwips = drawing::blockHalfPoints(block) * 10;
-    // The layout counts a leading line feed as four thirds of the block's height.
-    std::int64_t lineTwips = std::max<std::int64_t>(fontTwips * 4 / 3, kMinimumBoxTwips);
-    std::string spacing = "\\sl-" + number(lineTwips) + "\\slmult0";
-    for (std::size_t i = 0; i < lead; ++i) buffer_ += "\\pard\\plain" + spacing + characterFormat(block) + "\\par\n";
-    buffer_ += "\\pard\\plain\\ql\\nowidctlpar" + spacing;
-    std::int64_t indent = std::max<std::int64_t>(0, unitsToTwips(textLeftUnits(block)));
-    if (indent > 0) buffer_ += "\\li" + number(indent);
-    if (firstOnPage) {
-        std::int64_t top = unitsToTwips(baselineUnits(block)) - lineTwips;
-        if (top > 0) buffer_ += "\\sb" + number(top);
+void RtfDocument::flowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail,
+                               const companion::BlockPlacement& placed) {
+    const std::string spacing = "\\sl-" + number(placed.lineHeight) + "\\slmult0";
+    for (std::size_t i = 0; i < placed.emptyLinesBefore; ++i) {
+        buffer_ += "\\pard\\plain" + spacing + characterFormat(block) + "\\par\n";
     }
+    buffer_ += "\\pard\\plain\\ql\\nowidctlpar" + spacing;
+    if (placed.indent > 0) buffer_ += "\\li" + number(placed.indent);
+    if (placed.before > 0) buffer_ += "\\sb" + number(placed.before);
     buffer_ += characterFormat(block);
     if (detail) {
         // The lines of the block, each in the faces and sizes of its runs, and no longer than in
@@ -525,113 +444,32 @@ void RtfDocument::writeFlowingBlock(const WriterTextBlock& block, const WriterTe
             appendLine(*detail, detail->lines[i], LineFitting::NarrowerOnly, Around::AnyFormat);
         }
     } else {
-        text_.append(withoutGapSpace(std::string_view(block.text).substr(lead)), buffer_);
+        text_.append(withoutGapSpace(std::string_view(block.text).substr(placed.emptyLinesBefore)), buffer_);
     }
     buffer_ += "\\par\n";
 }
 
 void RtfDocument::writePage(const WriterPage& page) {
     if (!started_) writeHead(page);
-    ++pageNumber_;
-    std::int64_t width = pageTwips(page.width);
-    std::int64_t height = pageTwips(page.height);
     buffer_.clear();
-
-    // Pictures, lines and text boxes are anchored in one small paragraph at the top of the page and
-    // placed relative to the page; flowing blocks follow as paragraphs.
-    bool anyFlowing = false;
-    bool anyShape = false;
-    flowingText_.clear();
-    for (const WriterRecord& record : page.records) {
-        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
-        if (block && !block->text.empty()) (inTextBox(*block) ? anyShape : anyFlowing) = true;
-        if (block && !block->text.empty() && !inTextBox(*block)) {
-            flowingText_.push_back({unitsToTwips(block->x), unitsToTwips(block->y),
-                                    unitsToTwips(static_cast<double>(block->x) + block->width),
-                                    unitsToTwips(static_cast<double>(block->y) + block->height)});
-        }
-        if ((record.kind == kWriterPicture && record.picture()) || (record.kind == kWriterLine && record.line()) ||
-            (record.kind == kWriterShape && record.shape()) ||
-            (record.kind == kWriterEncodedPicture && record.encodedPicture())) {
-            anyShape = true;
-        }
-    }
-    // Flowing text with its detail is set as bands of columns of paragraphs; the page's section
-    // has the margins of that text.
-    const flow::PageStructure structure = anyFlowing ? flow::buildPageStructure(page) : flow::PageStructure{};
-    const bool structured = !structure.bands.empty();
-
-    if (pageNumber_ > 1) buffer_ += "\\sect\n";
-    buffer_ += sectionHead(width, height, structured ? &structure : nullptr, nullptr) + "\\sbkpage\n";
-
-    // Graphics lie behind flowing text; on a page whose text is all in text boxes they share the
-    // layer of the boxes, which come after them. Saved as .doc and read back, the office suite keeps
-    // the order of that layer on every page, where beyond the first page it stacks the pictures
-    // behind the text beneath every shape there.
-    textFlowsOnPage_ = anyFlowing;
-    if (anyShape || !anyFlowing) {
-        buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 ";
-        int index = 0;
-        for (const WriterRecord& record : page.records) {
-            // The rules a table of the flowing text draws as its borders.
-            if (structured && std::binary_search(structure.replacedRecords.begin(), structure.replacedRecords.end(),
-                                                 static_cast<std::size_t>(index))) {
-                ++index;
-                continue;
-            }
-            // Runs of lines become paths, runs of shapes groups; any other object ends the run, so
-            // the stacking order of lines, shapes, pictures and text boxes stays that of the records.
-            if (record.kind == kWriterLine && record.line()) {
-                finishShapes();
-                writeLine(*record.line());
-            } else if (record.kind == kWriterShape && record.shape()) {
-                finishLines();
-                shapeRun_.add(*record.shape(), textFlowsOnPage_ && underFlowingText(*record.shape()));
-            } else if (record.kind != kWriterTextDetail) {
-                finishLines();
-                finishShapes();
-            }
-            if (record.kind == kWriterPicture && record.picture()) writePicture(*record.picture(), index);
-            if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
-                writeEncodedPicture(*record.encodedPicture(), index);
-            }
-            const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
-            const bool keepsItsPlace = structured && std::binary_search(structure.boxedText.begin(),
-                                                                       structure.boxedText.end(),
-                                                                       static_cast<std::size_t>(index));
-            if (block && (inTextBox(*block) || keepsItsPlace) && !block->text.empty()) {
-                const WriterTextDetail* detail = textDetailOf(page, static_cast<std::size_t>(index));
-                if (detail) {
-                    writeDetailedTextBox(*detail, width, height);
-                } else {
-                    writeTextBox(*block, width, height);
-                }
-            }
-            flushBufferIfLarge();
-            ++index;
-        }
-        finishLines();
-        finishShapes();
-        buffer_ += "\\par\n";
-    }
-    if (structured) {
-        writeFlowBands(structure, width, height, anyShape || !anyFlowing ? 20 : 0);
-        out_ << buffer_;
-        buffer_.clear();
-        return;
-    }
-    bool first = true;
-    for (std::size_t index = 0; index < page.records.size(); ++index) {
-        const WriterRecord& record = page.records[index];
-        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
-        if (!block || inTextBox(*block) || block->text.empty()) continue;
-        writeFlowingBlock(*block, textDetailOf(page, index), first);
-        first = false;
-        flushBufferIfLarge();
-    }
+    walk_.writePage(page, *this);
     out_ << buffer_;
     buffer_.clear();
 }
+
+// Every page is a section of its size. Graphics lie behind flowing text; on a page whose text is
+// all in text boxes they share the layer of the boxes, which come after them. Saved as .doc and
+// read back, the office suite keeps the order of that layer on every page, where beyond the first
+// page it stacks the pictures behind the text beneath every shape there.
+void RtfDocument::beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) {
+    if (page.number > 1) buffer_ += "\\sect\n";
+    buffer_ += sectionHead(section) + "\\sbkpage\n";
+    textFlowsOnPage_ = page.textFlows;
+}
+
+void RtfDocument::beginDrawings() { buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 "; }
+
+void RtfDocument::endDrawings() { buffer_ += "\\par\n"; }
 
 void RtfDocument::finish() {
     if (!started_) writePage(WriterPage{});

@@ -1,0 +1,172 @@
+// Flowing text (Use Text Box off): the page's bands, columns and paragraphs as the word processor's
+// own. Every paragraph has an exact line spacing, the PDF's, and the space before it that puts its
+// first baseline where the PDF has it (flow/paragraph_placement.h); each line of the PDF keeps its
+// length in the installed faces, so the word processor wraps the paragraph where the PDF does. A
+// band of columns is a continuous section of its columns; a ruled table a table whose borders
+// replace the rules.
+
+#include <algorithm>
+
+#include "companion/page_walk.h"
+#include "faces/line_fit.h"
+#include "flow/paragraph_placement.h"
+#include "output/word_units.h"
+
+namespace quillmark::companion {
+namespace {
+
+// Left and right of a table cell's text.
+constexpr std::int64_t kCellMarginTwips = 30;
+// The width of a table's borders: the word processors draw none thinner or thicker.
+constexpr std::int64_t kThinnestRuleTwips = 2;
+constexpr std::int64_t kThickestRuleTwips = 75;
+
+}  // namespace
+
+SectionLayout PageWalk::sectionLayout(std::int64_t width, std::int64_t height, const flow::PageStructure* structure,
+                                      const flow::FlowBand* band) const {
+    SectionLayout section;
+    section.width = width;
+    section.height = height;
+    const auto [left, right] = structure ? flow::flowMargins(*structure, width) : flow::FlowMargins{};
+    section.marginLeft = left;
+    section.marginRight = right;
+    if (band && band->columns.size() > 1) {
+        // Each column as wide as its text, the first from the left margin, the last to the right one.
+        const std::size_t count = band->columns.size();
+        for (std::size_t c = 0; c < count; ++c) {
+            const std::int64_t from = c == 0 ? left : unitsToTwips(band->columns[c].left);
+            const std::int64_t to = c + 1 == count ? width - right : unitsToTwips(band->columns[c].right);
+            SectionLayout::Column column;
+            column.width = std::max<std::int64_t>(to - from, kLeastLineTwips);
+            if (c + 1 < count) column.space = std::max<std::int64_t>(unitsToTwips(band->columns[c + 1].left) - to, 0);
+            section.columns.push_back(column);
+        }
+    }
+    return section;
+}
+
+// The bands of the page from `cursor` (twips from the top of the page) on. Bands of one column
+// continue the page's section; a band of columns, and the band after it, open a continuous section
+// of their own columns.
+void PageWalk::writeFlowBands(PageSink& sink, const flow::PageStructure& structure, std::int64_t width,
+                              std::int64_t height, std::int64_t cursor) {
+    bool sectionHasColumns = false;
+    const flow::FlowMargins margins = flow::flowMargins(structure, width);
+    const std::int64_t left = margins.left;
+    const std::int64_t right = width - margins.right;
+    for (std::size_t b = 0; b < structure.bands.size(); ++b) {
+        const flow::FlowBand& band = structure.bands[b];
+        const bool columns = band.columns.size() > 1;
+        if (columns || sectionHasColumns) {
+            if (b == 0 && cursor == 0 && columns) {
+                // A section of columns cannot open the page: a line of the least height does.
+                sink.spacer(kLeastLineTwips);
+                cursor = kLeastLineTwips;
+            }
+            sink.beginColumnSection(sectionLayout(width, height, &structure, &band));
+            sectionHasColumns = columns;
+        }
+        if (!band.table.empty()) {
+            cursor = writeFlowTable(sink, band.table.front(), left, cursor);
+            continue;
+        }
+        std::int64_t bandEnd = cursor;
+        for (std::size_t c = 0; c < band.columns.size(); ++c) {
+            const flow::FlowColumn& column = band.columns[c];
+            if (c > 0) sink.columnBreak();
+            const std::int64_t from = !columns || c == 0 ? left : unitsToTwips(column.left);
+            const std::int64_t to = !columns || c + 1 == band.columns.size() ? right : unitsToTwips(column.right);
+            std::int64_t at = cursor;
+            // The word processor starts every column below the space before the first column's
+            // first paragraph: that paragraph is a line of the least height and no space before.
+            if (columns && c == 0) {
+                sink.spacer(kLeastLineTwips);
+                at += kLeastLineTwips;
+            }
+            for (std::size_t p = 0; p < column.paragraphs.size(); ++p) {
+                at = writeFlowParagraph(sink, column.paragraphs[p], from, to, at,
+                                        p + 1 < column.paragraphs.size() ? &column.paragraphs[p + 1] : nullptr, false,
+                                        false);
+            }
+            if (column.paragraphs.empty()) sink.spacer(kLeastLineTwips);
+            bandEnd = std::max(bandEnd, at);
+        }
+        cursor = bandEnd;
+    }
+}
+
+// One paragraph, placed and with each of its lines fitted. Returns where its last line ends, twips
+// from the top of the page; `cursor` is where the text above it ends, `next` the paragraph after it
+// in its column or cell.
+std::int64_t PageWalk::writeFlowParagraph(PageSink& sink, const flow::FlowParagraph& paragraph,
+                                          std::int64_t columnLeft, std::int64_t columnRight, std::int64_t cursor,
+                                          const flow::FlowParagraph* next, bool inCell, bool endsCell) {
+    const flow::LinePiece& lead = paragraph.lines.front().pieces.front();
+    // In a line of exact height the word processor splits the height between ascent and descent
+    // in the proportion of the face's own.
+    const faces::FaceHeights heights = faces::lineHeights(faces_, *lead.detail, *lead.line);
+    const double ratio = heights.ascent / std::max(heights.ascent + heights.descent, 0.01);
+    const flow::ParagraphPlacement placed = flow::placeParagraph(paragraph, ratio, columnLeft, columnRight, cursor,
+                                                                 next, inCell ? 0 : pageHeight_);
+    PlacedParagraph out;
+    out.placement = &placed;
+    out.leadDetail = lead.detail;
+    out.leadSpan = &lead.line->spans.front();
+    out.inCell = inCell;
+    out.endsCell = endsCell;
+    // Each line as long as in the PDF and no longer than its room.
+    out.fits.reserve(placed.pieces.size());
+    for (const flow::PlacedPiece& piece : placed.pieces) {
+        out.fits.push_back(
+            faces::fitFlowingLine(faces_, *piece.piece->detail, *piece.piece->line, piece.room, piece.share));
+    }
+    sink.paragraph(out);
+    return placed.end;
+}
+
+// A ruled table: a row per row of the grid, at least as high as in the PDF, each cell as wide as in
+// the PDF with the borders the PDF rules; the cells' text as paragraphs placed from the top of
+// their row. A paragraph of the least height, as high as the space above the table, puts the table
+// at its place. Returns where the table ends.
+std::int64_t PageWalk::writeFlowTable(PageSink& sink, const flow::FlowTable& table, std::int64_t marginLeft,
+                                      std::int64_t cursor) {
+    const flow::RuledTable& grid = table.grid;
+    const std::int64_t top = unitsToTwips(grid.rowEdges.front());
+    if (top - cursor >= kLeastLineTwips) {
+        sink.spacer(top - cursor);
+        cursor = top;
+    }
+    TableLayout layout;
+    layout.grid = &grid;
+    layout.marginLeft = marginLeft;
+    layout.ruleWidth = std::clamp<std::int64_t>(unitsToTwips(grid.ruleWidth), kThinnestRuleTwips, kThickestRuleTwips);
+    layout.cellMargin = kCellMarginTwips;
+    sink.beginTable(layout);
+    const std::size_t columns = grid.columns();
+    for (std::size_t r = 0; r < grid.rows(); ++r) {
+        const std::int64_t rowTop = std::max(unitsToTwips(grid.rowEdges[r]), cursor);
+        const std::int64_t rowBottom = std::max(unitsToTwips(grid.rowEdges[r + 1]), rowTop + kLeastLineTwips);
+        sink.beginRow(r, rowBottom - rowTop);
+        for (std::size_t c = 0; c < columns; ++c) {
+            sink.beginCell(r, c);
+            const flow::FlowColumn& cell = table.cells[r * columns + c];
+            const std::int64_t from = unitsToTwips(cell.left) + kCellMarginTwips;
+            const std::int64_t to = unitsToTwips(cell.right) - kCellMarginTwips;
+            std::int64_t at = rowTop;
+            for (std::size_t p = 0; p < cell.paragraphs.size(); ++p) {
+                const bool last = p + 1 == cell.paragraphs.size();
+                at = writeFlowParagraph(sink, cell.paragraphs[p], from, to, at, last ? nullptr : &cell.paragraphs[p + 1],
+                                        true, last);
+            }
+            if (cell.paragraphs.empty()) sink.emptyCell();
+            sink.endCell();
+        }
+        sink.endRow();
+        cursor = rowBottom;
+    }
+    sink.endTable();
+    return cursor;
+}
+
+}  // namespace quillmark::companion

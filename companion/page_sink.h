@@ -1,0 +1,127 @@
+#pragma once
+// What a companion writer writes, in its own syntax, as the page walk (companion/page_walk.h)
+// decides it: the page's section, its drawing objects in the order of their records, and its
+// flowing text as sections of columns, paragraphs and ruled tables. Every measure is in twips; every
+// decision about order, runs, groups, what lies behind the text and where a paragraph goes is
+// taken by the walk, once for both writers.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drawing/line_path.h"
+#include "drawing/picture_frame.h"
+#include "drawing/text_box.h"
+#include "drawing/twip_box.h"
+#include "faces/line_fit.h"
+#include "flow/paragraph_placement.h"
+#include "output/png_encoder.h"
+#include "output/writer_model.h"
+
+namespace quillmark::companion {
+
+using drawing::TwipBox;
+
+// The height of a line of the least height: the paragraph that anchors a page's drawing objects,
+// and the spacers that put flowing text in place.
+constexpr std::int64_t kLeastLineTwips = 20;
+
+// What the walk found on a page before writing it.
+struct PageSurvey {
+    int number = 0;                 // counted from 1 over the document
+    std::int64_t width = 0;         // the page's size, within what the word processors accept
+    std::int64_t height = 0;
+    bool textFlows = false;         // text outside boxes: graphics lie behind it
+    bool hasDrawings = false;       // graphics or text boxes, anchored at the top of the page
+    bool graphicOverText = false;   // a graphic after text (a scan that lies over its own text)
+    bool structured = false;        // the flowing text is set from the page's structure
+};
+
+// A section of the document: the page's size, its margins left and right (the extent of the
+// flowing text; none on a page without structure) and, for a band of columns, each column's width
+// and the space between it and the next.
+struct SectionLayout {
+    std::int64_t width = 0, height = 0;
+    std::int64_t marginLeft = 0, marginRight = 0;
+    struct Column {
+        std::int64_t width = 0;
+        std::int64_t space = 0;  // to the next column; 0 after the last
+    };
+    std::vector<Column> columns;  // none for a section of one column
+};
+
+// A block of flowing text without the structure of a flowing page (a record file of an older
+// layout): its leading line feeds as empty paragraphs, then a paragraph at its left edge.
+struct BlockPlacement {
+    std::size_t emptyLinesBefore = 0;  // the line feeds that open the block's text
+    std::int64_t lineHeight = 0;       // exact
+    std::int64_t indent = 0;           // left, 0 for none
+    std::int64_t before = 0;           // space before (only the first block of the page has it)
+};
+
+// A paragraph of flowing text placed in its column or cell.
+struct PlacedParagraph {
+    const flow::ParagraphPlacement* placement = nullptr;
+    const WriterTextDetail* leadDetail = nullptr;  // the paragraph mark takes the format of the first run
+    const WriterTextSpan* leadSpan = nullptr;
+    std::vector<faces::FlowingLineFit> fits;  // one per piece of the placement
+    bool inCell = false;
+    bool endsCell = false;  // the last paragraph of a table cell
+};
+
+// A ruled table of flowing text: its grid, where the section's left margin lies, and its borders.
+struct TableLayout {
+    const flow::RuledTable* grid = nullptr;
+    std::int64_t marginLeft = 0;  // the section's left margin, from the page's left edge
+    std::int64_t ruleWidth = 0;   // of every border
+    std::int64_t cellMargin = 0;  // left and right of a cell's text
+};
+
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+
+    // Every page opens a section of its size.
+    virtual void beginPage(const PageSurvey& page, const SectionLayout& section) = 0;
+
+    // The page's drawing objects, anchored in one small paragraph at its top and placed on the page
+    // in the order of their records.
+    virtual void beginDrawings() = 0;
+    virtual void straightLine(const drawing::PathPoint& from, const drawing::PathPoint& to,
+                              const drawing::LinePen& pen) = 0;
+    virtual void linePath(const drawing::LinePath& path, const TwipBox& box) = 0;
+    virtual void lineGroup(const std::vector<drawing::LinePath>& paths, const TwipBox& group) = 0;
+    virtual void shape(const WriterShape& shape, const TwipBox& box) = 0;
+    virtual void shapeGroup(const WriterShape* const* shapes, std::size_t count, const TwipBox& group) = 0;
+    // Each returns why the picture is not shown, or nothing when it is.
+    virtual std::string picture(const BitmapView& bitmap, const drawing::PictureFrame& frame) = 0;
+    virtual std::string encodedPicture(const WriterEncodedPicture& picture, const drawing::PictureFrame& frame) = 0;
+    virtual void textBox(const WriterTextBlock& block, const TwipBox& box) = 0;
+    virtual void detailedTextBox(const WriterTextDetail& detail, const drawing::DetailedTextBox& placed) = 0;
+    virtual void endDrawings() = 0;
+    // After each record: the writer may hand what it holds to its output.
+    virtual void recordWritten() {}
+
+    // Flowing blocks of a page without structure.
+    virtual void flowingBlock(const WriterTextBlock& block, const WriterTextDetail* detail,
+                              const BlockPlacement& placed) = 0;
+
+    // Flowing text from the page's structure: bands of one column continue the page's section, a
+    // band of columns (and the band after it) opens a continuous section of its own.
+    virtual void beginColumnSection(const SectionLayout& section) = 0;
+    // The next column begins; its first paragraph or spacer follows.
+    virtual void columnBreak() = 0;
+    // A paragraph of the least text, `height` high.
+    virtual void spacer(std::int64_t height) = 0;
+    virtual void paragraph(const PlacedParagraph& paragraph) = 0;
+    virtual void beginTable(const TableLayout& table) = 0;
+    virtual void beginRow(std::size_t row, std::int64_t height) = 0;
+    virtual void beginCell(std::size_t row, std::size_t column) = 0;
+    virtual void emptyCell() = 0;
+    virtual void endCell() = 0;
+    virtual void endRow() = 0;
+    virtual void endTable() = 0;
+};
+
+}  // namespace quillmark::companion

@@ -1,0 +1,83 @@
+#pragma once
+// The one walk over a page that both companion writers follow. It decides everything about where
+// the page's content goes and in what form, and hands each piece to the writer's PageSink
+// (companion/page_sink.h), which only spells it in RTF or WordprocessingML:
+//   - the page's survey: its size, whether text flows, whether it anchors drawing objects, the
+//     structure of its flowing text (flow/page_structure.h);
+//   - the drawing objects in record order: runs of lines gathered into paths (drawing/line_path.h),
+//     runs of shapes joined (drawing/shape_run.h) and grouped, pictures framed, text boxes placed;
+//     the rules a table of flowing text replaces left out, fills under flowing text drawn as their
+//     outline only;
+//   - the flowing text: bands and their sections of columns, paragraphs placed and fitted line by
+//     line, ruled tables (companion/flow_walk.cpp).
+// The record file is read twice: the first pass notes what the whole document decides (whether it
+// holds pictures), the second writes the pages.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "companion/page_sink.h"
+#include "drawing/line_path.h"
+#include "drawing/shape_run.h"
+#include "faces/font_catalogue.h"
+#include "flow/page_structure.h"
+#include "output/writer_model.h"
+
+namespace quillmark::companion {
+
+class PageWalk {
+public:
+    // installedFaces: the faces that stand in for the PDF's and measure its lines (may be null).
+    explicit PageWalk(faces::FontCatalogue* installedFaces) : faces_(installedFaces) {}
+
+    // First pass.
+    void notePage(const WriterPage& page);
+
+    // Second pass: one page after the other.
+    void writePage(const WriterPage& page, PageSink& sink);
+
+    int pages() const { return pageNumber_; }
+    // Records that could not be shown (a picture whose bitmap is damaged, ...), a line each.
+    const std::string& warnings() const { return warnings_; }
+
+private:
+    // Drawing objects.
+    void finishLines(PageSink& sink);
+    void finishShapes(PageSink& sink);
+    void writePicture(PageSink& sink, const WriterPicture& picture, std::size_t index);
+    void writeEncodedPicture(PageSink& sink, const WriterEncodedPicture& picture, std::size_t index);
+    bool underFlowingText(const WriterShape& shape) const;
+
+    // Flowing text (flow_walk.cpp).
+    SectionLayout sectionLayout(std::int64_t width, std::int64_t height, const flow::PageStructure* structure,
+                                const flow::FlowBand* band) const;
+    void writeFlowBands(PageSink& sink, const flow::PageStructure& structure, std::int64_t width,
+                        std::int64_t height, std::int64_t cursor);
+    std::int64_t writeFlowParagraph(PageSink& sink, const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
+                                    std::int64_t columnRight, std::int64_t cursor, const flow::FlowParagraph* next,
+                                    bool inCell, bool endsCell);
+    std::int64_t writeFlowTable(PageSink& sink, const flow::FlowTable& table, std::int64_t marginLeft,
+                                std::int64_t cursor);
+
+    faces::FontCatalogue* faces_;
+    bool documentHasPictures_ = false;  // from the first pass
+    int pageNumber_ = 0;
+    std::string warnings_;
+
+    // The page being written.
+    bool textFlows_ = false;
+    std::vector<TwipBox> flowingText_;  // where its flowing text lies
+    std::int64_t pageHeight_ = 0;       // twips
+    drawing::LineRun lineRun_;          // the current run of lines, drawn when another kind of record or the page ends
+    drawing::ShapeRun shapeRun_;        // the current run of shapes, likewise
+};
+
+// The page's size in twips, within what the word processors accept.
+std::int64_t pageTwips(std::int32_t units);
+
+// A flowing block of a page without structure: its leading line feeds, exact line height, indent
+// and, for the page's first block, the space that puts its baseline where the PDF has it.
+BlockPlacement placeFlowingBlock(const WriterTextBlock& block, bool firstOnPage);
+
+}  // namespace quillmark::companion
