@@ -46,7 +46,7 @@ for mode in exact flow; do
 done
 
 python3 - "$work" <<'EOF'
-import hashlib, pathlib, sys, zipfile
+import hashlib, pathlib, re, sys, zipfile
 work = pathlib.Path(sys.argv[1])
 for folder in sorted(p for p in work.iterdir() if p.is_dir()):
     for pdf in sorted(folder.glob("*.pdf")):
@@ -61,5 +61,9 @@ for folder in sorted(p for p in work.iterdir() if p.is_dir()):
             continue
         with zipfile.ZipFile(out) as package:
             for entry in sorted(package.namelist()):
-                print(f"{where}\t{entry}\t{hashlib.sha256(package.read(entry)).hexdigest()}")
+                data = package.read(entry)
+                if entry == "docProps/core.xml":
+                    # The document's creation time is the time it was written.
+                    data = re.sub(rb"(<dcterms:(created|modified)[^>]*>)[^<]*", rb"\1", data)
+                print(f"{where}\t{entry}\t{hashlib.sha256(data).hexdigest()}")
 EOF

@@ -13,6 +13,7 @@
 #include "cli/document_options.h"
 #include "cli/json_line.h"
 #include "extract/engine.h"
+#include "output/fixed_records.h"
 #include "output/page_layout.h"
 #include "output/writer_model.h"
 #include "output/writer_units.h"
@@ -21,6 +22,27 @@
 namespace quillmark::cli {
 namespace {
 
+// The named words of a fixed structure (output/fixed_records.h) as numbers of the line, in order.
+class JsonWords {
+public:
+    explicit JsonWords(JsonLine& json) : json_(json) {}
+    template <typename Field>
+    void word(const char* name, Field& value) {
+        if (name) json_.number(name, value);
+    }
+    void zero() {}
+    void length(const char* name, std::int32_t& value, std::size_t) { json_.number(name, value); }
+
+private:
+    JsonLine& json_;
+};
+
+template <typename Structure>
+void addFixedWords(JsonLine& json, const Structure& structure) {
+    JsonWords words(json);
+    describeFixed(words, const_cast<Structure&>(structure));
+}
+
 std::string recordLine(const WriterRecord& record) {
     JsonLine json;
     json.number("kind", record.kind);
@@ -28,9 +50,7 @@ std::string recordLine(const WriterRecord& record) {
         case kWriterTextBlock: {
             static const WriterTextBlock defaults;
             const WriterTextBlock& block = record.textBlock() ? *record.textBlock() : defaults;
-            json.number("x", block.x).number("y", block.y).number("colour", block.colour);
-            json.number("flags", block.flags).number("width", block.width).number("height", block.height);
-            json.number("fontSize", block.fontSize).number("textLength", block.textLength);
+            addFixedWords(json, block);
             json.text("text", codePageToUtf8(block.text));
             json.text("textHex", hexBytes(block.text.data(), block.text.size()));
             break;
@@ -38,9 +58,7 @@ std::string recordLine(const WriterRecord& record) {
         case kWriterPicture: {
             static const WriterPicture defaults;
             const WriterPicture& picture = record.picture() ? *record.picture() : defaults;
-            json.number("x", picture.x).number("y", picture.y).number("format", picture.format);
-            json.number("width", picture.width).number("height", picture.height);
-            json.number("dataLength", picture.dataLength);
+            addFixedWords(json, picture);
             json.text("dataSha256", sha256Hex(picture.data.data(), picture.data.size()));
             break;
         }
@@ -60,8 +78,7 @@ std::string recordLine(const WriterRecord& record) {
         case kWriterLine: {
             static const WriterLine defaults;
             const WriterLine& line = record.line() ? *record.line() : defaults;
-            json.number("x", line.x).number("y", line.y).number("dx", line.dx).number("dy", line.dy);
-            json.number("lineWidth", line.lineWidth).number("colour", line.colour).number("style", line.style);
+            addFixedWords(json, line);
             break;
         }
         case kWriterTextDetail: {
@@ -121,8 +138,8 @@ std::string recordLine(const WriterRecord& record) {
 
 void printPage(const WriterPage& page) {
     JsonLine json;
-    json.text("type", "page").number("width", page.width).number("height", page.height);
-    json.number("dpi", page.dpi).number("recordCount", page.recordCount);
+    json.text("type", "page");
+    addFixedWords(json, RecordPageHead{page.width, page.height, page.dpi, page.recordCount, 0});
     std::fputs(json.line().c_str(), stdout);
     for (const WriterRecord& record : page.records) std::fputs(recordLine(record).c_str(), stdout);
 }

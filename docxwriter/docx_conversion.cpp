@@ -1,8 +1,5 @@
 #include "docxwriter/docx_conversion.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +12,7 @@
 #include "docxwriter/package_parts.h"
 #include "docxwriter/package_writer.h"
 #include "docxwriter/scratch_folder.h"
+#include "platform/file_replacement.h"
 
 namespace quillmark::docx {
 namespace {
@@ -50,14 +48,7 @@ ConversionResult convertRecordFile(const std::string& recordPath, const std::str
     ConversionResult result;
     RecordFileReader firstPass;
     RecordFileReader secondPass;
-    if (!firstPass.open(recordPath)) {
-        result.error = firstPass.error();
-        return result;
-    }
-    if (!secondPass.open(recordPath)) {
-        result.error = secondPass.error();
-        return result;
-    }
+    if (!companion::openTwice(recordPath, firstPass, secondPass, result)) return result;
     const std::string cannotWrite = "cannot write the Word document " + docxPath + ": ";
     try {
         ScratchFolder scratch;
@@ -73,32 +64,20 @@ ConversionResult convertRecordFile(const std::string& recordPath, const std::str
             return result;
         }
         std::setvbuf(body.get(), nullptr, _IOFBF, 1 << 16);
-        FilePartOutput output(body.get());
+        companion::FileOutput output(body.get());
         MediaStore media(scratch);
         faces::FontCatalogue installed;
         DocxDocument document(output, media, installed.problem().empty() ? &installed : nullptr);
 
-        // The first pass checks the whole file and notes its faces; pictures are only needed in
-        // the second.
-        firstPass.setSkipPictureData(true);
-        while (std::unique_ptr<WriterPage> page = firstPass.readPage()) document.collect(*page);
-        if (!firstPass.finished()) {
-            result.error = firstPass.error().empty() ? "the record file cannot be read" : firstPass.error();
-            return result;
-        }
-        while (std::unique_ptr<WriterPage> page = secondPass.readPage()) {
-            document.writePage(*page);
-            ++result.pages;
-            if (media.failed()) {
-                result.error = cannotWrite + media.error();
-                return result;
-            }
-        }
-        if (!secondPass.finished()) {
-            result.error =
-                secondPass.error().empty() ? "the record file changed while it was read" : secondPass.error();
-            return result;
-        }
+        // The first pass notes the faces.
+        result.error = companion::readInTwoPasses(
+            firstPass, secondPass, [&](const WriterPage& page) { document.collect(page); },
+            [&](const WriterPage& page) {
+                document.writePage(page);
+                return media.failed() ? cannotWrite + media.error() : std::string();
+            },
+            result);
+        if (!result.error.empty()) return result;
         document.finish();
         bool written = !output.failed();
         int savedErrno = errno;
@@ -118,10 +97,7 @@ ConversionResult convertRecordFile(const std::string& recordPath, const std::str
             result.error = cannotWrite + reason;
             return result;
         }
-        const mode_t mask = umask(0);
-        umask(mask);
-        chmod(packageFile.c_str(), 0666 & ~mask);
-        if (std::rename(packageFile.c_str(), docxPath.c_str()) != 0) {
+        if (!putFinishedFileInPlace(packageFile, docxPath)) {
             result.error = "cannot create the Word document " + docxPath + ": " + std::strerror(errno);
             return result;
         }

@@ -8,16 +8,12 @@
 
 #include <string>
 
+#include "companion/record_passes.h"
 #include "output/record_file.h"
 
 namespace quillmark::docx {
 
-struct ConversionResult {
-    bool ok = false;
-    std::string error;     // one line when !ok
-    std::string warnings;  // records that could not be shown, one per line
-    int pages = 0;
-};
+using companion::ConversionResult;
 
 // Converts the record file into docxPath.
 ConversionResult convertRecordFile(const std::string& recordPath, const std::string& docxPath);

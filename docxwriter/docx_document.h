@@ -23,7 +23,7 @@
 #include "companion/page_walk.h"
 #include "docxwriter/media_store.h"
 #include "docxwriter/package_parts.h"
-#include "docxwriter/part_output.h"
+#include "companion/byte_output.h"
 #include "drawing/line_path.h"
 #include "drawing/picture_frame.h"
 #include "drawing/text_box.h"
@@ -41,7 +41,7 @@ class DocxDocument : private companion::PageSink {
 public:
     // installedFaces: the installed faces that stand in for the PDF's and measure its lines; without
     // them runs name the PDF's faces and lines keep the word processor's own spacing.
-    DocxDocument(PartOutput& out, MediaStore& media, faces::FontCatalogue* installedFaces = nullptr)
+    DocxDocument(companion::ByteOutput& out, MediaStore& media, faces::FontCatalogue* installedFaces = nullptr)
         : out_(out), media_(media), faces_(installedFaces), walk_(installedFaces) {}
 
     // First pass: notes the faces of a page, and whether it holds pictures.
@@ -116,7 +116,7 @@ private:
     void writeFlowingLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line,
                           bool cutHyphen, const faces::FlowingLineFit& fit);
 
-    PartOutput& out_;
+    companion::ByteOutput& out_;
     MediaStore& media_;
     faces::FontCatalogue* faces_;
     std::map<std::string, FaceClass> fonts_;  // installed family -> its kind

@@ -1,7 +1,7 @@
 #include "docxwriter/xml_text.h"
 
-#include "faces/utf16.h"
 #include "platform/code_page.h"
+#include "platform/utf8.h"
 
 namespace quillmark::docx {
 namespace {
@@ -9,20 +9,10 @@ namespace {
 // Calls each(c) for every code point of the UTF-8 text; a malformed byte is U+FFFD.
 template <typename Each>
 void forEachCodePoint(std::string_view utf8, Each each) {
-    bool ascii = true;
-    for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-        for (char c : utf8) each(static_cast<char32_t>(c));
-        return;
-    }
-    const std::u16string units = utf8ToUtf16(utf8);
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        }
-        each(c);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Utf8Step step = decodeUtf8(utf8, i);
+        each(step.codePoint);
+        i += step.length;
     }
 }
 

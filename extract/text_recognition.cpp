@@ -13,6 +13,7 @@
 
 #include "pdfcore/page_display.h"
 #include "platform/manual_reset_event.h"
+#include "platform/utf8.h"
 
 namespace quillmark {
 namespace {
@@ -34,31 +35,6 @@ void appendUtf16(std::u16string& text, char32_t c) {
     } else {
         text.push_back(static_cast<char16_t>(c));
     }
-}
-
-// UTF-8 to code points; a malformed byte becomes U+FFFD.
-std::vector<char32_t> codePoints(const char* utf8) {
-    std::vector<char32_t> out;
-    const std::string text = utf8 ? utf8 : "";
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            valid = (next >> 6) == 2;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += length;
-    }
-    return out;
 }
 
 bool cancelRequested(void* stop, int /*words*/) {
@@ -129,7 +105,7 @@ RecognitionResult TextRecogniser::recognise(const std::uint8_t* grey, int width,
         do {
             if (it->Empty(tesseract::RIL_WORD)) continue;
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-            const std::vector<char32_t> characters = codePoints(text.get());
+            const std::vector<char32_t> characters = utf8CodePoints(text.get() ? text.get() : "");
             int left = 0, top = 0, right = 0, bottom = 0;
             if (characters.empty() || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
             // The baseline and the height of the word's line give the size: the part of a line

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordFileReader firstPass;
     RecordFileReader secondPass;
     if (!firstPass.open(scratch().recordPath) || !secondPass.open(scratch().recordPath)) __builtin_trap();
-    rtf::CountingOutput output;
+    companion::CountingOutput output;
     const rtf::ConversionResult result = rtf::writeRtfDocument(firstPass, secondPass, output);
     if (!result.ok || result.pages != last || output.size == 0) __builtin_trap();
     return 0;

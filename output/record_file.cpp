@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include "output/fixed_records.h"
 #include "output/record_extensions.h"
 
 namespace quillmark {
@@ -56,6 +57,47 @@ std::int32_t writableLength(std::int32_t declared, std::size_t held) {
 }
 
 constexpr std::uint32_t kNextPageMarker = 1;
+
+// The words of a fixed structure (fixed_records.h), assembled little-endian and written as one block.
+template <std::size_t N>
+class WordEncoder {
+public:
+    void word(const char*, std::uint32_t value) { block_.word(value); }
+    void word(const char*, std::int32_t value) { block_.word(value); }
+    void zero() { block_.word(0u); }
+    void length(const char*, std::int32_t declared, std::size_t held) { block_.word(writableLength(declared, held)); }
+    const Block<N>& block() const { return block_; }
+
+private:
+    Block<N> block_;
+};
+
+// Reads the words of a fixed structure from its bytes.
+class WordDecoder {
+public:
+    explicit WordDecoder(const std::uint8_t* bytes) : bytes_(bytes) {}
+    void word(const char*, std::uint32_t& field) { field = next(); }
+    void word(const char*, std::int32_t& field) { field = static_cast<std::int32_t>(next()); }
+    void zero() { next(); }
+    void length(const char*, std::int32_t& field, std::size_t) { field = static_cast<std::int32_t>(next()); }
+
+private:
+    std::uint32_t next() {
+        const std::uint32_t value = wordAt(bytes_, at_);
+        at_ += 4;
+        return value;
+    }
+    const std::uint8_t* bytes_;
+    std::size_t at_ = 0;
+};
+
+// Writes the fixed words of a structure the writer only reads.
+template <std::size_t N, typename Structure>
+Block<N> fixedBlock(const Structure& structure) {
+    WordEncoder<N> words;
+    describeFixed(words, const_cast<Structure&>(structure));
+    return words.block();
+}
 
 // The body of an extension record: its version, then the fields its description names. The
 // encoder only reads the structure; the description is shared with the decoder.
@@ -199,9 +241,8 @@ bool RecordFileWriter::writePage(const WriterPage& page, bool isLastPage) {
         count += run.count == 0 || !run.packed.empty() ? 1 : run.count;
     }
 
-    Block<kRecordPageHeadSize> head;
-    head.word(page.width).word(page.height).word(page.dpi).word(count).word(0u).word(
-        isLastPage ? 0u : kNextPageMarker);
+    const RecordPageHead pageHead{page.width, page.height, page.dpi, count, isLastPage ? 0u : kNextPageMarker};
+    const Block<kRecordPageHeadSize> head = fixedBlock<kRecordPageHeadSize>(pageHead);
     put(head.data(), head.size());
     for (const RecordRun& run : runs) {
         if (run.count == 0) {
@@ -245,28 +286,21 @@ void RecordFileWriter::putRecord(const WriterRecord& record) {
     if (kind == kWriterTextBlock) {
         static const WriterTextBlock defaults;
         const WriterTextBlock& block = record.textBlock() ? *record.textBlock() : defaults;
-        std::int32_t length = writableLength(block.textLength, block.text.size());
-        Block<kRecordTextBlockSize> body;
-        body.word(block.x).word(block.y).word(block.colour).word(block.flags).word(block.width)
-            .word(block.height).word(block.reserved24).word(block.fontSize).word(block.reserved32)
-            .word(block.reserved36).word(block.reserved40).word(0u).word(length).word(0u);
+        const std::int32_t length = writableLength(block.textLength, block.text.size());
+        const Block<kRecordTextBlockSize> body = fixedBlock<kRecordTextBlockSize>(block);
         put(body.data(), body.size());
         put(block.text.data(), static_cast<std::size_t>(length));
     } else if (kind == kWriterPicture) {
         static const WriterPicture defaults;
         const WriterPicture& picture = record.picture() ? *record.picture() : defaults;
-        std::int32_t length = writableLength(picture.dataLength, picture.data.size());
-        Block<kRecordPictureSize> body;
-        body.word(picture.x).word(picture.y).word(picture.format).word(picture.width)
-            .word(picture.height).word(length).word(0u);
+        const std::int32_t length = writableLength(picture.dataLength, picture.data.size());
+        const Block<kRecordPictureSize> body = fixedBlock<kRecordPictureSize>(picture);
         put(body.data(), body.size());
         put(picture.data.data(), static_cast<std::size_t>(length));
     } else if (kind == kWriterLine) {
         static const WriterLine defaults;
         const WriterLine& line = record.line() ? *record.line() : defaults;
-        Block<kRecordLineSize> body;
-        body.word(line.x).word(line.y).word(line.dx).word(line.dy).word(line.lineWidth)
-            .word(line.colour).word(line.style);
+        const Block<kRecordLineSize> body = fixedBlock<kRecordLineSize>(line);
         put(body.data(), body.size());
     }
 }
@@ -375,18 +409,8 @@ bool RecordFileReader::readRecord(std::vector<WriterRecord>& records, int index)
         std::uint8_t body[kRecordTextBlockSize];
         if (!take(body, sizeof body, "text block")) return false;
         auto block = std::make_unique<WriterTextBlock>();
-        block->x = intAt(body, 0);
-        block->y = intAt(body, 4);
-        block->colour = wordAt(body, 8);
-        block->flags = wordAt(body, 12);
-        block->width = intAt(body, 16);
-        block->height = intAt(body, 20);
-        block->reserved24 = intAt(body, 24);
-        block->fontSize = intAt(body, 28);
-        block->reserved32 = wordAt(body, 32);
-        block->reserved36 = intAt(body, 36);
-        block->reserved40 = intAt(body, 40);
-        block->textLength = intAt(body, 48);
+        WordDecoder words(body);
+        describeFixed(words, *block);
         if (block->textLength < 0) {
             return fail("bad record file: text block of record " + std::to_string(index) + " at offset " +
                         std::to_string(at) + " has the negative length " + std::to_string(block->textLength));
@@ -405,12 +429,8 @@ bool RecordFileReader::readRecord(std::vector<WriterRecord>& records, int index)
         std::uint8_t body[kRecordPictureSize];
         if (!take(body, sizeof body, "picture")) return false;
         auto picture = std::make_unique<WriterPicture>();
-        picture->x = intAt(body, 0);
-        picture->y = intAt(body, 4);
-        picture->format = intAt(body, 8);
-        picture->width = intAt(body, 12);
-        picture->height = intAt(body, 16);
-        picture->dataLength = intAt(body, 20);
+        WordDecoder words(body);
+        describeFixed(words, *picture);
         if (picture->dataLength < 0) {
             return fail("bad record file: picture of record " + std::to_string(index) + " at offset " +
                         std::to_string(at) + " has the negative length " + std::to_string(picture->dataLength));
@@ -433,13 +453,8 @@ bool RecordFileReader::readRecord(std::vector<WriterRecord>& records, int index)
         std::uint8_t body[kRecordLineSize];
         if (!take(body, sizeof body, "line")) return false;
         auto line = std::make_unique<WriterLine>();
-        line->x = intAt(body, 0);
-        line->y = intAt(body, 4);
-        line->dx = intAt(body, 8);
-        line->dy = intAt(body, 12);
-        line->lineWidth = intAt(body, 16);
-        line->colour = wordAt(body, 20);
-        line->style = intAt(body, 24);
+        WordDecoder words(body);
+        describeFixed(words, *line);
         record.payload = std::move(line);
         return true;
     }
@@ -561,12 +576,15 @@ std::unique_ptr<WriterPage> RecordFileReader::readPage() {
     std::uint64_t at = offset_;
     std::uint8_t head[kRecordPageHeadSize];
     if (!take(head, sizeof head, "page head")) return nullptr;
+    RecordPageHead pageHead;
+    WordDecoder words(head);
+    describeFixed(words, pageHead);
     auto page = std::make_unique<WriterPage>();
-    page->width = intAt(head, 0);
-    page->height = intAt(head, 4);
-    page->dpi = intAt(head, 8);
-    page->recordCount = intAt(head, 12);
-    bool last = wordAt(head, 20) == 0;
+    page->width = pageHead.width;
+    page->height = pageHead.height;
+    page->dpi = pageHead.dpi;
+    page->recordCount = pageHead.recordCount;
+    bool last = pageHead.nextPage == 0;
     std::string where = "page " + std::to_string(pagesRead_ + 1) + " at offset " + std::to_string(at);
     if (page->recordCount < 0) {
         fail("bad record file: " + where + " has the negative record count " + std::to_string(page->recordCount));

@@ -3,7 +3,8 @@
 // writer. This header is the one definition of its layout; Quillmark writes it and the writer
 // reads it through the same code.
 //
-// Layout, page after page with nothing before the first and nothing after the last:
+// Layout, page after page with nothing before the first and nothing after the last (the words of
+// the page head and of kinds 1, 2 and 4 are described once, in fixed_records.h):
 //   page head, 24 bytes: width, height, dpi, recordCount, records word, next word
 //   recordCount records, each an 8-byte head (kind, payload word) followed by
 //     kind 1: the 56-byte text block, then textLength text bytes (no NUL)

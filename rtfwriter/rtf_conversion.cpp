@@ -1,39 +1,32 @@
 #include "rtfwriter/rtf_conversion.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/file_replacement.h"
 #include "rtfwriter/rtf_document.h"
 #include "rtfwriter/rtf_text.h"
 
 namespace quillmark::rtf {
 
-ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader& secondPass, RtfOutput& out) {
+ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader& secondPass, companion::ByteOutput& out) {
     ConversionResult result;
     try {
         RtfTextEncoder text = RtfTextEncoder::forProcessCodePage();
         faces::FontCatalogue installed;
         RtfDocument document(out, text, installed.problem().empty() ? &installed : nullptr);
-        // The first pass checks the whole file and collects the text colours; pictures are only
-        // needed in the second.
-        firstPass.setSkipPictureData(true);
-        while (std::unique_ptr<WriterPage> page = firstPass.readPage()) document.collectColours(*page);
-        if (!firstPass.finished()) {
-            result.error = firstPass.error().empty() ? "the record file cannot be read" : firstPass.error();
-            return result;
-        }
-        while (std::unique_ptr<WriterPage> page = secondPass.readPage()) {
-            document.writePage(*page);
-            ++result.pages;
-        }
-        if (!secondPass.finished()) {
-            result.error = secondPass.error().empty() ? "the record file changed while it was read" : secondPass.error();
-            return result;
-        }
+        // The first pass collects the text colours and faces.
+        result.error = companion::readInTwoPasses(
+            firstPass, secondPass, [&](const WriterPage& page) { document.collectColours(page); },
+            [&](const WriterPage& page) {
+                document.writePage(page);
+                return std::string();
+            },
+            result);
+        if (!result.error.empty()) return result;
         document.finish();
         result.warnings = document.warnings();
         if (!installed.problem().empty()) {
@@ -52,36 +45,17 @@ ConversionResult convertRecordFile(const std::string& recordPath, const std::str
     ConversionResult result;
     RecordFileReader firstPass;
     RecordFileReader secondPass;
-    if (!firstPass.open(recordPath)) {
-        result.error = firstPass.error();
-        return result;
-    }
-    if (!secondPass.open(recordPath)) {
-        result.error = secondPass.error();
-        return result;
-    }
+    if (!companion::openTwice(recordPath, firstPass, secondPass, result)) return result;
 
-    std::string temporary = rtfPath + ".XXXXXX";
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        result.error = "cannot create the RTF file " + rtfPath + ": " + std::strerror(errno);
-        return result;
-    }
-    // mkstemp creates the file for its owner only; the finished document gets the permissions
-    // any new file of the user gets.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-    std::FILE* file = fdopen(descriptor, "wb");
+    std::string temporary;
+    std::FILE* file = createFileBeside(rtfPath, temporary);
     if (!file) {
-        close(descriptor);
-        unlink(temporary.c_str());
-        result.error = "cannot write the RTF file " + rtfPath + ": " + std::strerror(errno);
+        result.error = "cannot create the RTF file " + rtfPath + ": " + std::strerror(errno);
         return result;
     }
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
 
-    FileOutput output(file);
+    companion::FileOutput output(file);
     result = writeRtfDocument(firstPass, secondPass, output);
     bool written = !output.failed();
     int savedErrno = errno;
@@ -93,7 +67,7 @@ ConversionResult convertRecordFile(const std::string& recordPath, const std::str
         result.ok = false;
         result.error = "cannot write the RTF file " + rtfPath + ": " + std::strerror(savedErrno);
     }
-    if (result.ok && std::rename(temporary.c_str(), rtfPath.c_str()) != 0) {
+    if (result.ok && !putFinishedFileInPlace(temporary, rtfPath)) {
         result.ok = false;
         result.error = "cannot create the RTF file " + rtfPath + ": " + std::strerror(errno);
     }

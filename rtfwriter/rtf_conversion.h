@@ -5,20 +5,16 @@
 
 #include <string>
 
+#include "companion/record_passes.h"
 #include "output/record_file.h"
-#include "rtfwriter/rtf_output.h"
+#include "companion/byte_output.h"
 
 namespace quillmark::rtf {
 
-struct ConversionResult {
-    bool ok = false;
-    std::string error;     // one line when !ok
-    std::string warnings;  // records that could not be shown, one per line
-    int pages = 0;
-};
+using companion::ConversionResult;
 
 // Writes the document of the record data that both readers are opened on (the same data twice).
-ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader& secondPass, RtfOutput& out);
+ConversionResult writeRtfDocument(RecordFileReader& firstPass, RecordFileReader& secondPass, companion::ByteOutput& out);
 
 // Converts the record file into rtfPath. The RTF is written under a temporary name in the same
 // folder and renamed when complete, so a failed run leaves no partial RTF file and an existing

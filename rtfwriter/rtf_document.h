@@ -19,7 +19,7 @@
 #include "drawing/line_path.h"
 #include "drawing/picture_frame.h"
 #include "drawing/shape_run.h"
-#include "rtfwriter/rtf_output.h"
+#include "companion/byte_output.h"
 #include "rtfwriter/rtf_text.h"
 
 namespace quillmark::rtf {
@@ -38,7 +38,7 @@ public:
     // installedFaces: the installed faces that stand in for the PDF's and measure its lines;
     // without them the font table names the PDF's faces and lines keep the word processor's own
     // spacing.
-    RtfDocument(RtfOutput& out, RtfTextEncoder& text, faces::FontCatalogue* installedFaces = nullptr)
+    RtfDocument(companion::ByteOutput& out, RtfTextEncoder& text, faces::FontCatalogue* installedFaces = nullptr)
         : out_(out), text_(text), faces_(installedFaces), walk_(installedFaces) {}
 
     // First pass: notes the text colours and faces of a page, and whether it holds pictures.
@@ -108,7 +108,7 @@ private:
     std::string characterFormat(const WriterTextBlock& block) const;
     bool endsParagraphWithBox(bool turned, std::int64_t indent, std::int64_t exactHeight) const;
 
-    RtfOutput& out_;
+    companion::ByteOutput& out_;
     RtfTextEncoder& text_;
     faces::FontCatalogue* faces_;
     std::map<std::uint32_t, int> colours_;  // colour -> index in the colour table (1-based)

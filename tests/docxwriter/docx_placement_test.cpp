@@ -34,7 +34,7 @@ BothWriters writeBoth(const WriterPage& first) {
     RecordFileReader a, b;
     EXPECT_TRUE(a.open(dir.file("in.rec")));
     EXPECT_TRUE(b.open(dir.file("in.rec")));
-    rtf::StringOutput out;
+    companion::StringOutput out;
     const rtf::ConversionResult rtfResult = rtf::writeRtfDocument(a, b, out);
     EXPECT_TRUE(rtfResult.ok) << rtfResult.error;
     both.rtf = out.text;

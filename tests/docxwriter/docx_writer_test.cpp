@@ -242,7 +242,8 @@ TEST(DocxTextTest, TextIsEscapedAndKeepsOnlyWhatXmlCanHold) {
         {"a malformed byte", "a\xff", "<w:t xml:space=\"preserve\">a\xEF\xBF\xBD</w:t>", "a\xEF\xBF\xBD"},
         {"the non-characters U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBFz", "<w:t xml:space=\"preserve\">z</w:t>",
          "z"},
-        {"an overlong encoding of NUL", "\xC0\x80z", "<w:t xml:space=\"preserve\">z</w:t>", "z"},
+        {"an overlong encoding of NUL: two malformed bytes", "\xC0\x80z",
+         "<w:t xml:space=\"preserve\">\xEF\xBF\xBD\xEF\xBF\xBDz</w:t>", "\xEF\xBF\xBD\xEF\xBF\xBDz"},
         {"nothing", "", "", ""},
     };
     for (const Case& c : cases) {

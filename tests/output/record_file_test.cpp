@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include "output/fixed_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillmark {
@@ -182,6 +183,15 @@ Bytes packedRecord(std::uint32_t version, std::uint32_t count, std::uint32_t unp
 Bytes textBody(std::int32_t x, std::int32_t y, std::int32_t length) {
     return words({static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0x00123456, 0x280, 100, 40, 0, 40,
                   0x00080008, 0, 1, 0, static_cast<std::uint32_t>(length), 0});
+}
+
+// The descriptions the writer, the reader and dump-layout walk are as long as the blocks the file
+// gives them: a word added to one without the size would run past its block.
+TEST(RecordFileBytes, FixedDescriptionsFillTheirBlocksExactly) {
+    EXPECT_EQ(fixedSize<RecordPageHead>(), kRecordPageHeadSize);
+    EXPECT_EQ(fixedSize<WriterTextBlock>(), kRecordTextBlockSize);
+    EXPECT_EQ(fixedSize<WriterPicture>(), kRecordPictureSize);
+    EXPECT_EQ(fixedSize<WriterLine>(), kRecordLineSize);
 }
 
 TEST(RecordFileBytes, FailedPagesAreBareHeadsWithTheNextWordOnAllButTheLast) {

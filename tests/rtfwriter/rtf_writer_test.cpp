@@ -68,7 +68,7 @@ ConversionResult convertPages(const WriterPage& first, std::string& rtf) {
     RecordFileReader a, b;
     EXPECT_TRUE(a.open(dir.file("in.tmp")));
     EXPECT_TRUE(b.open(dir.file("in.tmp")));
-    StringOutput out;
+    companion::StringOutput out;
     ConversionResult result = writeRtfDocument(a, b, out);
     rtf = out.text;
     return result;

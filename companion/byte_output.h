@@ -1,25 +1,26 @@
 #pragma once
-// Where the companion writer's RTF goes: a file while converting, memory or nowhere in tests and
-// fuzzing. Writes are buffered by the implementation; a failed write is remembered, not thrown.
+// Where a companion writer's bytes go: a file while converting (the RTF file, the body of a Word
+// document in its scratch folder), memory or nowhere in tests and fuzzing. Writes are buffered by
+// the implementation; a failed write is remembered, not thrown.
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-namespace quillmark::rtf {
+namespace quillmark::companion {
 
-class RtfOutput {
+class ByteOutput {
 public:
-    virtual ~RtfOutput() = default;
+    virtual ~ByteOutput() = default;
     virtual void write(std::string_view bytes) = 0;
     virtual bool failed() const { return false; }
-    RtfOutput& operator<<(std::string_view bytes) {
+    ByteOutput& operator<<(std::string_view bytes) {
         write(bytes);
         return *this;
     }
 };
 
-class FileOutput : public RtfOutput {
+class FileOutput : public ByteOutput {
 public:
     explicit FileOutput(std::FILE* file) : file_(file) {}
     void write(std::string_view bytes) override {
@@ -32,17 +33,17 @@ private:
     bool failed_ = false;
 };
 
-class StringOutput : public RtfOutput {
+class StringOutput : public ByteOutput {
 public:
     void write(std::string_view bytes) override { text.append(bytes); }
     std::string text;
 };
 
 // Counts the bytes and forgets them (fuzzing, size measurements).
-class CountingOutput : public RtfOutput {
+class CountingOutput : public ByteOutput {
 public:
     void write(std::string_view bytes) override { size += bytes.size(); }
     unsigned long long size = 0;
 };
 
-}  // namespace quillmark::rtf
+}  // namespace quillmark::companion
