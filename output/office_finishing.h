@@ -1,9 +1,11 @@
 #pragma once
-// Office finishing: after the last file of a run, every RTF file the run produced becomes a Word
-// 97-2003 document (".doc") beside it, with empty Title and Author document properties, and the RTF
-// file is removed. The office suite does the conversion behind the OfficeBackend interface; this
-// part checks the files, puts each finished document in place without ever losing an older one,
-// and removes an RTF file only once its document exists.
+// Office finishing: the RTF files a run produced become documents of the run's format beside their
+// PDFs (a Word 97-2003 ".doc" or an OpenDocument text ".odt"; the job names the document), with empty
+// Title and Author document properties, and each RTF file is removed once its document exists. A
+// run finishes its files in batches: whenever enough RTF waits, and after its last file. The office
+// suite does the conversion behind the OfficeBackend interface; this part checks the files, puts
+// each finished document in place without ever losing an older one, and removes an RTF file only
+// once its document exists.
 
 #include <cstddef>
 #include <functional>
@@ -85,7 +87,7 @@ struct OfficeJob {
 };
 
 // Turns every listed RTF file (the path's last extension is replaced by ".rtf" and ".doc") into a
-// ".doc" beside it, in list order, through the given back end or the LibreOffice one. True when the
+// ".doc" beside it (jobs below name other documents), in list order, through the given back end or the LibreOffice one. True when the
 // office suite could be started: every file was then processed as far as possible. False when it is
 // not installed or does not start: nothing changed and the RTF files stay. The report, when asked
 // for, gets one result per listed file in list order.
