@@ -12,8 +12,8 @@
 
 #include "batch/conversion_host.h"
 #include "batch/file_report.h"
-#include "output/office_finishing.h"
-#include "output/rtf_export.h"
+#include "office/office_finishing.h"
+#include "run/companion_run.h"
 #include "platform/manual_reset_event.h"
 
 namespace quillmark {

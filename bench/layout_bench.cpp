@@ -20,8 +20,8 @@
 
 #include "settings/convert_settings.h"
 #include "extract/engine.h"
-#include "output/page_layout.h"
-#include "output/writer_units.h"
+#include "layout/page_layout.h"
+#include "records/writer_units.h"
 #include "platform/code_page.h"
 #include "tests/support/corpus.h"
 

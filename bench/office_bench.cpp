@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "output/libreoffice_backend.h"
-#include "output/office_finishing.h"
+#include "office/libreoffice_backend.h"
+#include "office/office_finishing.h"
 
 namespace fs = std::filesystem;
 using quillmark::OfficeFileResult;

@@ -26,11 +26,11 @@
 
 #include "cli/password_source.h"
 #include "extract/engine.h"
-#include "output/office_finishing.h"
-#include "output/page_layout.h"
-#include "output/record_file.h"
-#include "output/rtf_export.h"
-#include "output/writer_units.h"
+#include "office/office_finishing.h"
+#include "layout/page_layout.h"
+#include "records/record_file.h"
+#include "run/companion_run.h"
+#include "records/writer_units.h"
 #include "platform/process_runner.h"
 #include "platform/program_directory.h"
 

@@ -13,16 +13,16 @@
 #include "cli/document_options.h"
 #include "cli/json_line.h"
 #include "extract/engine.h"
-#include "output/fixed_records.h"
-#include "output/page_layout.h"
-#include "output/writer_model.h"
-#include "output/writer_units.h"
+#include "records/fixed_records.h"
+#include "layout/page_layout.h"
+#include "records/writer_model.h"
+#include "records/writer_units.h"
 #include "platform/code_page.h"
 
 namespace quillmark::cli {
 namespace {
 
-// The named words of a fixed structure (output/fixed_records.h) as numbers of the line, in order.
+// The named words of a fixed structure (records/fixed_records.h) as numbers of the line, in order.
 class JsonWords {
 public:
     explicit JsonWords(JsonLine& json) : json_(json) {}

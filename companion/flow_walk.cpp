@@ -10,7 +10,7 @@
 #include "companion/page_walk.h"
 #include "faces/line_fit.h"
 #include "flow/paragraph_placement.h"
-#include "output/word_units.h"
+#include "records/word_units.h"
 
 namespace quillmark::companion {
 namespace {

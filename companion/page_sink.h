@@ -16,8 +16,8 @@
 #include "drawing/twip_box.h"
 #include "faces/line_fit.h"
 #include "flow/paragraph_placement.h"
-#include "output/png_encoder.h"
-#include "output/writer_model.h"
+#include "records/png_encoder.h"
+#include "records/writer_model.h"
 
 namespace quillmark::companion {
 

@@ -5,8 +5,8 @@
 
 #include "drawing/picture_frame.h"
 #include "drawing/text_box.h"
-#include "output/png_encoder.h"
-#include "output/word_units.h"
+#include "records/png_encoder.h"
+#include "records/word_units.h"
 
 namespace quillmark::companion {
 namespace {

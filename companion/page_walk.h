@@ -22,7 +22,7 @@
 #include "drawing/shape_run.h"
 #include "faces/font_catalogue.h"
 #include "flow/page_structure.h"
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::companion {
 

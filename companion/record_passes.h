@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "output/record_file.h"
+#include "records/record_file.h"
 
 namespace quillmark::companion {
 

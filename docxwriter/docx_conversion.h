@@ -9,7 +9,7 @@
 #include <string>
 
 #include "companion/record_passes.h"
-#include "output/record_file.h"
+#include "records/record_file.h"
 
 namespace quillmark::docx {
 

@@ -7,8 +7,8 @@
 #include "docxwriter/xml_text.h"
 #include "drawing/text_box.h"
 #include "faces/line_fit.h"
-#include "output/png_encoder.h"
-#include "output/word_units.h"
+#include "records/png_encoder.h"
+#include "records/word_units.h"
 #include "platform/code_page.h"
 
 namespace quillmark::docx {

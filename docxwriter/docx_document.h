@@ -31,7 +31,7 @@
 #include "drawing/twip_box.h"
 #include "faces/font_catalogue.h"
 #include "flow/page_structure.h"
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::docx {
 

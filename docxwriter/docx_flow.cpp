@@ -9,7 +9,7 @@
 #include "docxwriter/xml_text.h"
 #include "drawing/text_box.h"
 #include "flow/paragraph_placement.h"
-#include "output/word_units.h"
+#include "records/word_units.h"
 #include "platform/code_page.h"
 
 namespace quillmark::docx {

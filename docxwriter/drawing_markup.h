@@ -10,7 +10,7 @@
 
 #include "drawing/line_path.h"
 #include "drawing/twip_box.h"
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::docx {
 

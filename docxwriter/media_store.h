@@ -11,7 +11,7 @@
 
 #include "docxwriter/package_parts.h"
 #include "docxwriter/scratch_folder.h"
-#include "output/png_encoder.h"
+#include "records/png_encoder.h"
 
 namespace quillmark::docx {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::docx {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "drawing/twip_box.h"
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::drawing {
 

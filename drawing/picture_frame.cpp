@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "output/word_units.h"
+#include "records/word_units.h"
 
 namespace quillmark::drawing {
 namespace {

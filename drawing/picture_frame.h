@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::drawing {
 

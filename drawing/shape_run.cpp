@@ -1,8 +1,8 @@
 #include "drawing/shape_run.h"
 
-#include "output/shape_geometry.h"
-#include "output/writer_units.h"
-#include "output/word_units.h"
+#include "records/shape_geometry.h"
+#include "records/writer_units.h"
+#include "records/word_units.h"
 
 namespace quillmark::drawing {
 namespace {

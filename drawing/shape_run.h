@@ -14,7 +14,7 @@
 #include <deque>
 #include <vector>
 
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 #include "drawing/twip_box.h"
 
 namespace quillmark::drawing {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "faces/line_fit.h"
-#include "output/word_units.h"
+#include "records/word_units.h"
 
 namespace quillmark::drawing {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "drawing/twip_box.h"
 #include "faces/font_catalogue.h"
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::drawing {
 

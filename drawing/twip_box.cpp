@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "output/word_units.h"
+#include "records/word_units.h"
 
 namespace quillmark::drawing {
 

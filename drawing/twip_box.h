@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::drawing {
 

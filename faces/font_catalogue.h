@@ -19,7 +19,7 @@
 // A catalogue caches every face it opened and every glyph it measured. It is not thread-safe: one
 // per writer.
 
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 #include <filesystem>
 #include <memory>

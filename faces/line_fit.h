@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 #include "faces/font_catalogue.h"
 
 namespace quillmark::faces {

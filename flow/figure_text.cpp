@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "flow/page_structure.h"
-#include "output/shape_geometry.h"
+#include "records/shape_geometry.h"
 
 namespace quillmark::flow {
 namespace {

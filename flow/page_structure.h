@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "flow/ruled_tables.h"
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::flow {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "output/word_units.h"
+#include "records/word_units.h"
 
 namespace quillmark::flow {
 namespace {

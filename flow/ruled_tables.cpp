@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "output/shape_geometry.h"
+#include "records/shape_geometry.h"
 
 namespace quillmark::flow {
 namespace {

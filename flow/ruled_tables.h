@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::flow {
 

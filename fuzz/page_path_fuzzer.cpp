@@ -13,10 +13,10 @@
 
 #include "settings/convert_settings.h"
 #include "extract/engine.h"
-#include "output/page_layout.h"
-#include "output/record_file.h"
-#include "output/writer_model.h"
-#include "output/writer_units.h"
+#include "layout/page_layout.h"
+#include "records/record_file.h"
+#include "records/writer_model.h"
+#include "records/writer_units.h"
 #include "rtfwriter/rtf_conversion.h"
 
 namespace {

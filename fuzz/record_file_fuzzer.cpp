@@ -12,7 +12,7 @@
 #include "docxwriter/docx_document.h"
 #include "docxwriter/media_store.h"
 #include "docxwriter/scratch_folder.h"
-#include "output/record_file.h"
+#include "records/record_file.h"
 #include "rtfwriter/rtf_conversion.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "drawing/twip_box.h"
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 
 namespace quillmark::rtf {
 

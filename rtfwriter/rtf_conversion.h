@@ -6,7 +6,7 @@
 #include <string>
 
 #include "companion/record_passes.h"
-#include "output/record_file.h"
+#include "records/record_file.h"
 #include "companion/byte_output.h"
 
 namespace quillmark::rtf {

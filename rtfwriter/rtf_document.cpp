@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <utility>
 
-#include "output/png_encoder.h"
+#include "records/png_encoder.h"
 #include "drawing/picture_frame.h"
 #include "drawing/text_box.h"
 #include "rtfwriter/freeform_shape.h"
 #include "faces/line_fit.h"
-#include "output/word_units.h"
+#include "records/word_units.h"
 
 namespace quillmark::rtf {
 

@@ -14,7 +14,7 @@
 #include "companion/page_sink.h"
 #include "companion/page_walk.h"
 #include "flow/page_structure.h"
-#include "output/writer_model.h"
+#include "records/writer_model.h"
 #include "faces/font_catalogue.h"
 #include "drawing/line_path.h"
 #include "drawing/picture_frame.h"

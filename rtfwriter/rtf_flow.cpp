@@ -6,7 +6,7 @@
 #include "faces/line_fit.h"
 #include "flow/paragraph_placement.h"
 #include "rtfwriter/rtf_document.h"
-#include "output/word_units.h"
+#include "records/word_units.h"
 
 namespace quillmark::rtf {
 namespace {

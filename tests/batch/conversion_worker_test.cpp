@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 
-#include "output/record_file.h"
-#include "output/working_files.h"
+#include "records/record_file.h"
+#include "run/working_files.h"
 #include "platform/file_info.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "output/record_file.h"
+#include "records/record_file.h"
 #include "platform/process_runner.h"
 #include "settings/convert_settings.h"
 #include "tests/docxwriter/package_reader.h"

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "docxwriter/docx_conversion.h"
-#include "output/record_file.h"
+#include "records/record_file.h"
 #include "rtfwriter/rtf_conversion.h"
 #include "tests/docxwriter/package_reader.h"
 #include "tests/support/sample_jpegs.h"

@@ -9,8 +9,8 @@
 
 #include "docxwriter/docx_conversion.h"
 #include "docxwriter/xml_text.h"
-#include "output/png_encoder.h"
-#include "output/record_file.h"
+#include "records/png_encoder.h"
+#include "records/record_file.h"
 #include "platform/process_runner.h"
 #include "tests/docxwriter/package_reader.h"
 #include "tests/support/sample_jpegs.h"

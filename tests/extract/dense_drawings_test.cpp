@@ -8,8 +8,8 @@
 #include <string>
 
 #include "extract/engine.h"
-#include "output/page_layout.h"
-#include "output/writer_model.h"
+#include "layout/page_layout.h"
+#include "records/writer_model.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/temp_dir.h"
 

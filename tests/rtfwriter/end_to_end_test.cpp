@@ -3,8 +3,8 @@
 // the PDF drew them.
 #include "settings/convert_settings.h"
 #include "extract/engine.h"
-#include "output/page_layout.h"
-#include "output/writer_units.h"
+#include "layout/page_layout.h"
+#include "records/writer_units.h"
 #include "platform/code_page.h"
 #include "tests/rtfwriter/office_readback.h"
 #include "tests/rtfwriter/pdf_pages.h"

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "extract/engine.h"
-#include "output/page_layout.h"
-#include "output/writer_units.h"
+#include "layout/page_layout.h"
+#include "records/writer_units.h"
 #include "platform/code_page.h"
 #include "settings/convert_settings.h"
 #include "tests/rtfwriter/office_readback.h"

@@ -5,8 +5,8 @@
 
 #include "settings/convert_settings.h"
 #include "extract/engine.h"
-#include "output/page_layout.h"
-#include "output/writer_units.h"
+#include "layout/page_layout.h"
+#include "records/writer_units.h"
 #include "tests/rtfwriter/office_readback.h"
 #include "tests/rtfwriter/pdf_pages.h"
 #include "tests/support/pdf_builder.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <cstdio>
 
-#include "output/rtf_export.h"
+#include "run/companion_run.h"
 #include "platform/process_runner.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "extract/engine.h"
-#include "output/page_layout.h"
-#include "output/writer_units.h"
+#include "layout/page_layout.h"
+#include "records/writer_units.h"
 #include "settings/convert_settings.h"
 
 namespace quillmark::test {

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "output/record_file.h"
+#include "records/record_file.h"
 #include "platform/code_page.h"
 #include "platform/process_runner.h"
 #include "drawing/line_path.h"
-#include "output/word_units.h"
+#include "records/word_units.h"
 #include "rtfwriter/freeform_shape.h"
 #include "rtfwriter/rtf_conversion.h"
 #include "rtfwriter/rtf_text.h"

@@ -1,7 +1,7 @@
 // The finished Word document, not only the RTF: text boxes must stay invisible after the office
 // suite has saved them as ".doc".
-#include "output/office_finishing.h"
-#include "output/png_encoder.h"
+#include "office/office_finishing.h"
+#include "records/png_encoder.h"
 #include "tests/rtfwriter/office_readback.h"
 #include "tests/support/writer_pages.h"
 

@@ -1,0 +1,145 @@
+#include "layout/text_block.h"
+
+#include <cmath>
+
+#include "records/writer_units.h"
+#include "platform/code_page.h"
+
+namespace quillmark {
+namespace {
+
+constexpr std::int32_t kFixedPitchFlag = 1;
+constexpr std::int32_t kSerifFlag = 2;
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, control characters are left out.
+void appendUtf16AsUtf8(std::string& out, std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x20 || c == 0x7F) continue;
+        appendCodePointAsUtf8(out, c);
+    }
+}
+
+bool sameSpanStyle(const WriterTextSpan& span, std::uint16_t face, const TextRun& run, double size) {
+    return span.face == face && span.bold == (run.bold != 0) && span.italic == (run.italic != 0) &&
+           span.colour == run.colour && std::fabs(span.size - size) < 0.05;
+}
+
+}  // namespace
+
+FaceClass faceClassOf(const TextRun& run) {
+    std::string_view name = run.faceName;
+    if (!name.empty() && name.front() == '@') name.remove_prefix(1);
+    if (name == "Symbol" || name == "ZapfDingbats" || name.find("Wingding") != std::string_view::npos ||
+        name.find("Dingbat") != std::string_view::npos) {
+        return FaceClass::Symbol;
+    }
+    if (run.fontFlags & kFixedPitchFlag) return FaceClass::Monospace;
+    if (run.fontFlags & kSerifFlag) return FaceClass::Serif;
+    return FaceClass::Unknown;
+}
+
+TextBlockBuilder::TextBlockBuilder(const TextRun& first)
+    : firstX_(first.x), firstY_(first.y), bold_(first.bold), italic_(first.italic), colour_(first.colour) {
+    const double degrees = geometryOf(first).angle;
+    cos_ = std::cos(degrees * kRadiansPerDegree);
+    sin_ = std::sin(degrees * kRadiansPerDegree);
+    detail_.angle = static_cast<float>(degrees);
+}
+
+double TextBlockBuilder::along(double x, double y) const {
+    // Counter-clockwise on the page is clockwise in device space, whose y grows downward.
+    return (x - detail_.lines.front().x) * cos_ - (y - detail_.lines.front().baseline) * sin_;
+}
+
+std::uint16_t TextBlockBuilder::faceIndex(const TextRun& run) {
+    // Consecutive characters nearly always share their face: the last answer is kept.
+    const FaceClass faceClass = faceClassOf(run);
+    if (lastFace_ && run.faceName == lastFaceName_ && faceClass == lastFaceClass_) return *lastFace_;
+    lastFaceName_ = run.faceName;
+    lastFaceClass_ = faceClass;
+    lastFace_ = lookUpFace(run.faceName, faceClass);
+    return *lastFace_;
+}
+
+std::uint16_t TextBlockBuilder::lookUpFace(std::string_view name, FaceClass faceClass) {
+    if (!name.empty() && name.front() == '@') name.remove_prefix(1);
+    const std::string family = codePageToUtf8(name);
+    for (std::size_t i = 0; i < detail_.faces.size(); ++i) {
+        if (detail_.faces[i].family == family && detail_.faces[i].faceClass == faceClass) {
+            return static_cast<std::uint16_t>(i);
+        }
+    }
+    detail_.faces.push_back(WriterFace{family, faceClass});
+    return static_cast<std::uint16_t>(detail_.faces.size() - 1);
+}
+
+void TextBlockBuilder::appendCharacter(const TextRun& run, std::string_view encoded, bool gapSpace) {
+    if (gapSpace) text_ += ' ';
+    text_ += encoded;
+    advanceSum_ += run.advance;
+    height_ = height_ == 0 ? run.fontSize : (height_ + run.fontSize) / 2;
+
+    const RunGeometry at = geometryOf(run);
+    if (newLine_) {
+        detail_.lines.push_back(WriterTextLine{static_cast<float>(at.x), static_cast<float>(at.y), 0, {}});
+        newLine_ = false;
+        gapSpace = false;
+    }
+    WriterTextLine& line = detail_.lines.back();
+    const std::uint16_t face = faceIndex(run);
+    if (gapSpace && !line.spans.empty() && line.spans.back().text.back() != ' ') line.spans.back().text += ' ';
+    if (line.spans.empty() || !sameSpanStyle(line.spans.back(), face, run, at.size)) {
+        WriterTextSpan span;
+        span.face = face;
+        span.bold = run.bold != 0;
+        span.italic = run.italic != 0;
+        span.colour = run.colour;
+        span.size = static_cast<float>(at.size);
+        line.spans.push_back(std::move(span));
+    }
+    appendUtf16AsUtf8(line.spans.back().text, run.text);
+    // The line's length along the baseline, from the line's own origin.
+    const double end = (at.x - line.x) * cos_ - (at.y - line.baseline) * sin_ + at.advance;
+    if (end > line.width) line.width = static_cast<float>(end);
+    lineEnd_ = along(at.x, at.y) + at.advance;
+}
+
+void TextBlockBuilder::breakLine(char separator) {
+    text_ += separator;
+    if (separator != '\n') detail_.flags |= kDetailLinesJoined;
+    newLine_ = true;
+}
+
+std::optional<TextBlock> TextBlockBuilder::finish(float zoomScale) const {
+    if (text_.empty()) return std::nullopt;
+    TextBlock block;
+    // The block's top lies one and a half line heights above the first baseline; its left edge a
+    // third of the line height right of the first character.
+    block.x = scaleTruncated(firstX_ + height_ / 3, zoomScale);
+    block.y = truncateToInt32((static_cast<double>(firstY_) - 1.5 * static_cast<double>(height_)) *
+                              static_cast<double>(zoomScale));
+    block.width = scaleTruncated(advanceSum_ + 10, zoomScale);
+    block.height = scaleTruncated(height_, zoomScale);
+    block.text = text_;
+    block.bold = bold_;
+    block.italic = italic_;
+    block.colour = colour_;
+    block.detail = detail_;
+    for (WriterTextLine& line : block.detail.lines) {
+        line.x *= zoomScale;
+        line.baseline *= zoomScale;
+        line.width *= zoomScale;
+        for (WriterTextSpan& span : line.spans) span.size *= zoomScale;
+    }
+    return block;
+}
+
+}  // namespace quillmark
