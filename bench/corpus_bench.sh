@@ -13,13 +13,7 @@ if [[ ! -f "$corpus/MANIFEST.tsv" ]]; then
 fi
 work="$(mktemp -d /tmp/quillmark-corpus-bench-XXXXXX)"
 list="$work/passwords.tsv"
-# Manifest columns: file, ..., owner_password (7), user_password (8); "-" none, "(empty)" empty.
-awk -F'\t' -v dir="$corpus" 'NR > 1 {
-    owner = $7; user = $8
-    if (owner == "-" || owner == "unknown" || owner == "(empty)") owner = ""
-    if (user == "-" || user == "unknown" || user == "(empty)") user = ""
-    printf "%s/%s\t%s\t%s\n", dir, $1, owner, user
-  }' "$corpus/MANIFEST.tsv" > "$list"
+"$root/bench/corpus_passwords.sh" "$corpus/MANIFEST.tsv" "$corpus" > "$list"
 chmod 600 "$list"
 mapfile -t files < <(awk -F'\t' -v dir="$corpus" 'NR > 1 { print dir "/" $1 }' "$corpus/MANIFEST.tsv")
 "$build/bin/pipeline_bench" --out "$work/out" --password-list "$list" "$@" "${files[@]}"

@@ -26,13 +26,7 @@ for mode in exact flow; do
     dir="$work/$mode-$format"
     mkdir -p "$dir"
     list="$dir.passwords.tsv"
-    # Manifest columns: file, ..., owner_password (7), user_password (8); "-" none, "(empty)" empty.
-    awk -F'\t' -v dir="$dir" 'NR > 1 {
-        owner = $7; user = $8
-        if (owner == "-" || owner == "unknown" || owner == "(empty)") owner = ""
-        if (user == "-" || user == "unknown" || user == "(empty)") user = ""
-        printf "%s/%s\t%s\t%s\n", dir, $1, owner, user
-      }' "$corpus/MANIFEST.tsv" > "$list"
+    "$root/bench/corpus_passwords.sh" "$corpus/MANIFEST.tsv" "$dir" > "$list"
     chmod 600 "$list"
     awk -F'\t' 'NR > 1 { print $1 }' "$corpus/MANIFEST.tsv" | while IFS= read -r name; do
       cp "$corpus/$name" "$dir/$name"
