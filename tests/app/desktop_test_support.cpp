@@ -62,6 +62,19 @@ int FakeWorker::run(ConversionRun& run) {
         run.host.showFileProgress(p, "File " + std::to_string(f) + " of " + std::to_string(n) + ", " +
                                          std::to_string(p) + "%");
         run.host.showPageProgress(100, "Page 1 of 1, 100%");
+        if (static_cast<std::size_t>(i) < results.size()) {
+            FileReport report;
+            report.path = entry.path;
+            report.row = entry.row;
+            report.result = results[static_cast<std::size_t>(i)];
+            if (report.result == FileResult::Converted) {
+                report.outputPath = entry.path.substr(0, entry.path.size() - 4) + ".doc";
+            } else {
+                report.reason = "reason " + std::to_string(f);
+            }
+            run.reports.push_back(report);
+            run.host.showFileOutcome(report);
+        }
         if (holdAfterFirstFile && i == 0 && !hold()) return 0;
     }
     if (holdInFileLoop && !hold()) return 0;
@@ -95,6 +108,10 @@ void duringNextRun(FakeWorker& worker, std::function<void()> during) {
         during();
         worker.release();
     });
+}
+
+bool runToEnd(FileListForm& form) {
+    return waitUntil([&form] { return !form.workerRunning(); }, 60000);
 }
 
 FileListForm::Services RecordedServices::services(FakeWorker& worker) {
