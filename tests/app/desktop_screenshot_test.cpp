@@ -29,27 +29,6 @@
 namespace quillmark {
 namespace {
 
-// The pixels of the name cell's first 22 columns (where the mark is drawn) inside the row's lines.
-QImage markArea(const QImage& screen, const QRect& cell) {
-    return screen.copy(QRect(cell.left(), cell.top() + 1, 22, cell.height() - 2));
-}
-
-int pixelsNotWhite(const QImage& area) {
-    int count = 0;
-    for (int y = 0; y < area.height(); ++y) {
-        for (int x = 0; x < area.width(); ++x) count += QColor(area.pixel(x, y)) != QColor(Qt::white);
-    }
-    return count;
-}
-
-int pixelsDiffering(const QImage& one, const QImage& other) {
-    int count = 0;
-    for (int y = 0; y < one.height(); ++y) {
-        for (int x = 0; x < one.width(); ++x) count += one.pixel(x, y) != other.pixel(x, y);
-    }
-    return count;
-}
-
 TEST(DesktopScreenshot, AFinishedRunShowsConvertedSkippedAndFailedRowsApart) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
     test::TempDir temp;
@@ -113,13 +92,13 @@ TEST(DesktopScreenshot, AFinishedRunShowsConvertedSkippedAndFailedRowsApart) {
         const QRect cell = grid.visualRect(grid.model()->index(row, 1));
         const QRect inWindow(grid.viewport()->mapTo(&window, cell.topLeft()), cell.size());
         ASSERT_TRUE(QRect(QPoint(0, 0), screen.size()).contains(inWindow)) << row;
-        marks.push_back(markArea(screen, inWindow));
+        marks.push_back(test::markArea(screen, inWindow));
         // A mark of some 16 by 16 pixels, not a sliver.
-        EXPECT_GE(pixelsNotWhite(marks.back()), 120) << row;
+        EXPECT_GE(test::pixelsNotWhite(marks.back()), 120) << row;
     }
-    EXPECT_GE(pixelsDiffering(marks[0], marks[1]), 60);
-    EXPECT_GE(pixelsDiffering(marks[0], marks[2]), 60);
-    EXPECT_GE(pixelsDiffering(marks[1], marks[2]), 60);
+    EXPECT_GE(test::pixelsDiffering(marks[0], marks[1]), 60);
+    EXPECT_GE(test::pixelsDiffering(marks[0], marks[2]), 60);
+    EXPECT_GE(test::pixelsDiffering(marks[1], marks[2]), 60);
     EXPECT_TRUE(form.summaryBox()->toPlainText().startsWith("Convert finished: 1 of 3 files converted, 1 failed, 1 skipped."))
         << form.summaryBox()->toPlainText().toStdString();
 }

@@ -1,5 +1,6 @@
 #include "tests/app/desktop_test_support.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -112,6 +113,26 @@ void duringNextRun(FakeWorker& worker, std::function<void()> during) {
 
 bool runToEnd(FileListForm& form) {
     return waitUntil([&form] { return !form.workerRunning(); }, 60000);
+}
+
+QImage markArea(const QImage& image, const QRect& cell) {
+    return image.copy(QRect(cell.left(), cell.top() + 1, 22, cell.height() - 2));
+}
+
+int pixelsNotWhite(const QImage& area) {
+    int count = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) count += QColor(area.pixel(x, y)) != QColor(Qt::white);
+    }
+    return count;
+}
+
+int pixelsDiffering(const QImage& one, const QImage& other) {
+    int count = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) count += one.pixel(x, y) != other.pixel(x, y);
+    }
+    return count;
 }
 
 FileListForm::Services RecordedServices::services(FakeWorker& worker) {

@@ -3,6 +3,8 @@
 // one towards its host (stop polls, settings and row passwords at each file, progress, end of run)
 // and can be held at a gate so a test acts while the run goes on.
 
+#include <QImage>
+#include <QRect>
 #include <QStringList>
 #include <ostream>
 #include <atomic>
@@ -85,6 +87,13 @@ void duringNextRun(FakeWorker& worker, std::function<void()> during);
 
 // Processes events until the form's run has ended (its worker too); false if it has not in a minute.
 bool runToEnd(FileListForm& form);
+
+// The pixels of a grid row's name cell where its outcome mark is drawn: the cell's first 22 columns
+// inside the row's lines. The cell in the image's coordinates.
+QImage markArea(const QImage& image, const QRect& cell);
+int pixelsNotWhite(const QImage& area);
+// Pixels that differ between two areas of one size.
+int pixelsDiffering(const QImage& one, const QImage& other);
 
 // Services whose dialogs and message boxes record instead of showing anything.
 struct RecordedServices {

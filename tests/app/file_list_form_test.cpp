@@ -406,25 +406,6 @@ TEST_F(FileListFormTest, StopShowsConvertStoppedAndTheWorkerEndsAtItsNextPoll) {
     EXPECT_EQ(form->fileProgress().text(), kStoppedText);
 }
 
-// Pixels of the row's name cell where its mark is drawn that are not the cell's white.
-int markedPixels(const QImage& image, const QRect& cell) {
-    int count = 0;
-    for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
-        for (int x = cell.left(); x < cell.left() + 22; ++x) count += QColor(image.pixel(x, y)) != QColor(Qt::white);
-    }
-    return count;
-}
-
-int differingPixels(const QImage& image, const QRect& one, const QRect& other) {
-    int count = 0;
-    for (int dy = 1; dy < one.height() - 1; ++dy) {
-        for (int dx = 0; dx < 22; ++dx) {
-            count += image.pixel(one.left() + dx, one.top() + dy) != image.pixel(other.left() + dx, other.top() + dy);
-        }
-    }
-    return count;
-}
-
 TEST_F(FileListFormTest, EachRowShowsItsLastOutcomeWhereTheEyeIsAndTheSummaryCountsTheFailures) {
     const std::vector<std::string> paths = addFiles(4);
     ui::Grid& grid = form->grid();
@@ -455,10 +436,11 @@ TEST_F(FileListFormTest, EachRowShowsItsLastOutcomeWhereTheEyeIsAndTheSummaryCou
     const QImage image = grid.viewport()->grab().toImage();
     std::vector<QRect> cells;
     for (int row = 0; row < 4; ++row) cells.push_back(grid.visualRect(grid.model()->index(row, 1)));
-    for (int row = 0; row < 4; ++row) EXPECT_GE(markedPixels(image, cells[row]), 120) << row;
+    for (int row = 0; row < 4; ++row) EXPECT_GE(test::pixelsNotWhite(test::markArea(image, cells[row])), 120) << row;
     for (int one = 0; one < 4; ++one) {
         for (int other = one + 1; other < 4; ++other) {
-            EXPECT_GE(differingPixels(image, cells[one], cells[other]), 40) << one << " and " << other;
+            EXPECT_GE(test::pixelsDiffering(test::markArea(image, cells[one]), test::markArea(image, cells[other])), 40)
+                << one << " and " << other;
         }
     }
 
