@@ -104,8 +104,7 @@ public:
     // True from the start command until its worker has ended (also through the office phase);
     // shortcut keys do not act then.
     bool workerRunning() const { return run_->running(); }
-    RunController& runController() { return *run_; }
-    // What became of a listed file in the last run that converted it; nothing before that run.
+    // What became of a listed file in the last run that included it; nothing before that run.
     std::optional<FileReport> lastOutcome(const std::string& path) const;
 
     // Controls, by their role.
@@ -158,7 +157,7 @@ private:
     ui::TextProgressBar* fileProgress_ = nullptr;
 
     std::vector<std::string> importedPaths_;
-    // The outcome of each listed file in the last run that converted it, by path.
+    // The outcome of each listed file in the last run that included it, by path.
     std::map<std::string, FileReport> lastOutcomes_;
     // The files of the current or last run, in its order.
     std::vector<std::string> runPaths_;
