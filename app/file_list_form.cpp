@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -22,17 +21,13 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <system_error>
-#include <thread>
 
 #include "app/commands.h"
 #include "app/converter_app.h"
 #include "app/folder_dialog.h"
-#include "batch/worker_pool.h"
 #include "app/pdf_import.h"
-#include "app/queued_conversion_host.h"
+#include "app/run_outcome_text.h"
 #include "app/settings/settings_page.h"
 #include "app/shortcuts.h"
 #include "app/window_colors.h"
@@ -106,32 +101,10 @@ FileListForm::Services withDefaults(FileListForm::Services services) {
     if (!services.shellExplore) {
         services.shellExplore = [](const std::string& folder) { quillmark::shellExplore(folder); };
     }
-    if (!services.conversion) {
-        // A run of several files goes to worker processes, one per core, each converting whole
-        // files with an office instance of its own; a single file is converted in this process,
-        // and so is a run whose office phase or companion writer is a function of this process.
-        services.conversion = [](ConversionRun& run) {
-            const int cores = static_cast<int>(std::thread::hardware_concurrency());
-            const int workers = std::min<int>(cores, static_cast<int>(run.conversionList.size()));
-            const bool inProcessServices = run.services.finishInWord || run.services.runCompanionWriter;
-            if (workers <= 1 || inProcessServices) return conversionWorker(run);
-            return conversionWorkerPool(run, WorkerPoolOptions{workers, {}});
-        };
-    }
     return services;
 }
 
 }  // namespace
-
-// One run: its worker thread and what the thread uses, alive until the thread has been joined.
-struct FileListForm::ActiveRun {
-    int id = 0;
-    std::unique_ptr<QueuedConversionHost> host;
-    std::unique_ptr<ConversionRun> run;
-    std::thread thread;
-    std::atomic<bool> finished{false};
-    QEventLoop* loop = nullptr;
-};
 
 FileListForm::FileListForm(ConvertSettings& settings, Services services, QWidget* parent)
     : QWidget(parent), settings_(settings), services_(withDefaults(std::move(services))) {
@@ -147,6 +120,7 @@ FileListForm::FileListForm(ConvertSettings& settings, Services services, QWidget
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QTableWidget::cellClicked, this, &FileListForm::onGridClicked);
     connect(grid_, &QWidget::customContextMenuRequested, this, &FileListForm::showContextMenu);
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, &FileListForm::onGridDoubleClicked);
 
     summaryBox_ = new QTextEdit(this);
     summaryBox_->setObjectName(QStringLiteral("summaryBox"));
@@ -185,21 +159,34 @@ FileListForm::FileListForm(ConvertSettings& settings, Services services, QWidget
     fileProgress_->setObjectName(QStringLiteral("fileProgress"));
     resetProgress();
 
+    RunController::Window shell;
+    shell.rowPasswords = [this](int row) { return rowPasswords(row); };
+    // The top-level window's handle: asking a child widget for one would turn it into a native
+    // window of its own.
+    shell.handle = [this] { return static_cast<std::int64_t>(window()->winId()); };
+    run_ = std::make_unique<RunController>(settings_, std::move(shell), services_.conversion,
+                                           services_.conversionServices);
+    connect(run_.get(), &RunController::fileProgress, this, [this](int position, const QString& text) {
+        fileProgress_->setValue(position);
+        fileProgress_->setText(text);
+    });
+    connect(run_.get(), &RunController::pageProgress, this, [this](int position, const QString& text) {
+        pageProgress_->setValue(position);
+        pageProgress_->setText(text);
+    });
+    connect(run_.get(), &RunController::messageRequested, this, &FileListForm::showMessage);
+    connect(run_.get(), &RunController::fileFinished, this, &FileListForm::showFileOutcome);
+    connect(run_.get(), &RunController::fileLoopEnded, this, &FileListForm::onFileLoopEnded);
+    connect(run_.get(), &RunController::runEnded, this, &FileListForm::onRunEnded);
+
     setAcceptDrops(true);
     qApp->installEventFilter(this);
     setMinimumWidth(640);
     layOutControls();
 }
 
-FileListForm::~FileListForm() {
-    if (activeRun_) {
-        // The window is going away during a run: no call reaches it any more, the worker is told
-        // to stop and ends at its next poll point.
-        activeRun_->host->detach();
-        if (stopEvent_) stopEvent_->set();
-        if (activeRun_->thread.joinable()) activeRun_->thread.join();
-    }
-}
+// A run still going is stopped and its thread joined before the controls it reports to go.
+FileListForm::~FileListForm() { run_.reset(); }
 
 void FileListForm::setUpGridColumns() {
     using ui::CellKind;
@@ -253,7 +240,7 @@ void FileListForm::setRunButtonsEnabled(bool enabled) {
 void FileListForm::showMessage(const QString& text) { services_.showMessage(this, text); }
 
 bool FileListForm::isCommandEnabled(int command) const {
-    return commandEnabled(command, converting_, fileCount());
+    return commandEnabled(command, converting(), fileCount());
 }
 
 void FileListForm::runCommand(int command) {
@@ -352,6 +339,7 @@ void FileListForm::onRemoveSelected() {
     // Bottom up, so the rows still to be removed keep their numbers.
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         grid_->removeRow(*row);
+        lastOutcomes_.erase(importedPaths_[static_cast<std::size_t>(*row)]);
         importedPaths_.erase(importedPaths_.begin() + *row);
     }
     grid_->viewport()->update();
@@ -360,6 +348,7 @@ void FileListForm::onRemoveSelected() {
 
 void FileListForm::onRemoveAll() {
     importedPaths_.clear();
+    lastOutcomes_.clear();
     grid_->clearSelection();
     setUpGridColumns();
     summaryBox_->clear();
@@ -435,8 +424,8 @@ bool FileListForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool FileListForm::handleShortcut(QObject* target, QKeyEvent* event) {
-    // The start command's wait for the worker dispatches without shortcut handling.
-    if (inRunLoop()) return false;
+    // While a run's worker is running the keys rest; the buttons and menus still act.
+    if (workerRunning()) return false;
     // A key press is looked at once, where it is first delivered, and only inside this window.
     auto* widget = static_cast<QWidget*>(target);
     QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -453,10 +442,8 @@ bool FileListForm::handleShortcut(QObject* target, QKeyEvent* event) {
 
 // ---- Start and stop -------------------------------------------------------------------------
 
-bool FileListForm::workerRunning() const { return activeRun_ != nullptr; }
-
 void FileListForm::onStartConvert() {
-    if (activeRun_) {
+    if (run_->running()) {
         // The worker of the previous run has not ended (it finishes its documents in the office
         // suite); the run's lists and stop event are still in use.
         showMessage(QString::fromLatin1(kStillFinishingText));
@@ -464,145 +451,89 @@ void FileListForm::onStartConvert() {
     }
 
     // The run starts with what the settings page shows, open editors included; edits committed
-    // during the run reach the worker from its next file or page, through currentSettings().
+    // during the run reach the worker from its next file or page, through the controller.
     if (settingsPage_) refreshFromSettingsPage(settings_, *settingsPage_);
-    setRunButtonsEnabled(false);
-    converting_ = true;
 
     std::vector<ConversionEntry> conversionList;
+    std::vector<std::string> runPaths;
     for (int row = 0; row < grid_->rowCount(); ++row) {
-        if (grid_->isChecked(row, kTickColumn)) {
-            grid_->setCellBadge(row, kTickColumn, QIcon(), QString());
-            conversionList.push_back({importedPaths_[static_cast<std::size_t>(row)], row + 1});
-        }
+        if (!grid_->isChecked(row, kTickColumn)) continue;
+        const std::string& path = importedPaths_[static_cast<std::size_t>(row)];
+        grid_->setCellBadge(row, kNameColumn, QIcon(), QString());
+        lastOutcomes_.erase(path);
+        conversionList.push_back({path, row + 1});
+        runPaths.push_back(path);
     }
-    stopEvent_ = std::make_shared<ManualResetEvent>();
-
-    auto active = std::make_unique<ActiveRun>();
-    active->id = ++nextRunId_;
-    active->host = std::make_unique<QueuedConversionHost>(*this, *this, stopEvent_);
-    active->run.reset(new ConversionRun{*active->host, std::move(conversionList), *stopEvent_, {},
-                                        services_.conversionServices, {}});
-    ActiveRun* raw = active.get();
-    try {
-        active->thread = std::thread([this, raw, conversion = services_.conversion] {
-            try {
-                conversion(*raw->run);
-            } catch (...) {
-                // A worker that fails still returns the shell to idle.
-                raw->run->host.endOfRun();
-            }
-            raw->finished.store(true);
-            const int id = raw->id;
-            QMetaObject::invokeMethod(this, [this, id] { workerEnded(id); }, Qt::QueuedConnection);
-        });
-    } catch (const std::system_error&) {
-        // No thread: the buttons stay disabled and converting stays on until Stop Convert.
-        return;
-    }
-    activeRun_ = std::move(active);
-
-    QPointer<FileListForm> alive(this);
-    QEventLoop loop;
-    activeRun_->loop = &loop;
-    ++runLoopDepth_;
-    loop.exec();
-    if (!alive) return;  // the form was destroyed meanwhile and has joined the worker
-    --runLoopDepth_;
-
-    if (!activeRun_->finished.load()) {
-        // The loop was left before the worker ended: the application is quitting.
-        activeRun_->host->detach();
-        stopEvent_->set();
-    }
-    activeRun_->thread.join();
-    activeRun_.reset();
-
-    if (closePending_) {
-        closePending_ = false;
-        emit closeRequested();
-    }
-}
-
-void FileListForm::workerEnded(int runId) {
-    if (activeRun_ && activeRun_->id == runId && activeRun_->loop) activeRun_->loop->quit();
+    setRunButtonsEnabled(false);
+    // Without a thread the buttons stay disabled until Stop Convert.
+    if (run_->start(std::move(conversionList)) == RunController::Start::Started) runPaths_ = std::move(runPaths);
 }
 
 void FileListForm::onStopConvert() {
     setRunButtonsEnabled(true);
-    converting_ = false;
     pageProgress_->setValue(0);
     pageProgress_->setText(QString::fromLatin1(kStoppedText));
     fileProgress_->setValue(0);
     fileProgress_->setText(QString::fromLatin1(kStoppedText));
-    if (!stopEvent_) stopEvent_ = std::make_shared<ManualResetEvent>();
-    stopEvent_->set();
+    run_->stop();
 }
 
 bool FileListForm::prepareToClose() {
     onStopConvert();
-    if (!activeRun_) return true;
+    if (!run_->running()) return true;
     closePending_ = true;
     return false;
 }
 
-// ---- The form as the shell side of a run ----------------------------------------------------
+// ---- What the run tells -------------------------------------------------------------------------
 
-RowPasswords FileListForm::rowPasswords(int row) {
+RowPasswords FileListForm::rowPasswords(int row) const {
     const int tableRow = row - 1;
     if (tableRow < 0 || tableRow >= grid_->rowCount()) return {};
     return {utf16ToCodePage(grid_->cellText(tableRow, kOwnerPasswordColumn).toStdU16String()),
             utf16ToCodePage(grid_->cellText(tableRow, kUserPasswordColumn).toStdU16String())};
 }
 
-void FileListForm::showFileProgress(int position, const std::string& text) {
-    fileProgress_->setValue(position);
-    fileProgress_->setText(fromNative(text));
-}
+void FileListForm::onFileLoopEnded() { setRunButtonsEnabled(true); }
 
-void FileListForm::showPageProgress(int position, const std::string& text) {
-    pageProgress_->setValue(position);
-    pageProgress_->setText(fromNative(text));
-}
-
-void FileListForm::showRunMessage(const std::string& text) { showMessage(fromNative(text)); }
-
-void FileListForm::endOfRun() {
-    setRunButtonsEnabled(true);
-    converting_ = false;
-}
-
-// The row's tick cell shows what became of the file in the last run, the reason in its tooltip.
+// The row's name cell shows what became of the file in the last run, the words in its tooltip.
 void FileListForm::showFileOutcome(const FileReport& report) {
     const int row = report.row - 1;
     if (row < 0 || row >= grid_->rowCount() || importedPaths_[static_cast<std::size_t>(row)] != report.path) return;
-    QStyle::StandardPixmap picture = QStyle::SP_MessageBoxCritical;
-    QString text;
-    switch (report.result) {
-        case FileResult::Converted:
-            picture = QStyle::SP_DialogApplyButton;
-            text = QStringLiteral("Converted: %1").arg(fromNative(report.outputPath));
-            break;
-        case FileResult::Stopped:
-            picture = QStyle::SP_BrowserStop;
-            text = QStringLiteral("Stopped: %1").arg(fromNative(report.reason));
-            break;
-        case FileResult::WriterFailed:
-        case FileResult::OfficeFailed:
-            text = QStringLiteral("Failed: %1").arg(fromNative(report.reason));
-            break;
-        default:
-            picture = QStyle::SP_MessageBoxWarning;
-            text = QStringLiteral("Skipped: %1").arg(fromNative(report.reason));
-            break;
-    }
-    grid_->setCellBadge(row, kTickColumn, style()->standardIcon(picture), text);
+    lastOutcomes_[report.path] = report;
+    grid_->setCellBadge(row, kNameColumn, ui::statusIcon(outcomeMark(report.result)), outcomeText(report));
 }
 
-std::int64_t FileListForm::writerWindow() {
-    // The top-level window's handle: asking a child widget for one would turn it into a native
-    // window of its own.
-    return static_cast<std::int64_t>(window()->winId());
+std::optional<FileReport> FileListForm::lastOutcome(const std::string& path) const {
+    auto found = lastOutcomes_.find(path);
+    if (found == lastOutcomes_.end()) return std::nullopt;
+    return found->second;
+}
+
+// The summary box tells how the run came out: how many files were converted and how many were not,
+// then each file that was not with why.
+void FileListForm::onRunEnded(const RunTally& tally) {
+    if (tally.files > 0) {
+        QString text = runEndText(tally);
+        for (const std::string& path : runPaths_) {
+            const std::optional<FileReport> outcome = lastOutcome(path);
+            if (!outcome || outcome->result == FileResult::Converted) continue;
+            text += QStringLiteral("\n%1 - %2").arg(fromNative(fileNameOf(path)), outcomeText(*outcome));
+        }
+        summaryBox_->setPlainText(text);
+    }
+    if (closePending_) {
+        closePending_ = false;
+        emit closeRequested();
+    }
+}
+
+void FileListForm::onGridDoubleClicked(int tableRow, int column) {
+    // A password cell's double-click edits it.
+    if (column == kOwnerPasswordColumn || column == kUserPasswordColumn) return;
+    if (tableRow < 0 || tableRow >= fileCount()) return;
+    const std::optional<FileReport> outcome = lastOutcome(importedPaths_[static_cast<std::size_t>(tableRow)]);
+    if (outcome && outcome->result == FileResult::Converted) services_.shellOpen(outcome->outputPath);
 }
 
 }  // namespace quillmark

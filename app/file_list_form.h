@@ -1,8 +1,10 @@
 #pragma once
 // The file list form: the left pane of the main window. It holds the grid of imported PDF files,
 // the summary box, the six flat buttons, and the "Current" and "Total" progress bars; it carries
-// out the list commands and the start and stop commands, and it is the shell side of a run (the
-// worker reaches it through queued calls).
+// out the list commands and the start and stop commands. A run belongs to its RunController; the
+// form shows it: the progress on the bars, each file's outcome as a mark on its row (the words in
+// the name's tooltip), the run's end in the summary box. A double-click on a converted row opens
+// its document.
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_controller.h"
 #include "batch/conversion_host.h"
 #include "batch/conversion_worker.h"
 
@@ -36,7 +39,7 @@ inline constexpr const char* kStoppedText = "Convert stopped.";
 inline constexpr const char* kStillFinishingText =
     "The previous conversion is still finishing its documents. Please start again when it has ended.";
 
-class FileListForm : public QWidget, public ConversionHost {
+class FileListForm : public QWidget {
     Q_OBJECT
 public:
     // The dialogs, message boxes, shell verbs and the conversion itself, replaceable for tests.
@@ -50,7 +53,7 @@ public:
         std::function<void(QWidget* parent, const QString& text)> showMessage;
         std::function<void(const std::string& path)> shellOpen;
         std::function<void(const std::string& folder)> shellExplore;
-        // The conversion worker, run on its own thread.
+        // The conversion worker, run on the run's thread (RunController::Conversion).
         std::function<int(ConversionRun& run)> conversion;
         // Passed to every run.
         ConversionServices conversionServices;
@@ -77,7 +80,7 @@ public:
     void onInvertSelect();
     void onOpenFileDirectory();
     void onOpenWithAssociatedApp();
-    // Returns only after the worker has ended; the window stays usable meanwhile.
+    // Starts the run of the ticked rows and returns; the run's end comes later.
     void onStartConvert();
     void onStopConvert();
 
@@ -97,11 +100,12 @@ public:
     // State.
     int fileCount() const { return static_cast<int>(importedPaths_.size()); }
     const std::vector<std::string>& importedPaths() const { return importedPaths_; }
-    bool converting() const { return converting_; }
-    // True from the start command until its worker has ended (also through the office phase).
-    bool workerRunning() const;
-    // True while the start command keeps the window alive; shortcut keys do not act then.
-    bool inRunLoop() const { return runLoopDepth_ > 0; }
+    bool converting() const { return run_->converting(); }
+    // True from the start command until its worker has ended (also through the office phase);
+    // shortcut keys do not act then.
+    bool workerRunning() const { return run_->running(); }
+    // What became of a listed file in the last run that included it; nothing before that run.
+    std::optional<FileReport> lastOutcome(const std::string& path) const;
 
     // Controls, by their role.
     ui::Grid& grid() { return *grid_; }
@@ -110,16 +114,8 @@ public:
     ui::TextProgressBar& pageProgress() { return *pageProgress_; }  // beside "Current"
     ui::TextProgressBar& fileProgress() { return *fileProgress_; }  // beside "Total"
 
-    // ConversionHost, on the user-interface thread (grid rows numbered from 1; row 0 is the header).
-    RowPasswords rowPasswords(int row) override;
-    void showFileProgress(int position, const std::string& text) override;
-    void showPageProgress(int position, const std::string& text) override;
-    void showRunMessage(const std::string& text) override;
-    void endOfRun() override;
-    void showFileOutcome(const FileReport& report) override;
-    std::int64_t writerWindow() override;
-    // A copy of the settings as the settings page has left them so far.
-    ConvertSettings currentSettings() override { return settings_; }
+    // The passwords typed in a row, numbered as the run's entries (from 1; row 0 is the header).
+    RowPasswords rowPasswords(int row) const;
 
 signals:
     // A click on a file row inside the highlighted rows: the file of the last highlighted row.
@@ -134,8 +130,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct ActiveRun;
-
     void setUpGridColumns();
     void layOutControls();
     void resetProgress();
@@ -145,7 +139,10 @@ private:
     void onGridClicked(int tableRow, int column);
     void showContextMenu(const QPoint& position);
     bool handleShortcut(QObject* target, QKeyEvent* event);
-    void workerEnded(int runId);
+    void onGridDoubleClicked(int tableRow, int column);
+    void showFileOutcome(const FileReport& report);
+    void onFileLoopEnded();
+    void onRunEnded(const RunTally& tally);
 
     ConvertSettings& settings_;
     Services services_;
@@ -160,11 +157,11 @@ private:
     ui::TextProgressBar* fileProgress_ = nullptr;
 
     std::vector<std::string> importedPaths_;
-    bool converting_ = false;
-    std::shared_ptr<ManualResetEvent> stopEvent_;
-    std::unique_ptr<ActiveRun> activeRun_;
-    int runLoopDepth_ = 0;
-    int nextRunId_ = 0;
+    // The outcome of each listed file in the last run that included it, by path.
+    std::map<std::string, FileReport> lastOutcomes_;
+    // The files of the current or last run, in its order.
+    std::vector<std::string> runPaths_;
+    std::unique_ptr<RunController> run_;
     bool closePending_ = false;
 };
 

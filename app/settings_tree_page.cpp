@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "extract/text_recognition.h"
 #include "settings/output_format.h"
 #include "ui/option_tree.h"
 
@@ -55,6 +56,14 @@ SettingsTreePage::SettingsTreePage(ConvertSettings& settings, QWidget* parent)
     t.addChoice(kRowDeletePictures, kRowGraphicsOptions, "Delete All Pictures", "Delete All Pictures.", kTrueFalse,
                 trueFalseEntry(s.delPictures));
     t.addGroup(kRowScannedPages, "Scanned Pages", "Pages that are a picture of a page.");
+    t.addText(kRowOcrLanguages, kRowScannedPages, "OCR Languages",
+              "The languages of the scanned text, as the recogniser names them, joined by + (\"deu+eng\"); "
+              "empty: the language of the system and English. The editor offers the installed ones.",
+              QString::fromStdString(s.ocrLanguages), QLatin1Char('+'), [] {
+                  QStringList names;
+                  for (const std::string& name : installedOcrLanguages()) names << QString::fromStdString(name);
+                  return names;
+              });
     t.addChoice(kRowRecogniseScans, kRowScannedPages, "Recognise Text in Scans",
                 "Recognise the text of scanned pages that have none, so it can be edited and searched.", kTrueFalse,
                 trueFalseEntry(s.recogniseScans));
@@ -77,6 +86,7 @@ std::string SettingsTreePage::editorValue(int row) const {
     switch (tree_->kind(row)) {
     case ui::OptionKind::Choice: return std::to_string(tree_->choiceIndex(row));
     case ui::OptionKind::Number: return tree_->numberText(row).toStdString();
+    case ui::OptionKind::Text: return tree_->text(row).toStdString();
     case ui::OptionKind::Group: return "";
     }
     return "";

@@ -1,8 +1,8 @@
 #pragma once
 // The settings page of the main window's right pane: every conversion option as a row of the
-// option tree, grouped under "Output General Options", "Character Position Options" and
-// "Graphics Options". A committed edit sets its field at once (applyRowValue) and updates which
-// rows are read-only; the start of a conversion re-reads every row through the SettingsPage
+// option tree, grouped under "Output General Options", "Character Position Options", "Graphics
+// Options" and "Scanned Pages". A committed edit sets its field at once (applyRowValue) and updates
+// which rows are read-only; the start of a conversion re-reads every row through the SettingsPage
 // interface, open editors included. Everything here runs on the user-interface thread: a running
 // conversion receives copies of the settings, never this page or the settings it edits.
 
@@ -24,7 +24,7 @@ public:
     explicit SettingsTreePage(ConvertSettings& settings, QWidget* parent = nullptr);
 
     // The current state of a row's editor, committed or not ("0"/"1" for a choice, the typed text
-    // for a number).
+    // for a number or a text row).
     std::string editorValue(int row) const override;
 
     // Whether the Page Range row currently shows "All Pages".

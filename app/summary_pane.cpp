@@ -62,3 +62,16 @@ void SummaryPane::showFileSummary(const std::string& path) {
 }
 
 }  // namespace quillmark
+
+namespace quillmark {
+
+void SummaryPane::showLastRun(const QString& outcome) {
+    // The permissions' last line has no line end; the head of a file that did not open has one.
+    const QString shown = box_->toPlainText();
+    const std::string lineEnd = shown.isEmpty() || shown.endsWith(QLatin1Char('\n')) ? "" : "\n";
+    append({{SummaryFormat::Plain, lineEnd},
+            {SummaryFormat::Heading, "Last Run:\n"},
+            {SummaryFormat::Plain, "\t" + outcome.toStdString()}});
+}
+
+}  // namespace quillmark

@@ -35,6 +35,8 @@ public:
     // without passwords shows "Not a valid pdf file!" and leaves the box at the "PDF Description:"
     // heading.
     void showFileSummary(const std::string& path);
+    // Adds what became of the file in the last run that included it (outcomeText's words).
+    void showLastRun(const QString& outcome);
 
     // Where document facts come from (the PDF core by default) and how the warning is shown
     // (a message box by default): replaceable for tests.

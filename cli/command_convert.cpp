@@ -6,9 +6,9 @@
 #include <iostream>
 #include <algorithm>
 #include <map>
-#include <thread>
 
 #include "batch/conversion_worker.h"
+#include "batch/worker_count.h"
 #include "cli/cli_command.h"
 #include "cli/console_host.h"
 #include "cli/convert_options.h"
@@ -130,11 +130,6 @@ void openResults(const std::vector<FileReport>& reports) {
     }
 }
 
-int defaultJobs() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
-}
-
 }  // namespace
 
 int runConvert(const std::vector<std::string>& arguments) {
@@ -211,7 +206,7 @@ int runConvert(const std::vector<std::string>& arguments) {
                                                            : ConsoleHost::Display::Lines;
     ConsoleHost host(stderr, display, settings, rowPasswords, terminalColumns(stderr));
     ManualResetEvent stopEvent;
-    const int jobs = std::min(options.jobs > 0 ? options.jobs : defaultJobs(), static_cast<int>(entries.size()));
+    const int jobs = runWorkerCount(options.jobs, entries.size());
 
     std::vector<FileReport> reports;
     int stopSignal = 0;

@@ -54,6 +54,17 @@ std::string localeOcrLanguages() {
     return found == kTesseractNames.end() ? "eng" : found->second + "+eng";
 }
 
+std::vector<std::string> installedOcrLanguages() {
+    tesseract::TessBaseAPI api;
+    std::vector<std::string> languages;
+    if (api.Init(nullptr, "eng", tesseract::OEM_DEFAULT) != 0) return languages;
+    api.GetAvailableLanguagesAsVector(&languages);
+    api.End();
+    std::erase(languages, std::string("osd"));
+    std::sort(languages.begin(), languages.end());
+    return languages;
+}
+
 struct TextRecogniser::Engine {
     tesseract::TessBaseAPI api;
 };

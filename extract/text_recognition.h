@@ -32,6 +32,11 @@ enum class RecognitionResult {
 // ("deu+eng"), or "eng" alone for English or a language without a name here.
 std::string localeOcrLanguages();
 
+// The languages whose recognition data is installed, as Tesseract names them, sorted, without
+// "osd" (the data for a page's orientation and script, no language). Empty when Tesseract cannot
+// start with English, the language every recognition falls back to.
+std::vector<std::string> installedOcrLanguages();
+
 // One recognition engine with its languages loaded, reused for every page of a run. Not
 // thread-safe.
 class TextRecogniser {

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <set>
@@ -10,6 +11,10 @@
 namespace quillmark::ui {
 
 namespace {
+
+// A cell's own tooltip and its badge's text, which the shown tooltip joins.
+constexpr int kOwnToolTipRole = Qt::UserRole + 1;
+constexpr int kBadgeTextRole = Qt::UserRole + 2;
 
 // Shows one mask character per character of the value; the editor masks what is typed.
 class PasswordCellDelegate : public QStyledItemDelegate {
@@ -111,8 +116,18 @@ void Grid::setCellText(int row, int column, const QString& text) {
 void Grid::setCellBadge(int row, int column, const QIcon& icon, const QString& toolTip) {
     if (QTableWidgetItem* cell = item(row, column)) {
         cell->setIcon(icon);
-        cell->setToolTip(toolTip);
+        cell->setData(kBadgeTextRole, toolTip);
+        showToolTip(*cell);
     }
+}
+
+void Grid::showToolTip(QTableWidgetItem& cell) {
+    QStringList lines;
+    for (int role : {kBadgeTextRole, kOwnToolTipRole}) {
+        const QString text = cell.data(role).toString();
+        if (!text.isEmpty()) lines << text;
+    }
+    cell.setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 QString Grid::cellToolTip(int row, int column) const {
@@ -126,7 +141,10 @@ bool Grid::cellHasBadge(int row, int column) const {
 }
 
 void Grid::setCellToolTip(int row, int column, const QString& text) {
-    if (QTableWidgetItem* cell = item(row, column)) cell->setToolTip(text);
+    if (QTableWidgetItem* cell = item(row, column)) {
+        cell->setData(kOwnToolTipRole, text);
+        showToolTip(*cell);
+    }
 }
 
 QString Grid::cellText(int row, int column) const {

@@ -37,15 +37,15 @@ public:
     int appendRow();
 
     void setCellText(int row, int column, const QString& text);
-    // The text shown while the pointer rests on the cell.
+    // The text shown while the pointer rests on the cell (below a badge's text).
     void setCellToolTip(int row, int column, const QString& text);
     // The cell's value; for a password cell the real text, not its mask.
     QString cellText(int row, int column) const;
     // What the cell shows: the mask for a password cell.
     QString shownText(int row, int column) const;
 
-    // A small picture before the cell's content with a tooltip that explains it (a row's state);
-    // a null icon and an empty text take it away.
+    // A picture before the cell's content with a text that explains it (a row's state), shown in
+    // the tooltip above the cell's own; a null icon and an empty text take it away.
     void setCellBadge(int row, int column, const QIcon& icon, const QString& toolTip);
     QString cellToolTip(int row, int column) const;
     bool cellHasBadge(int row, int column) const;
@@ -57,6 +57,8 @@ public:
     std::vector<int> highlightedRows() const;
 
 private:
+    static void showToolTip(QTableWidgetItem& cell);
+
     std::vector<GridColumn> columns_;
     QAbstractItemDelegate* passwordDelegate_ = nullptr;  // shared by every password column
 };

@@ -1,13 +1,14 @@
 #include "ui/option_tree.h"
 
-#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -27,17 +28,128 @@ constexpr int kHelpPaneHeight = 50;
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kGroupRole = Qt::UserRole + 1;
 
-class RowDelegate : public QStyledItemDelegate {
+// Where the selection goes once an editor has closed (EndEditHint's EditNextItem and
+// EditPreviousItem, which here move the selection and open no further editor).
+constexpr int kStay = 0;
+constexpr int kForward = 1;
+constexpr int kBack = -1;
+
+// Completes the word typed last of a text joined by a separator ("deu+en" offers "eng").
+class LastWordCompleter : public QCompleter {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    LastWordCompleter(const QStringList& words, QChar separator, QObject* parent)
+        : QCompleter(words, parent), separator_(separator) {
+        setCaseSensitivity(Qt::CaseInsensitive);
+        setCompletionMode(QCompleter::PopupCompletion);
+    }
+
+    QStringList splitPath(const QString& path) const override { return {path.section(separator_, -1)}; }
+
+    QString pathFromIndex(const QModelIndex& index) const override {
+        const QString typed = widget() ? static_cast<QLineEdit*>(widget())->text() : QString();
+        const qsizetype last = typed.lastIndexOf(separator_);
+        return typed.left(last + 1) + index.data().toString();
+    }
+
+private:
+    QChar separator_;
+};
+
+}  // namespace
+
+// The rows' editors: a list for a choice, a number editor, a text field for a text row. They commit
+// on a pick, Enter, Tab and Shift+Tab (moving the selection) and losing the focus; Escape cancels.
+class OptionDelegate : public QStyledItemDelegate {
+public:
+    OptionDelegate(OptionTree* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(kRowHeight);
         return size;
     }
-};
 
-}  // namespace
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const int id = index.siblingAtColumn(0).data(kIdRole).toInt();
+        const OptionTree::Row* r = owner_->row(id);
+        if (!r || r->kind == OptionKind::Group) return nullptr;
+        auto* self = const_cast<OptionDelegate*>(this);
+        QWidget* editor = nullptr;
+        if (r->kind == OptionKind::Choice) {
+            auto* list = new QComboBox(parent);
+            list->addItems(r->entries);
+            connect(list, &QComboBox::activated, self, [self, list] { self->commitAndClose(list, kStay); });
+            editor = list;
+        } else if (r->kind == OptionKind::Number) {
+            auto* number = new NumberEditor(r->minimum, r->maximum, parent);
+            // The text field has the focus: its keys and its focus are the editor's.
+            number->lineEdit()->installEventFilter(self);
+            editor = number;
+        } else {
+            auto* field = new QLineEdit(parent);
+            const QString word = QStringLiteral("[A-Za-z0-9_]*");
+            const QString separator = QRegularExpression::escape(QString(r->separator));
+            field->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(word + QStringLiteral("(") + separator + word + QStringLiteral(")*")), field));
+            if (r->offers) field->setCompleter(new LastWordCompleter(r->offers(), r->separator, field));
+            editor = field;
+        }
+        owner_->editorOpened(editor, id);
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const OptionTree::Row* r = owner_->row(index.siblingAtColumn(0).data(kIdRole).toInt());
+        if (!r) return;
+        if (auto* list = qobject_cast<QComboBox*>(editor)) {
+            list->setCurrentIndex(r->currentIndex);
+        } else if (auto* number = qobject_cast<NumberEditor*>(editor)) {
+            number->setText(r->item->text(1));
+            number->lineEdit()->selectAll();
+        } else if (auto* field = qobject_cast<QLineEdit*>(editor)) {
+            field->setText(r->item->text(1));
+        }
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        owner_->takeEditorValue(editor, index.siblingAtColumn(0).data(kIdRole).toInt());
+    }
+
+    void commitAndClose(QWidget* editor, int move) {
+        emit commitData(editor);
+        emit closeEditor(editor, move == kForward ? EditNextItem : move == kBack ? EditPreviousItem : NoHint);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (!editor) return false;
+        if (auto* number = qobject_cast<NumberEditor*>(editor->parentWidget())) editor = number;
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            switch (key->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                commitAndClose(editor, key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier) ? kForward
+                                                                                                             : kBack);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                // At once, not after the editor has seen the key: the value is the row's when the
+                // key has been handled.
+                commitAndClose(editor, kStay);
+                return true;
+            default:
+                break;
+            }
+        }
+        // Escape, and the focus leaving the editor (not for its own list or a context menu).
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    OptionTree* owner_;
+};
 
 // The tree part: rows, the value editors' cells, the movable divider and the keys.
 class OptionTreeView : public QTreeWidget {
@@ -48,7 +160,7 @@ public:
         header()->setStretchLastSection(true);
         header()->setMinimumSectionSize(kDividerMinLeft);
         setUniformRowHeights(true);
-        setItemDelegate(new RowDelegate(this));
+        setItemDelegate(new OptionDelegate(owner, this));
         setSelectionMode(QAbstractItemView::SingleSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // one line is one 21-pixel row
@@ -58,6 +170,9 @@ public:
     }
 
     int dividerX() const { return columnViewportPosition(1); }
+
+    void commitAndClose(QWidget* editor) { static_cast<OptionDelegate*>(itemDelegate())->commitAndClose(editor, kStay); }
+    void discard(QWidget* editor) { closeEditor(editor, QAbstractItemDelegate::RevertModelCache); }
 
     void setDivider(int x) {
         int widest = std::max(kDividerMinLeft, viewport()->width() - kDividerMinRight);
@@ -70,6 +185,17 @@ public:
     }
 
 protected:
+    // Qt would open the next row's editor after Tab; here the selection moves and no editor opens.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        // Qt takes the delegate off the editor before the focus leaves it; a number editor's text
+        // field, which has the focus, has the delegate too.
+        if (auto* number = qobject_cast<NumberEditor*>(editor)) number->lineEdit()->removeEventFilter(itemDelegate());
+        QTreeWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        owner_->editorClosed(editor, hint == QAbstractItemDelegate::EditNextItem       ? kForward
+                                     : hint == QAbstractItemDelegate::EditPreviousItem ? kBack
+                                                                                       : kStay);
+    }
+
     void showEvent(QShowEvent* event) override {
         QTreeWidget::showEvent(event);
         // Labels are measured once the tree has its real width; until then it has none to share.
@@ -204,6 +330,9 @@ QTreeWidgetItem* OptionTree::addItem(int id, int parentId, const QString& label)
     }
     item->setText(0, label);
     item->setData(0, kIdRole, id);
+    // Editable for the delegate, which has no editor for a group; the view opens none by itself
+    // (activateEditor does).
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
     return item;
 }
 
@@ -241,6 +370,19 @@ void OptionTree::addNumber(int id, int parentId, const QString& label, const QSt
     r.help = help;
     r.minimum = minimum;
     r.maximum = maximum;
+    r.item = addItem(id, parentId, label);
+    r.item->setText(1, text);
+    paintRow(r);
+}
+
+void OptionTree::addText(int id, int parentId, const QString& label, const QString& help, const QString& text,
+                         QChar separator, std::function<QStringList()> offers) {
+    Row& r = rows_[id];
+    r.kind = OptionKind::Text;
+    r.label = label;
+    r.help = help;
+    r.separator = separator;
+    r.offers = std::move(offers);
     r.item = addItem(id, parentId, label);
     r.item->setText(1, text);
     paintRow(r);
@@ -292,6 +434,13 @@ QString OptionTree::numberText(int id) const {
     return r->item->text(1);
 }
 
+QString OptionTree::text(int id) const {
+    const Row* r = row(id);
+    if (!r || r->kind != OptionKind::Text) return QString();
+    if (id == editingId_ && editor_) return static_cast<QLineEdit*>(editor_.data())->text();
+    return r->item->text(1);
+}
+
 void OptionTree::setNumberText(int id, const QString& text) {
     Row* r = row(id);
     if (!r || r->kind != OptionKind::Number) return;
@@ -332,68 +481,51 @@ bool OptionTree::activateEditor(int id) {
     if (id == editingId_ && editor_) return true;
     if (editor_) commitEditor();
     selectRow(id);
-
-    QWidget* editor = nullptr;
-    QWidget* focus = nullptr;
-    QComboBox* list = nullptr;
-    if (r->kind == OptionKind::Choice) {
-        list = new QComboBox;
-        list->addItems(r->entries);
-        list->setCurrentIndex(r->currentIndex);
-        connect(list, &QComboBox::activated, this, [this] { commitEditor(); });
-        editor = focus = list;
-    } else {
-        auto* number = new NumberEditor(r->minimum, r->maximum);
-        number->setText(r->item->text(1));
-        number->lineEdit()->selectAll();
-        editor = number;
-        focus = number->lineEdit();
-    }
-    editor_ = editor;
-    editorFocus_ = focus;
-    editingId_ = id;
-    focus->installEventFilter(this);
-    view_->setItemWidget(r->item, 1, editor);
-    editor->show();
-    focus->setFocus(Qt::OtherFocusReason);
-    if (list) list->showPopup();  // the entries drop down over the value at once
+    view_->editItem(r->item, 1);
+    if (!editor_) return false;
+    // The entries drop down over the value at once.
+    if (auto* list = qobject_cast<QComboBox*>(editor_.data())) list->showPopup();
     return true;
 }
 
 void OptionTree::commitEditor() {
-    if (!editor_ || closing_) return;
-    int id = editingId_;
-    Row* r = row(id);
-    if (r->kind == OptionKind::Choice) {
-        r->currentIndex = static_cast<QComboBox*>(editor_.data())->currentIndex();
-        r->item->setText(1, r->entries.value(r->currentIndex));
-    } else {
-        r->item->setText(1, static_cast<NumberEditor*>(editor_.data())->text());
-    }
-    closeEditor();
-    emit valueCommitted(id);
-    view_->viewport()->update();
+    if (editor_) view_->commitAndClose(editor_);
 }
 
 void OptionTree::cancelEditor() {
-    if (editor_ && !closing_) closeEditor();
+    if (editor_) view_->discard(editor_);
 }
 
-void OptionTree::closeEditor() {
-    closing_ = true;
-    QPointer<QWidget> editor = editor_;
-    bool hadFocus = editorFocus_ && editorFocus_->hasFocus();
-    if (editorFocus_) editorFocus_->removeEventFilter(this);
-    if (Row* r = row(editingId_)) view_->removeItemWidget(r->item, 1);
-    editor_ = nullptr;
-    editorFocus_ = nullptr;
-    editingId_ = 0;
-    if (hadFocus) view_->setFocus(Qt::OtherFocusReason);
-    if (editor) {
-        editor->hide();
-        editor->deleteLater();
+void OptionTree::editorOpened(QWidget* editor, int id) {
+    editor_ = editor;
+    editingId_ = id;
+    committedId_ = 0;
+}
+
+void OptionTree::takeEditorValue(QWidget* editor, int id) {
+    Row* r = row(id);
+    if (!r || editor != editor_) return;
+    if (r->kind == OptionKind::Choice) {
+        r->currentIndex = static_cast<QComboBox*>(editor)->currentIndex();
+        r->item->setText(1, r->entries.value(r->currentIndex));
+    } else if (r->kind == OptionKind::Number) {
+        r->item->setText(1, static_cast<NumberEditor*>(editor)->text());
+    } else {
+        r->item->setText(1, static_cast<QLineEdit*>(editor)->text());
     }
-    closing_ = false;
+    committedId_ = id;
+}
+
+// The commit is reported once the editor has gone, so the receiver sees the row as it now is.
+void OptionTree::editorClosed(QWidget* editor, int move) {
+    if (editor != editor_) return;
+    const int committed = committedId_;
+    editor_ = nullptr;
+    editingId_ = 0;
+    committedId_ = 0;
+    if (committed) emit valueCommitted(committed);
+    view_->viewport()->update();
+    if (move != kStay) moveSelection(move == kForward);
 }
 
 void OptionTree::moveSelection(bool forward) {
@@ -417,37 +549,6 @@ void OptionTree::onSelectionChanged() {
         helpText_->setText(QStringLiteral("Select an item to see its description."));
     }
     emit selectionChanged(id);
-}
-
-bool OptionTree::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != editorFocus_ || closing_) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab: {
-            bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-            commitEditor();
-            moveSelection(forward);
-            return true;
-        }
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            commitEditor();
-            return true;
-        case Qt::Key_Escape:
-            cancelEditor();
-            return true;
-        default:
-            break;
-        }
-    } else if (event->type() == QEvent::FocusOut) {
-        // The list dropping down or a context menu opening takes the focus only for a moment.
-        bool popup = static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason ||
-                     QApplication::activePopupWidget() != nullptr;
-        if (!popup) commitEditor();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quillmark::ui

@@ -1,15 +1,17 @@
 #pragma once
-// The option tree: a two-column property tree (labels left, values right) of group, choice and
-// number rows, with a help pane below that describes the selected row. Clicking a value opens the
-// row's editor over it (unless the row is read-only); the editor commits on a pick, Enter, Tab or
-// losing the focus and then reports the row's identifier. Tab and Shift+Tab move between rows,
-// Up and Down move the selection, Left and Right collapse and expand, Home and End jump; the
-// divider between the columns can be dragged and double-clicked to fit the labels.
+// The option tree: a two-column property tree (labels left, values right) of group, choice, number
+// and text rows, with a help pane below that describes the selected row. Clicking a value opens the
+// row's editor over it (unless the row is read-only); the editors belong to the tree's item
+// delegate, which commits on a pick, Enter, Tab or losing the focus, and the tree then reports the
+// row's identifier. Tab and Shift+Tab move between rows, Up and Down move the selection, Left and
+// Right collapse and expand, Home and End jump; the divider between the columns can be dragged and
+// double-clicked to fit the labels.
 
 #include <QColor>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <map>
 
 class QLabel;
@@ -19,11 +21,12 @@ class QTreeWidgetItem;
 namespace quillmark::ui {
 
 class OptionTreeView;
+class OptionDelegate;
 
 // The light blue of group rows and of the help pane.
 inline const QColor kOptionTreeBlue(207, 234, 254);
 
-enum class OptionKind { Group, Choice, Number };
+enum class OptionKind { Group, Choice, Number, Text };
 
 class OptionTree : public QWidget {
     Q_OBJECT
@@ -36,6 +39,10 @@ public:
                    int currentIndex);
     void addNumber(int id, int parentId, const QString& label, const QString& help, int minimum, int maximum,
                    const QString& text);
+    // A text row of words joined by `separator` (letters, digits and '_' only); its editor offers
+    // the words `offers` returns, asked for when the editor opens, to complete the word typed last.
+    void addText(int id, int parentId, const QString& label, const QString& help, const QString& text,
+                 QChar separator, std::function<QStringList()> offers);
     void expandAll();
 
     OptionKind kind(int id) const;
@@ -43,9 +50,10 @@ public:
     // The value text shown in the row ("" for groups).
     QString shownText(int id) const;
     // The current state of the row's editor, committed or not: for a choice the selected entry's
-    // index, for a number the text as typed.
+    // index, for a number or a text row the text as typed.
     int choiceIndex(int id) const;
     QString numberText(int id) const;
+    QString text(int id) const;
     // Sets a number row's text without a commit and redraws the row.
     void setNumberText(int id, const QString& text);
 
@@ -71,6 +79,7 @@ signals:
 
 private:
     friend class OptionTreeView;
+    friend class OptionDelegate;
     struct Row {
         QTreeWidgetItem* item = nullptr;
         OptionKind kind = OptionKind::Group;
@@ -80,6 +89,8 @@ private:
         int currentIndex = 0;
         int minimum = 0;
         int maximum = 0;
+        QChar separator;
+        std::function<QStringList()> offers;
         bool readOnly = false;
     };
 
@@ -88,19 +99,20 @@ private:
     Row* row(int id);
     int idOf(const QTreeWidgetItem* item) const;
     void paintRow(Row& row);
-    void closeEditor();
     void moveSelection(bool forward);
     void onSelectionChanged();
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The delegate's editor of a row was opened, handed its value over, was closed.
+    void editorOpened(QWidget* editor, int id);
+    void takeEditorValue(QWidget* editor, int id);
+    void editorClosed(QWidget* editor, int move);
 
     OptionTreeView* view_;
     QLabel* helpTitle_;
     QLabel* helpText_;
     std::map<int, Row> rows_;
     QPointer<QWidget> editor_;
-    QWidget* editorFocus_ = nullptr;
     int editingId_ = 0;
-    bool closing_ = false;
+    int committedId_ = 0;  // the row whose value the open editor has handed over, until it closes
 };
 
 }  // namespace quillmark::ui

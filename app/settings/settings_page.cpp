@@ -1,5 +1,7 @@
 #include "app/settings/settings_page.h"
 
+#include <algorithm>
+
 namespace quillmark {
 namespace {
 
@@ -43,9 +45,26 @@ int numberFromText(const std::string& text) {
     return static_cast<int>(value);
 }
 
+// The OCR languages as typed, without the empty names of a '+' too many ("deu++eng+" is
+// "deu+eng").
+std::string joinedLanguages(const std::string& text) {
+    std::string joined;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('+', start), text.size());
+        if (end > start) joined += (joined.empty() ? "" : "+") + text.substr(start, end - start);
+        start = end + 1;
+    }
+    return joined;
+}
+
 }  // namespace
 
 void applyRowValue(ConvertSettings& settings, const SettingsPage& page, int row) {
+    if (row == kRowOcrLanguages) {
+        settings.ocrLanguages = joinedLanguages(page.editorValue(row));
+        return;
+    }
     RowBinding binding = rowBinding(row);
     if (binding.editor == RowEditor::None) return;
     int value = numberFromText(page.editorValue(row));
@@ -58,7 +77,7 @@ void applyRowValue(ConvertSettings& settings, const SettingsPage& page, int row)
 }
 
 void refreshFromSettingsPage(ConvertSettings& settings, const SettingsPage& page) {
-    for (int row = kRowPageRange; row <= kRowKeepScans; ++row) applyRowValue(settings, page, row);
+    for (int row = kRowPageRange; row <= kRowOcrLanguages; ++row) applyRowValue(settings, page, row);
 }
 
 }  // namespace quillmark

@@ -30,21 +30,22 @@ enum SettingsRow : int {
     kRowScannedPages = 17,
     kRowRecogniseScans = 18,
     kRowKeepScans = 19,
+    kRowOcrLanguages = 20,
 };
 
 class SettingsPage {
 public:
     virtual ~SettingsPage() = default;
-    // The current editor value of a row (identifiers 1 to 19, see SettingsRow), even when it has
+    // The current editor value of a row (identifiers 1 to 20, see SettingsRow), even when it has
     // not been committed yet: for a choice row the index of the selected entry as decimal text
-    // ("0" or "1"), for a number row the editor's text as typed.
+    // ("0" or "1"), for a number or a text row the editor's text as typed.
     virtual std::string editorValue(int row) const = 0;
 };
 
 // Sets the field of one row from that row's current editor value (rows without a field: nothing).
 void applyRowValue(ConvertSettings& settings, const SettingsPage& page, int row);
 
-// Reads every editor row (2 to 6, 8 to 12, 14 to 16, 18 and 19) and sets its field.
+// Reads every editor row (2 to 6, 8 to 12, 14 to 16, 18 to 20) and sets its field.
 void refreshFromSettingsPage(ConvertSettings& settings, const SettingsPage& page);
 
 }  // namespace quillmark

@@ -56,6 +56,7 @@ TEST(DesktopConversion, TickedRowsBecomeRtfFilesBesideTheirPdfsUsingTheirOwnPass
     grid.setCellText(2, 5, QString::fromUtf8("Üser-3"));
 
     form.runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(form));
 
     EXPECT_EQ(handedToOffice, (std::vector<std::string>{temp.file("a.doc"), temp.file("c.doc")}));
     const std::vector<std::string> expected = {temp.file("a.rtf"), temp.file("c.rtf")};
@@ -72,14 +73,15 @@ TEST(DesktopConversion, TickedRowsBecomeRtfFilesBesideTheirPdfsUsingTheirOwnPass
 
     // Each row of the run says what became of its file; the unticked row says nothing.
     QApplication::processEvents();
-    EXPECT_TRUE(grid.cellHasBadge(0, 0));
-    EXPECT_TRUE(grid.cellToolTip(0, 0).startsWith("Failed: the office suite could not be started (not installed)"))
-        << grid.cellToolTip(0, 0).toStdString();
-    EXPECT_TRUE(grid.cellToolTip(0, 0).contains(QString::fromStdString(expected[0])));
-    EXPECT_FALSE(grid.cellHasBadge(1, 0));
-    EXPECT_TRUE(grid.cellHasBadge(2, 0));
-    EXPECT_TRUE(grid.cellHasBadge(3, 0));
-    EXPECT_EQ(grid.cellToolTip(3, 0).toStdString(),
+    // The mark is in the name cell; the tooltip's first line says what became of the file.
+    EXPECT_TRUE(grid.cellHasBadge(0, 1));
+    EXPECT_TRUE(grid.cellToolTip(0, 1).startsWith("Failed: the office suite could not be started (not installed)"))
+        << grid.cellToolTip(0, 1).toStdString();
+    EXPECT_TRUE(grid.cellToolTip(0, 1).contains(QString::fromStdString(expected[0])));
+    EXPECT_FALSE(grid.cellHasBadge(1, 1));
+    EXPECT_TRUE(grid.cellHasBadge(2, 1));
+    EXPECT_TRUE(grid.cellHasBadge(3, 1));
+    EXPECT_EQ(grid.cellToolTip(3, 1).section('\n', 0, 0).toStdString(),
               "Skipped: cannot be opened: a wrong or missing password");
     EXPECT_FALSE(form.converting());
     EXPECT_FALSE(form.workerRunning());
@@ -114,6 +116,7 @@ TEST(DesktopConversion, SeveralFilesAreConvertedByWorkerProcessesWithTheirRowsPa
     grid.setCellText(2, 5, "wrong");
 
     form.runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(form));
 
     EXPECT_EQ(test::namesIn(temp.path()), (std::vector<std::string>{"a.pdf", "a.rtf", "b.pdf", "b.rtf", "c.pdf",
                                                                      "clear.pdf", "d.pdf", "d.rtf"}));
@@ -122,9 +125,10 @@ TEST(DesktopConversion, SeveralFilesAreConvertedByWorkerProcessesWithTheirRowsPa
     EXPECT_EQ(form.fileProgress().text(), "Convert finished: 3 of 4 files converted.");
     QApplication::processEvents();
     for (int row : {0, 1, 3}) {
-        EXPECT_TRUE(grid.cellToolTip(row, 0).startsWith("Converted")) << row << ": " << grid.cellToolTip(row, 0).toStdString();
+        EXPECT_TRUE(grid.cellToolTip(row, 1).startsWith("Converted")) << row << ": " << grid.cellToolTip(row, 1).toStdString();
     }
-    EXPECT_EQ(grid.cellToolTip(2, 0).toStdString(), "Skipped: cannot be opened: a wrong or missing password");
+    EXPECT_EQ(grid.cellToolTip(2, 1).section('\n', 0, 0).toStdString(),
+              "Skipped: cannot be opened: a wrong or missing password");
     EXPECT_FALSE(form.workerRunning());
     EXPECT_TRUE(recorded.messages.isEmpty());
 }

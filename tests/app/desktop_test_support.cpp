@@ -1,5 +1,6 @@
 #include "tests/app/desktop_test_support.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -62,6 +63,19 @@ int FakeWorker::run(ConversionRun& run) {
         run.host.showFileProgress(p, "File " + std::to_string(f) + " of " + std::to_string(n) + ", " +
                                          std::to_string(p) + "%");
         run.host.showPageProgress(100, "Page 1 of 1, 100%");
+        if (static_cast<std::size_t>(i) < results.size()) {
+            FileReport report;
+            report.path = entry.path;
+            report.row = entry.row;
+            report.result = results[static_cast<std::size_t>(i)];
+            if (report.result == FileResult::Converted) {
+                report.outputPath = entry.path.substr(0, entry.path.size() - 4) + ".doc";
+            } else {
+                report.reason = "reason " + std::to_string(f);
+            }
+            run.reports.push_back(report);
+            run.host.showFileOutcome(report);
+        }
         if (holdAfterFirstFile && i == 0 && !hold()) return 0;
     }
     if (holdInFileLoop && !hold()) return 0;
@@ -95,6 +109,30 @@ void duringNextRun(FakeWorker& worker, std::function<void()> during) {
         during();
         worker.release();
     });
+}
+
+bool runToEnd(FileListForm& form) {
+    return waitUntil([&form] { return !form.workerRunning(); }, 60000);
+}
+
+QImage markArea(const QImage& image, const QRect& cell) {
+    return image.copy(QRect(cell.left(), cell.top() + 1, 22, cell.height() - 2));
+}
+
+int pixelsNotWhite(const QImage& area) {
+    int count = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) count += QColor(area.pixel(x, y)) != QColor(Qt::white);
+    }
+    return count;
+}
+
+int pixelsDiffering(const QImage& one, const QImage& other) {
+    int count = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) count += one.pixel(x, y) != other.pixel(x, y);
+    }
+    return count;
 }
 
 FileListForm::Services RecordedServices::services(FakeWorker& worker) {

@@ -3,6 +3,8 @@
 // one towards its host (stop polls, settings and row passwords at each file, progress, end of run)
 // and can be held at a gate so a test acts while the run goes on.
 
+#include <QImage>
+#include <QRect>
 #include <QStringList>
 #include <ostream>
 #include <atomic>
@@ -41,6 +43,10 @@ public:
     bool reportAfterStop = false;
     // A message the run shows after its files (the worker waits until it has been dismissed).
     std::string runMessage;
+    // The outcome of each file in list order, reported as the file is done and kept in the run's
+    // reports: a converted file's document is its path with ".doc" for ".pdf", every other
+    // outcome's reason "reason N" for the N-th file of the run. Empty: no outcomes are reported.
+    std::vector<FileResult> results;
 
     // The function for FileListForm::Services::conversion.
     std::function<int(ConversionRun&)> function();
@@ -75,9 +81,19 @@ int tick();
 // Processes events until the condition holds or the time is up; returns the condition.
 bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
 
-// Schedules `during` to run inside the next start command's wait for its worker (the start
-// command does not return before the worker ends); the worker is released afterwards.
+// Schedules `during` to run while the next run goes on, once the start command has returned and
+// events are processed (runToEnd); the worker is released afterwards.
 void duringNextRun(FakeWorker& worker, std::function<void()> during);
+
+// Processes events until the form's run has ended (its worker too); false if it has not in a minute.
+bool runToEnd(FileListForm& form);
+
+// The pixels of a grid row's name cell where its outcome mark is drawn: the cell's first 22 columns
+// inside the row's lines. The cell in the image's coordinates.
+QImage markArea(const QImage& image, const QRect& cell);
+int pixelsNotWhite(const QImage& area);
+// Pixels that differ between two areas of one size.
+int pixelsDiffering(const QImage& one, const QImage& other);
 
 // Services whose dialogs and message boxes record instead of showing anything.
 struct RecordedServices {

@@ -8,6 +8,8 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -242,6 +244,7 @@ TEST_F(FileListFormTest, RemovingThreeHighlightedRowsLeavesTheRowsBelowWithTheir
     EXPECT_EQ(recorded.opened, std::vector<std::string>{paths[4]});
 
     form->runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(*form));
     EXPECT_EQ(worker.converted(), (std::vector<ConvertedFile>{{paths[0], 1, "o1", "u1"}, {paths[4], 2, "o5", "u5"}}));
 }
 
@@ -261,6 +264,7 @@ TEST_F(FileListFormTest, TickedRowsConvertInOrderWithThePasswordsOfTheirOwnRows)
     worker.runMessage = "The 'x.pdf' file only contain 5 pages, please correct the page range.";
 
     form->runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(*form));
 
     EXPECT_EQ(worker.converted(),
               (std::vector<ConvertedFile>{{paths[0], 1, "owner-1", "user-1"}, {paths[2], 3, "Öwner 3", ""}}));
@@ -302,6 +306,7 @@ TEST_F(FileListFormTest, RunStartsWithTheEditorsAndTakesLaterChangesFromTheNextF
         settings.delPictures = 0;
     });
     form->runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(*form));
 
     const std::vector<ConvertSettings> seen = worker.settingsSeen();
     ASSERT_EQ(seen.size(), 2u);
@@ -375,7 +380,7 @@ TEST_F(FileListFormTest, StopShowsConvertStoppedAndTheWorkerEndsAtItsNextPoll) {
     bool sawRunState = false;
     test::duringNextRun(worker, [&] {
         ASSERT_TRUE(test::waitUntil([&] { return form->fileProgress().text() == "File 1 of 1, 100%"; }));
-        sawRunState = form->converting() && form->inRunLoop();
+        sawRunState = form->converting() && form->workerRunning();
         for (int command : {kCmdStartConvert, kCmdClearAllSelected, kCmdOpenDirectory, kCmdOpenFile, kCmdRemoveSelected}) {
             EXPECT_FALSE(form->button(command)->isEnabled()) << command;
         }
@@ -391,6 +396,7 @@ TEST_F(FileListFormTest, StopShowsConvertStoppedAndTheWorkerEndsAtItsNextPoll) {
         EXPECT_TRUE(test::waitUntil([&] { return worker.sawStop(); }));
     });
     form->runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(*form));
 
     EXPECT_TRUE(sawRunState);
     EXPECT_TRUE(worker.sawStop());
@@ -398,6 +404,82 @@ TEST_F(FileListFormTest, StopShowsConvertStoppedAndTheWorkerEndsAtItsNextPoll) {
     // The worker's report after the stop did not overwrite the stop texts.
     EXPECT_EQ(form->pageProgress().text(), kStoppedText);
     EXPECT_EQ(form->fileProgress().text(), kStoppedText);
+}
+
+TEST_F(FileListFormTest, EachRowShowsItsLastOutcomeWhereTheEyeIsAndTheSummaryCountsTheFailures) {
+    const std::vector<std::string> paths = addFiles(4);
+    ui::Grid& grid = form->grid();
+    worker.results = {FileResult::Converted, FileResult::Converted, FileResult::Converted, FileResult::Stopped};
+    form->runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(*form));
+    // The next run leaves the fourth file out: it keeps what became of it before.
+    grid.setChecked(3, 0, false);
+    worker.results = {FileResult::Converted, FileResult::NotOpened, FileResult::WriterFailed};
+    form->runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(*form));
+
+    const QString path0 = QString::fromStdString(paths[0]);
+    const QString document0 = path0.left(path0.size() - 4) + ".doc";
+    const QString expected[] = {"Converted: " + document0, "Skipped: reason 2", "Failed: reason 3", "Stopped: reason 4"};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(grid.cellHasBadge(row, 1));
+        EXPECT_FALSE(grid.cellHasBadge(row, 0));
+        // The outcome's words above the path the name's tooltip always shows.
+        EXPECT_EQ(grid.cellToolTip(row, 1), expected[row] + "\n" + QString::fromStdString(paths[row]));
+    }
+    EXPECT_EQ(form->lastOutcome(paths[1])->result, FileResult::NotOpened);
+    EXPECT_EQ(form->lastOutcome(paths[3])->result, FileResult::Stopped);
+
+    // Each mark is drawn whole inside its row, and no two outcomes look alike.
+    grid.clearSelection();
+    const QImage image = grid.viewport()->grab().toImage();
+    std::vector<QRect> cells;
+    for (int row = 0; row < 4; ++row) cells.push_back(grid.visualRect(grid.model()->index(row, 1)));
+    for (int row = 0; row < 4; ++row) EXPECT_GE(test::pixelsNotWhite(test::markArea(image, cells[row])), 120) << row;
+    for (int one = 0; one < 4; ++one) {
+        for (int other = one + 1; other < 4; ++other) {
+            EXPECT_GE(test::pixelsDiffering(test::markArea(image, cells[one]), test::markArea(image, cells[other])), 40)
+                << one << " and " << other;
+        }
+    }
+
+    // The end of the run says how many were converted and how many failed, then what became of
+    // each file that was not converted.
+    EXPECT_EQ(form->summaryBox()->toPlainText(),
+              "Convert finished: 1 of 3 files converted, 1 failed, 1 skipped.\n"
+              "f2.pdf - Skipped: reason 2\n"
+              "f3.pdf - Failed: reason 3");
+
+    // A double-click on a converted row opens its document; on any other row, or in a password
+    // cell (which it edits), it opens nothing.
+    const auto doubleClick = [&](int row, int column) {
+        const QPoint at = grid.visualRect(grid.model()->index(row, column)).center();
+        // A double-click's first press and release, then its second press.
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    doubleClick(1, 1);
+    doubleClick(2, 2);
+    EXPECT_TRUE(recorded.opened.empty());
+    doubleClick(0, 3);
+    EXPECT_EQ(recorded.opened, std::vector<std::string>{document0.toStdString()});
+    doubleClick(0, 4);
+    EXPECT_EQ(recorded.opened.size(), 1u);
+    EXPECT_NE(grid.viewport()->findChild<QLineEdit*>(), nullptr);  // the password's editor
+
+    // A new run takes the marks of its rows away until their new outcomes come; removing a row
+    // forgets its outcome.
+    worker.results.clear();
+    form->runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(*form));
+    EXPECT_FALSE(grid.cellHasBadge(0, 1));
+    EXPECT_EQ(grid.cellToolTip(0, 1), path0);
+    EXPECT_FALSE(form->lastOutcome(paths[0]).has_value());
+    EXPECT_TRUE(grid.cellHasBadge(3, 1));
+    highlight({3});
+    form->runCommand(kCmdRemoveSelected);
+    EXPECT_FALSE(form->lastOutcome(paths[3]).has_value());
 }
 
 TEST_F(FileListFormTest, NoSecondRunWhileTheFirstIsStillFinishingItsDocuments) {
@@ -413,12 +495,14 @@ TEST_F(FileListFormTest, NoSecondRunWhileTheFirstIsStillFinishingItsDocuments) {
         EXPECT_TRUE(recorded.messages.contains(kStillFinishingText));
     });
     form->runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(*form));
     EXPECT_EQ(worker.runs(), 1);
     EXPECT_EQ(worker.converted().size(), 2u);
 
     // Once it has ended, the next start runs.
     worker.holdAfterFileLoop = false;
     form->runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(*form));
     EXPECT_EQ(worker.runs(), 2);
 }
 

@@ -187,6 +187,7 @@ TEST_F(MainWindowTest, EnableRulesWithAnEmptyListWithFilesAndDuringARun) {
         }
     });
     form().runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(form()));
     check("after the run", [](const auto& rule) { return rule.files; });
 }
 
@@ -201,6 +202,7 @@ TEST_F(MainWindowTest, ShortcutKeysActWithTheirModifiersAndNotDuringARun) {
     EXPECT_EQ(recorded.fileDialogs, 1);
 
     press(Qt::Key_F5);
+    ASSERT_TRUE(test::runToEnd(form()));
     EXPECT_EQ(worker.runs(), 1);
     EXPECT_EQ(worker.converted().size(), 2u);
     press(Qt::Key_F5, Qt::ShiftModifier);
@@ -220,6 +222,7 @@ TEST_F(MainWindowTest, ShortcutKeysActWithTheirModifiersAndNotDuringARun) {
         EXPECT_EQ(form().fileProgress().text(), kStoppedText);
     });
     press(Qt::Key_F5);
+    ASSERT_TRUE(test::runToEnd(form()));
     EXPECT_EQ(worker.runs(), 2);
     EXPECT_TRUE(worker.sawStop());
 
@@ -266,6 +269,7 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItAndClosesOnceTheWorkerHasEnded) {
         EXPECT_TRUE(test::waitUntil([&] { return worker.sawStop(); }));
     });
     form().runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(form()));
 
     ASSERT_TRUE(test::waitUntil([&] { return !window->isVisible(); }));
     EXPECT_TRUE(worker.sawStop());
@@ -292,6 +296,7 @@ TEST_F(MainWindowTest, SplashClosesOnAnyPressWhichIsThenConsumed) {
         ASSERT_TRUE(test::waitUntil([&] { return splash.isNull(); }));
     }
     press(Qt::Key_F5);
+    ASSERT_TRUE(test::runToEnd(form()));
     EXPECT_EQ(worker.runs(), 1);
 }
 

@@ -65,5 +65,21 @@ TEST(SettingsPageRows, RefreshReadsEveryEditorEvenUncommitted) {
     EXPECT_EQ(s.keepScans, 1);
 }
 
+TEST(SettingsPageRows, OcrLanguagesAreTheTypedNamesWithoutEmptyOnes) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"deu+eng", "deu+eng"}, {"eng", "eng"}, {"", ""},           {"deu+", "deu"},
+                 {"+fra++eng+", "fra+eng"}, {"+", ""},  {"chi_sim+eng", "chi_sim+eng"}};
+    for (const auto& c : cases) {
+        ConvertSettings s;
+        s.ocrLanguages = "before";
+        FakeSettingsPage page;
+        page.values[kRowOcrLanguages] = c.typed;
+        refreshFromSettingsPage(s, page);
+        EXPECT_EQ(s.ocrLanguages, c.stored) << c.typed;
+    }
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -327,6 +329,39 @@ TEST_F(SettingsTreePageTest, GroupRowsAreLightBlueAndTheDividerKeepsItsMargins) 
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(3, row.center().y()));
     EXPECT_EQ(view->columnWidth(0), 41);
     EXPECT_EQ(tree().editingId(), 0);  // dragging the divider opens no editor
+}
+
+TEST_F(SettingsTreePageTest, OcrLanguagesRowOffersTheInstalledLanguagesForTheNameTypedLast) {
+    settings_.ocrLanguages = "deu";
+    EXPECT_EQ(tree().kind(kRowOcrLanguages), OptionKind::Text);
+    EXPECT_EQ(tree().label(kRowOcrLanguages), "OCR Languages");
+    EXPECT_EQ(tree().shownText(kRowOcrLanguages), "deu");
+    EXPECT_EQ(tree().tree()->topLevelItem(3)->child(0)->text(0), "OCR Languages");  // under Scanned Pages
+
+    ASSERT_TRUE(tree().activateEditor(kRowOcrLanguages));
+    auto* field = qobject_cast<QLineEdit*>(tree().openEditor());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "deu");
+    field->end(false);
+    // Only names and the '+' between them can be typed.
+    QTest::keyClicks(field, "+e n-g");
+    EXPECT_EQ(field->text(), "deu+eng");
+    EXPECT_EQ(page().editorValue(kRowOcrLanguages), "deu+eng");  // not committed yet
+    EXPECT_EQ(settings_.ocrLanguages, "deu");
+
+    // The installed English completes the name typed last, the ones before it kept.
+    field->setText("deu+");
+    QTest::keyClicks(field, "e");
+    QCompleter* completer = field->completer();
+    ASSERT_NE(completer, nullptr);
+    ASSERT_GE(completer->completionCount(), 1);
+    EXPECT_EQ(completer->currentCompletion(), "deu+eng");
+    completer->popup()->hide();
+
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(tree().editingId(), 0);
+    EXPECT_EQ(settings_.ocrLanguages, "deu+e");
+    EXPECT_EQ(tree().shownText(kRowOcrLanguages), "deu+e");
 }
 
 TEST(NumberEditor, ArrowButtonsRepeatAtTheKeyboardPace) {

@@ -7,11 +7,13 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "app/commands.h"
 #include "app/converter_app.h"
 #include "app/file_list_form.h"
 #include "app/settings_pane_factory.h"
 #include "app/settings_tree_page.h"
 #include "app/summary_pane_hook.h"
+#include "tests/app/desktop_test_support.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/temp_dir.h"
 #include "ui/grid.h"
@@ -146,6 +148,44 @@ TEST_F(SummaryPaneTest, ShiftClickFromRowFiveUpToRowTwoSummarisesRowFive) {
     EXPECT_TRUE(text.startsWith(QString::fromStdString(paths[4]) + "\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\tNumber of Pages: 5\n")) << text.toStdString();
     EXPECT_EQ(page.optionTree()->shownText(kRowEndPage), "5");
+}
+
+TEST_F(SummaryPaneTest, ARowsSummaryEndsWithWhatBecameOfItInTheLastRun) {
+    ConvertSettings settings;
+    ConverterApp app(dir_.path() + "/");
+    test::FakeWorker worker;
+    worker.results = {FileResult::Converted, FileResult::NotOpened};
+    test::RecordedServices recorded;
+    FileListForm form(settings, recorded.services(worker));
+    SettingsTreePage page(settings);
+    attachSummaryPane(form, SettingsPane{&page, &page}, app);
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 3; ++i) {
+        paths.push_back(writePdf("file" + std::to_string(i) + ".pdf", 1));
+        ASSERT_TRUE(form.addFile(paths.back()));
+    }
+    form.grid().setChecked(2, 0, false);
+    form.resize(700, 500);
+    form.show();
+    form.runCommand(kCmdStartConvert);
+    ASSERT_TRUE(test::runToEnd(form));
+
+    ui::Grid& grid = form.grid();
+    const auto summaryOfRow = [&](int row) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(row, 1)).center());
+        return form.summaryBox()->toPlainText();
+    };
+    const std::string document = paths[0].substr(0, paths[0].size() - 4) + ".doc";
+    const QString converted = summaryOfRow(0);
+    EXPECT_TRUE(converted.startsWith(QString::fromStdString(paths[0]) + "\n")) << converted.toStdString();
+    EXPECT_TRUE(converted.endsWith(QString::fromStdString("\tCommenting: Allowed\nLast Run:\n\tConverted: " + document)))
+        << converted.toStdString();
+    const QString skipped = summaryOfRow(1);
+    EXPECT_TRUE(skipped.endsWith("Last Run:\n\tSkipped: reason 2")) << skipped.toStdString();
+    QTextCursor heading(form.summaryBox()->document());
+    heading.setPosition(static_cast<int>(skipped.indexOf("Last Run:")) + 1);
+    EXPECT_TRUE(heading.charFormat().fontUnderline());  // a heading like "PDF Security:"
+    EXPECT_FALSE(summaryOfRow(2).contains("Last Run:"));  // not in the run
 }
 
 }  // namespace

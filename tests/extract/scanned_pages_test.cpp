@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -149,6 +150,15 @@ TEST(ScannedPages, RecognitionStopsWhenAsked) {
                                    72, runs, &go, error),
               RecognitionResult::Recognised)
         << error;
+}
+
+// The languages a user can choose from: English (installed with the program's packages) among
+// them, the orientation data not, in order.
+TEST(ScannedPages, InstalledLanguagesAreTesseractsDataFilesWithoutTheOrientationData) {
+    const std::vector<std::string> languages = installedOcrLanguages();
+    EXPECT_NE(std::find(languages.begin(), languages.end(), "eng"), languages.end());
+    EXPECT_EQ(std::find(languages.begin(), languages.end(), "osd"), languages.end());
+    EXPECT_TRUE(std::is_sorted(languages.begin(), languages.end()));
 }
 
 }  // namespace
