@@ -160,14 +160,8 @@ std::string wordyPage(int lines) {
     return content + " ET";
 }
 
-// The processes of a process group that have not exited.
-std::vector<pid_t> groupMembers(pid_t group) { return livingProcessesInGroup(group); }
-
-// Ctrl+C while the companion writer runs: the writer is ended by the program itself (the signal goes
-// to the program only), no partial RTF or working file stays, the exit status is 130 within
-// seconds, and no process of the run's group is left.
-TEST(ConvertCommand, InterruptDuringTheCompanionWriterLeavesNothing) {
-    test::TempDir dir;
+// 600 wordy pages: the companion writer works on them for a while.
+std::string writeWordyPdf(const test::TempDir& dir, const std::string& name) {
     test::PdfBuilder pdf;
     int font = pdf.addStandardFont("Helvetica");
     for (int p = 0; p < 600; ++p) {
@@ -176,9 +170,21 @@ TEST(ConvertCommand, InterruptDuringTheCompanionWriterLeavesNothing) {
         page.content = wordyPage(60);
         pdf.addPage(page);
     }
-    std::filesystem::create_directory(dir.file("docs"));
-    std::string source = dir.file("docs/wordy.pdf");
-    pdf.write(source);
+    std::string path = dir.file(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    pdf.write(path);
+    return path;
+}
+
+// The processes of a process group that have not exited.
+std::vector<pid_t> groupMembers(pid_t group) { return livingProcessesInGroup(group); }
+
+// Ctrl+C while the companion writer runs: the writer is ended by the program itself (the signal goes
+// to the program only), no partial RTF or working file stays, the exit status is 130 within
+// seconds, and no process of the run's group is left.
+TEST(ConvertCommand, InterruptDuringTheCompanionWriterLeavesNothing) {
+    test::TempDir dir;
+    std::string source = writeWordyPdf(dir, "docs/wordy.pdf");
     dir.write("docs/wordy.rtf", "the user's own letter");
 
     test::CliProcess cli(dir, convertArguments(dir, {source}));
@@ -212,17 +218,7 @@ TEST(ConvertCommand, InterruptDuringTheCompanionWriterLeavesNothing) {
 // with the other working files, and leaves nothing.
 TEST(ConvertCommand, TerminateDuringTheDocxWriterLeavesNothing) {
     test::TempDir dir;
-    test::PdfBuilder pdf;
-    int font = pdf.addStandardFont("Helvetica");
-    for (int p = 0; p < 600; ++p) {
-        test::PdfPage page;
-        page.fonts = {{"F1", font}};
-        page.content = wordyPage(60);
-        pdf.addPage(page);
-    }
-    std::filesystem::create_directory(dir.file("docs"));
-    std::string source = dir.file("docs/wordy.pdf");
-    pdf.write(source);
+    std::string source = writeWordyPdf(dir, "docs/wordy.pdf");
 
     test::CliProcess cli(dir, convertArguments(dir, {"--format", "docx", "--jobs", "1", source}));
     auto scratchFolderMade = [&] {
