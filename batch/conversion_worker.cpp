@@ -184,17 +184,27 @@ int Worker::operator()() {
 }
 
 // Two entries that would write one document (a.pdf and a.PDF, or one file named by two paths):
-// the first is converted, the later ones are skipped with the reason.
+// the first is converted, the later ones are skipped with the reason. Of the paths of one file, the
+// first that goes through no link is the one converted, so its document goes beside the file.
 void Worker::findSharedOutputs() {
-    std::map<std::string, std::size_t> byOutput;
-    std::map<std::pair<dev_t, ino_t>, std::size_t> bySource;
+    std::vector<std::optional<FileIdentity>> identities;
+    std::map<FileIdentity, std::size_t> convertedOf;
     for (std::size_t i = 0; i < run_.conversionList.size(); ++i) {
         const std::string& source = run_.conversionList[i].path;
-        struct stat info {};
-        if (stat(source.c_str(), &info) == 0) {
-            auto [it, added] = bySource.emplace(std::make_pair(info.st_dev, info.st_ino), i);
-            if (!added) {
-                sharedOutput_[i] = "the same file as " + run_.conversionList[it->second].path + ", which is converted";
+        identities.push_back(fileIdentity(source));
+        if (!identities.back()) continue;
+        auto [it, added] = convertedOf.emplace(*identities.back(), i);
+        if (!added && reachedThroughLink(run_.conversionList[it->second].path) && !reachedThroughLink(source)) {
+            it->second = i;
+        }
+    }
+    std::map<std::string, std::size_t> byOutput;
+    for (std::size_t i = 0; i < run_.conversionList.size(); ++i) {
+        const std::string& source = run_.conversionList[i].path;
+        if (identities[i]) {
+            const std::size_t converted = convertedOf[*identities[i]];
+            if (converted != i) {
+                sharedOutput_[i] = "the same file as " + run_.conversionList[converted].path + ", which is converted";
                 continue;
             }
         }

@@ -13,16 +13,6 @@
 #include "platform/file_info.h"
 
 namespace quillmark::cli {
-namespace {
-
-// Whether an absolute path goes through a symbolic link (in any of its names).
-bool reachedThroughLink(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(path, error);
-    return !error && real != std::filesystem::path(path);
-}
-
-}  // namespace
 
 ImportedFiles importInputs(const std::vector<std::string>& inputs) {
     ImportedFiles imported;

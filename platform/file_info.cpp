@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace quillmark {
 
@@ -66,6 +68,13 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool reachedThroughLink(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    return !error && real != absolute;
 }
 
 bool isWritableDirectory(const std::string& path) {

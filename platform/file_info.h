@@ -34,6 +34,10 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> fileIdentity(const std::string& path);
 
+// Whether the path goes through a symbolic link in any of its names (its real path differs from
+// it); false when it cannot be resolved. A relative path is taken from the working folder.
+bool reachedThroughLink(const std::string& path);
+
 // True when this process may create and replace files in the folder: its permissions, an immutable
 // attribute and a read-only mount all count, as the system judges them for this user (the
 // superuser included).

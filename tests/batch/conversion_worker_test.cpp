@@ -466,12 +466,19 @@ TEST(ConversionWorker, TwoSourcesOfOneDocumentConvertOnceAndTheOtherIsSkippedWit
     std::filesystem::create_directory(h.dir.file("sub"));
     std::filesystem::create_symlink(h.dir.path(), h.dir.file("sub/link"));
     std::string sameFileAgain = h.dir.file("sub/link/b.pdf");
-    h.convert({{lower, 1}, {upper, 2}, {other, 3}, {sameFileAgain, 4}});
-    EXPECT_EQ(h.produced, (std::vector<std::string>{h.dir.file("a.doc"), h.dir.file("b.doc")}));
-    EXPECT_EQ(h.recordPages, (std::vector<int>{1, 1})) << "a.doc is the first source's";
+    // A link to a file met later under its own path: the file is converted under its own path.
+    std::string real = writePdf(h.dir, "real/c.pdf", 1);
+    std::string link = h.dir.file("c-link.pdf");
+    std::filesystem::create_symlink(real, link);
+    h.convert({{lower, 1}, {upper, 2}, {other, 3}, {sameFileAgain, 4}, {link, 5}, {real, 6}});
+    EXPECT_EQ(h.produced,
+              (std::vector<std::string>{h.dir.file("a.doc"), h.dir.file("b.doc"), h.dir.file("real/c.doc")}));
+    EXPECT_EQ(h.recordPages, (std::vector<int>{1, 1, 1})) << "a.doc is the first source's";
     std::map<std::string, FileReport> byPath;
     for (const FileReport& report : h.reports) byPath[report.path] = report;
-    ASSERT_EQ(byPath.size(), 4u);
+    ASSERT_EQ(byPath.size(), 6u);
+    EXPECT_EQ(byPath[link].result, FileResult::SameOutput);
+    EXPECT_NE(byPath[link].reason.find("the same file as " + real), std::string::npos) << byPath[link].reason;
     EXPECT_EQ(byPath[upper].result, FileResult::SameOutput);
     EXPECT_NE(byPath[upper].reason.find(lower), std::string::npos) << byPath[upper].reason;
     EXPECT_EQ(byPath[sameFileAgain].result, FileResult::SameOutput);
