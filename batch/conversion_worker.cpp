@@ -184,17 +184,27 @@ int Worker::operator()() {
 }
 
 // Two entries that would write one document (a.pdf and a.PDF, or one file named by two paths):
-// the first is converted, the later ones are skipped with the reason.
+// the first is converted, the later ones are skipped with the reason. Of the paths of one file, the
+// first that goes through no link is the one converted, so its document goes beside the file.
 void Worker::findSharedOutputs() {
-    std::map<std::string, std::size_t> byOutput;
-    std::map<std::pair<dev_t, ino_t>, std::size_t> bySource;
+    std::vector<std::optional<FileIdentity>> identities;
+    std::map<FileIdentity, std::size_t> convertedOf;
     for (std::size_t i = 0; i < run_.conversionList.size(); ++i) {
         const std::string& source = run_.conversionList[i].path;
-        struct stat info {};
-        if (stat(source.c_str(), &info) == 0) {
-            auto [it, added] = bySource.emplace(std::make_pair(info.st_dev, info.st_ino), i);
-            if (!added) {
-                sharedOutput_[i] = "the same file as " + run_.conversionList[it->second].path + ", which is converted";
+        identities.push_back(fileIdentity(source));
+        if (!identities.back()) continue;
+        auto [it, added] = convertedOf.emplace(*identities.back(), i);
+        if (!added && reachedThroughLink(run_.conversionList[it->second].path) && !reachedThroughLink(source)) {
+            it->second = i;
+        }
+    }
+    std::map<std::string, std::size_t> byOutput;
+    for (std::size_t i = 0; i < run_.conversionList.size(); ++i) {
+        const std::string& source = run_.conversionList[i].path;
+        if (identities[i]) {
+            const std::size_t converted = convertedOf[*identities[i]];
+            if (converted != i) {
+                sharedOutput_[i] = "the same file as " + run_.conversionList[converted].path + ", which is converted";
                 continue;
             }
         }
@@ -202,7 +212,7 @@ void Worker::findSharedOutputs() {
         auto [it, added] = byOutput.emplace(canonicalFolder(output) + nameOf(output), i);
         if (!added) {
             sharedOutput_[i] = run_.conversionList[it->second].path + " is converted to the same document " + output +
-                               "; this file is skipped so that neither is overwritten";
+                               "; this file is skipped so that one conversion does not replace the other";
         }
     }
 }
@@ -332,7 +342,11 @@ FileEnd Worker::convertFile(std::size_t index, int fileNumber, int fileCount) {
         return writeFailure(why);
     }
     if (!savedByOfficeSuite(format_)) {
-        // The written file is the result: it replaces an older one only now that it is complete.
+        // The written file is the result: it replaces an older one only now that it is complete,
+        // and never one that is open in an office program.
+        if (std::optional<std::string> lock = officeLockOf(report.outputPath)) {
+            return writeFailure(report.outputPath + " is open in an office program (" + *lock + "); it is left alone");
+        }
         if (int error = moveIntoPlace(writtenPath, report.outputPath)) {
             return writeFailure("cannot write " + report.outputPath + ": " + errorText(error));
         }
@@ -392,12 +406,17 @@ void Worker::finishInOffice() {
                                        : std::string("the office suite did not save it: ") +
                                              officeOutcomeText(result.outcome) +
                                              (result.detail.empty() ? "" : " (" + result.detail + ")");
-            // The RTF file stays as the result of the file, under its own name when that is free.
+            // The RTF file stays as the result of the file, under its own name when that is free or
+            // holds the RTF kept by an earlier run, so runs without the office suite do not pile up
+            // copies; a user's own file of that name is never replaced.
+            const std::string keptName = replaceExtension(document.docPath, ".rtf");
             int error = 0;
-            std::string kept = fileExists(document.rtfPath)
-                                   ? moveBesideWithoutReplacing(document.rtfPath,
-                                                                replaceExtension(document.docPath, ".rtf"), error)
-                                   : std::string();
+            std::string kept;
+            if (fileExists(document.rtfPath)) {
+                kept = isRtfOfCompanionWriter(keptName) && moveIntoPlace(document.rtfPath, keptName) == 0
+                           ? keptName
+                           : moveBesideWithoutReplacing(document.rtfPath, keptName, error);
+            }
             why += kept.empty() ? "; no RTF file was kept" : "; the RTF file " + kept + " is kept";
             report.outputPath = kept;
             finish(report, FileResult::OfficeFailed, why);
@@ -473,11 +492,13 @@ void showRunEnd(ConversionRun& run, bool officePhaseRan) {
 
     int converted = 0;
     for (const FileReport& report : run.reports) converted += report.result == FileResult::Converted;
-    run.host.showPageProgress(0, "Convert finished.");
-    run.host.showFileProgress(0, converted == static_cast<int>(run.reports.size())
-                                      ? std::string("Convert finished.")
-                                      : formatText("Convert finished: %d of %d files converted.", converted,
-                                                   static_cast<int>(run.reports.size()), 0));
+    // Both lines tell the same: "Convert finished." alone only when every file became a document.
+    const std::string end = converted == static_cast<int>(run.reports.size())
+                                ? std::string("Convert finished.")
+                                : formatText("Convert finished: %d of %d files converted.", converted,
+                                             static_cast<int>(run.reports.size()), 0);
+    run.host.showPageProgress(0, end);
+    run.host.showFileProgress(0, end);
     // The documents open: one opens, several show their folder. Where the office suite saved
     // none, the RTF files kept in their place stand for them.
     std::vector<std::string> shown = run.producedFiles;

@@ -71,9 +71,10 @@ struct ConversionRun {
 int conversionWorker(ConversionRun& run);
 
 // The end of a run that was not stopped, once every outcome is in run.reports: the shell returns to
-// idle; where a document was made or the office phase ran, "Convert finished." (with how many of
-// the files were converted when not all were) and the result opened: one document opens, several
-// show their folder (services.shellOpen / shellExplore, else the platform's verbs).
+// idle; where a document was made or the office phase ran, "Convert finished." on both progress
+// lines (with how many of the files were converted when not all were) and the result opened: one
+// document opens, several show their folder (services.shellOpen / shellExplore, else the
+// platform's verbs).
 void showRunEnd(ConversionRun& run, bool officePhaseRan);
 
 }  // namespace quillmark

@@ -151,15 +151,19 @@ int runConvert(const std::vector<std::string>& arguments) {
     PasswordSources passwords;
     if (std::string error = loadPasswords(options, passwords); !error.empty()) return usageError(error);
 
+    ImportedFiles imported = importInputs(options.inputs);
     RunReport report;
     if (options.reportFile) {
+        // The report replaces its file: never one the run reads, nor a PDF file.
+        if (std::string refusal = reportFileRefusal(*options.reportFile, imported.files);
+            !refusal.empty()) {
+            return usageError("the report file '" + *options.reportFile + "' " + refusal + "; it is not replaced");
+        }
         std::string error;
         if (!report.open(*options.reportFile, error)) {
             return usageError("cannot write the report file '" + *options.reportFile + "': " + error);
         }
     }
-
-    ImportedFiles imported = importInputs(options.inputs);
     for (const auto& path : imported.missing) {
         std::fprintf(stderr, "quillmark-cli convert: cannot find '%s'\n", path.c_str());
         report.write(missingInputLine(path));
@@ -256,9 +260,11 @@ int runConvert(const std::vector<std::string>& arguments) {
         if (options.openResult) openResults(reports);
     }
     host.finishDisplay();
-    if (!report.close()) {
-        std::fprintf(stderr, "quillmark-cli convert: the report file '%s' could not be written completely\n",
-                     options.reportFile->c_str());
+    // A batch system reads the report: a report that lacks lines fails the run.
+    const bool reportWritten = report.close();
+    if (!reportWritten) {
+        std::fprintf(stderr, "quillmark-cli convert: the report file '%s' could not be written completely: %s\n",
+                     options.reportFile->c_str(), report.errorText().c_str());
     }
 
     // What became of each file: every file has exactly one outcome, with its reason.
@@ -306,7 +312,7 @@ int runConvert(const std::vector<std::string>& arguments) {
     }
 
     if (stopSignal != 0) return 128 + stopSignal;
-    return failed == 0 && skipped == 0 && stopped == 0 ? kExitConverted : kExitSomeFailed;
+    return failed == 0 && skipped == 0 && stopped == 0 && reportWritten ? kExitConverted : kExitSomeFailed;
 }
 
 }  // namespace quillmark::cli

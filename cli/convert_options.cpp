@@ -112,7 +112,9 @@ const OptionSpec kOptions[] = {
     {"--report", "FILE", Kind::Path, nullptr, 0, 0,
      "write one JSON object per line to FILE for every file of the run, as its outcome is final: "
      "{\"path\", \"status\" (converted, skipped, failed or stopped), \"reason\", \"pages\", \"seconds\", "
-     "\"output\"}; FILE is replaced",
+     "\"output\"}; a path that is not UTF-8 has U+FFFD for its bad bytes there and its exact bytes in hexadecimal "
+     "in \"path_hex\" or \"output_hex\". FILE is replaced; it may be neither a file of the run nor a PDF file, and "
+     "a report that cannot be written fails the run",
      "Output"},
     {"--help", nullptr, Kind::Flag, nullptr, 0, 0, "print this help and exit", "Output"},
 };
@@ -335,8 +337,9 @@ std::string convertHelpText() {
             "every page is laid out into positioned text, pictures and lines, written as RTF by the companion\n"
             "writer and saved as \".doc\" by LibreOffice running headless (a .docx is written directly). A FOLDER is searched with every folder below it for files whose name ends in\n"
             "\".pdf\" in any case, taken folder by folder (a folder's own files, then each subfolder) in the\n"
-            "order a file manager shows names (f2 before f10); a file named twice is converted once. Files\n"
-            "that cannot be opened (a wrong password, a damaged file, not a PDF) are skipped.\n"
+            "order a file manager shows names (f2 before f10); a file named twice, or met through a link and\n"
+            "under its own name, is converted once. Files that cannot be opened (a wrong password, a damaged\n"
+            "file, not a PDF, not a regular file such as a named pipe) are skipped.\n"
             "\n"
             "The options default to the values in Settings.ini, the file the desktop program keeps (its \"Open\n"
             "Results\" value does not apply here: see --open): beside the programs when their folder is writable\n"
@@ -375,16 +378,19 @@ std::string convertHelpText() {
             "for the office phase are removed. A second Ctrl+C ends the program at once; the office suite is\n"
             "then ended by a watchdog and the next run removes the working files left (\".~qm-...\").\n"
             "\n"
-            "A user's own file.rtf or file.tmp beside the PDF is never touched; file.doc is replaced only once\n"
-            "the new one is complete. Two inputs that would write one document are converted once; the other\n"
-            "is reported as skipped.\n"
+            "A user's own file.tmp beside the PDF is never touched, nor file.rtf unless it is the document\n"
+            "(--format rtf); the document is replaced only once the new one is complete, and never while an\n"
+            "office program has it open (its lock file beside it: .~lock.file.doc# or Word's ~$file.doc). Two\n"
+            "inputs that would write one document are converted once, the other reported as skipped; with\n"
+            "--shard they fall in one share.\n"
             "\n"
             "Batches: --jobs runs several worker processes on this machine; beyond one machine, run one\n"
             "quillmark-cli per --shard K/N (GNU parallel, a Slurm job array, a Kubernetes indexed Job) and\n"
             "collect the --report files; the exit status and report of each run say what to retry.\n"
             "\n"
-            "Exit status: 0 every file was converted; 1 some file failed or was skipped, or nothing was found\n"
-            "to convert; 2 the command line is wrong; 130 stopped by Ctrl+C (143 by SIGTERM).\n"
+            "Exit status: 0 every file was converted; 1 some file failed or was skipped, nothing was found to\n"
+            "convert, or the report could not be written; 2 the command line is wrong; 130 stopped by Ctrl+C\n"
+            "(143 by SIGTERM).\n"
             "\n"
             "Environment: QUILLMARK_CODEPAGE, the 8-bit code page of passwords and texts (default UTF-8).\n";
     return text.str();

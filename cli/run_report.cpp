@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "batch/pdf_file_scan.h"
 #include "cli/json_line.h"
+#include "pdfcore/pdf_version.h"
+#include "platform/file_info.h"
 
 namespace quillmark::cli {
 namespace {
@@ -38,10 +41,11 @@ std::string validUtf8(const std::string& text, bool& changed) {
     return out;
 }
 
-JsonLine& withPath(JsonLine& line, const std::string& path) {
+// A path as text, and where it is not UTF-8 its exact bytes too, under the name with "_hex".
+JsonLine& withPath(JsonLine& line, const std::string& name, const std::string& path) {
     bool changed = false;
-    line.text("path", validUtf8(path, changed));
-    if (changed) line.text("path_hex", hexBytes(path.data(), path.size()));
+    line.text(name, validUtf8(path, changed));
+    if (changed) line.text(name + "_hex", hexBytes(path.data(), path.size()));
     return line;
 }
 
@@ -49,14 +53,13 @@ JsonLine& withPath(JsonLine& line, const std::string& path) {
 
 std::string reportLine(const FileReport& report) {
     JsonLine line;
-    withPath(line, report.path);
+    withPath(line, "path", report.path);
     bool changed = false;
     line.text("status", fileResultKind(report.result))
         .text("reason", validUtf8(report.reason, changed))
         .number("pages", report.pageCount)
-        .real("seconds", static_cast<double>(static_cast<long long>(report.seconds * 1000.0 + 0.5)) / 1000.0)
-        .text("output", validUtf8(report.outputPath, changed))
-        .number("pages_recognised", report.pagesRecognised);
+        .real("seconds", static_cast<double>(static_cast<long long>(report.seconds * 1000.0 + 0.5)) / 1000.0);
+    withPath(line, "output", report.outputPath).number("pages_recognised", report.pagesRecognised);
     if (!report.recognitionFailedPages.empty()) {
         std::string pages;
         for (int page : report.recognitionFailedPages) pages += (pages.empty() ? "" : ",") + std::to_string(page);
@@ -67,8 +70,21 @@ std::string reportLine(const FileReport& report) {
 
 std::string missingInputLine(const std::string& path) {
     JsonLine line;
-    withPath(line, path);
+    withPath(line, "path", path);
     return line.text("status", "skipped").text("reason", "not found").number("pages", 0).real("seconds", 0).text("output", "").number("pages_recognised", 0).line();
+}
+
+std::string reportFileRefusal(const std::string& path, const std::vector<std::string>& inputFiles) {
+    const std::optional<FileIdentity> report = fileIdentity(path);
+    if (!report) return {};
+    for (const std::string& input : inputFiles) {
+        if (fileIdentity(input) == report) return "is " + input + ", a file of this run";
+    }
+    // Only a regular file is looked into (the report may well be a pipe or a device).
+    if (regularFileProblem(path).empty() && (hasPdfExtension(path) || pdfHeaderVersion(path) > 0)) {
+        return "is a PDF file";
+    }
+    return {};
 }
 
 RunReport::~RunReport() { close(); }
@@ -79,14 +95,21 @@ bool RunReport::open(const std::string& path, std::string& error) {
     return file_ != nullptr;
 }
 
+void RunReport::fail() {
+    if (!failed_) error_ = std::strerror(errno != 0 ? errno : EIO);
+    failed_ = true;
+}
+
 void RunReport::write(const std::string& line) {
     if (!file_) return;
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) failed_ = true;
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) fail();
 }
 
 bool RunReport::close() {
     if (!file_) return !failed_;
-    if (std::fclose(file_) != 0) failed_ = true;
+    errno = 0;
+    if (std::fclose(file_) != 0) fail();
     file_ = nullptr;
     return !failed_;
 }

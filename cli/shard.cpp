@@ -1,6 +1,17 @@
 #include "cli/shard.h"
 
+#include "platform/program_directory.h"
+
 namespace quillmark::cli {
+
+std::string shardKey(std::string_view path) {
+    // The extension goes as the output document's name replaces it.
+    std::string key = replaceExtension(std::string(path), "");
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
 
 std::uint64_t shardHash(std::string_view key) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;

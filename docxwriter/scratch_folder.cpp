@@ -16,10 +16,13 @@ ScratchFolder::~ScratchFolder() {
 }
 
 bool ScratchFolder::create(const std::string& outputPath, std::string& error) {
-    // A short name of its own, whatever the length of the output's name.
+    // The output's name and a tail of its own: in a run the output is a working file of a private
+    // name, so the folder is one too, which the run removes with the output's working files and a
+    // later run removes when this one was killed.
     const std::string::size_type slash = outputPath.rfind('/');
-    std::string pattern = (slash == std::string::npos ? std::string(".") : outputPath.substr(0, slash)) + "/.~docx-XXXXXX";
-    if (slash == 0) pattern = "/.~docx-XXXXXX";
+    const std::string name = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
+    std::string pattern = outputPath.substr(0, slash == std::string::npos ? 0 : slash + 1) +
+                          (name.empty() || name[0] != '.' ? "." : "") + name + ".XXXXXX";
     if (!mkdtemp(pattern.data())) {
         error = std::strerror(errno);
         return false;

@@ -14,8 +14,9 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     ~ScratchFolder();  // removes the folder and its files
 
-    // Creates a new folder of a name of its own beside `outputPath` (in the folder of that path),
-    // for its owner only. False and a reason when it cannot be created.
+    // Creates a new folder beside `outputPath` (in the folder of that path), for its owner only,
+    // named after it: ".NAME.XXXXXX", or "NAME.XXXXXX" when NAME is hidden already (a run's working
+    // name). False and a reason when it cannot be created.
     bool create(const std::string& outputPath, std::string& error);
     const std::string& path() const { return path_; }
     // path() + "/" + name

@@ -19,6 +19,7 @@
 #include "pdfcore/page_display.h"
 #include "pdfcore/pdf_version.h"
 #include "pdfcore/resource_file.h"
+#include "platform/file_info.h"
 
 namespace quillmark {
 
@@ -73,11 +74,10 @@ EngineDocument* engineOpenDocument(const char* path, const char* ownerPassword, 
     failure = EngineOpenFailure::Unreadable;
     refreshExeDirectory();
     if (!path || !*path) return nullptr;
-    // Poppler tells an unreadable file apart, but not why: the system does.
-    if (FILE* probe = std::fopen(path, "rb")) {
-        std::fclose(probe);
-    } else {
-        if (unreadableReason) *unreadableReason = std::strerror(errno);
+    // Poppler tells an unreadable file apart, but not why: the system does. Only a regular file is
+    // opened at all: a named pipe called x.pdf would block the open forever.
+    if (std::string problem = regularFileProblem(path); !problem.empty()) {
+        if (unreadableReason) *unreadableReason = problem;
         return nullptr;
     }
     std::unique_ptr<EngineDocument> handle = prepareOpening(ownerPassword, userPassword, resolution);

@@ -37,6 +37,20 @@ void appendUtf16(std::u16string& text, char32_t c) {
     }
 }
 
+// Tesseract's confidence (0 to 100) in a word of real text; on a photo or a drawing it still finds
+// "words" in the grain, but few and with low confidence.
+constexpr float kWordConfidence = 60.0f;
+
+// Whether a word holds something to read: a letter, a digit or any character beyond ASCII, not
+// only spaces and punctuation.
+bool holdsText(const std::vector<char32_t>& characters) {
+    for (char32_t c : characters) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+        if (c >= 0xC0 && c != 0xFFFD && c != 0x3000 && (c < 0x2000 || c > 0x206F)) return true;
+    }
+    return false;
+}
+
 bool cancelRequested(void* stop, int /*words*/) {
     return stop && static_cast<const ManualResetEvent*>(stop)->isSet();
 }
@@ -111,14 +125,16 @@ RecognitionResult TextRecogniser::recognise(const std::uint8_t* grey, int width,
 
     const double scale = unitsPerInch / dpi;  // device units per pixel
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    std::size_t words = 0;
+    const std::size_t firstRun = runs.size();
+    std::size_t confidentWords = 0;
     if (it) {
         do {
             if (it->Empty(tesseract::RIL_WORD)) continue;
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
             const std::vector<char32_t> characters = utf8CodePoints(text.get() ? text.get() : "");
             int left = 0, top = 0, right = 0, bottom = 0;
-            if (characters.empty() || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+            if (!holdsText(characters) || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+            if (it->Confidence(tesseract::RIL_WORD) >= kWordConfidence) ++confidentWords;
             // The baseline and the height of the word's line give the size: the part of a line
             // above its baseline is about 0.72 em in Latin faces.
             int x1 = left, y1 = bottom, x2 = right, y2 = bottom;
@@ -146,11 +162,16 @@ RecognitionResult TextRecogniser::recognise(const std::uint8_t* grey, int width,
                 run.fontFlags = 2;  // serif, as most scanned print is
                 runs.push_back(std::move(run));
             }
-            ++words;
         } while (it->Next(tesseract::RIL_WORD));
     }
     api.Clear();
-    return words > 0 ? RecognitionResult::Recognised : RecognitionResult::NoText;
+    // A page without a word read with confidence is a picture, not a scan of text: it keeps its
+    // picture and gets no text.
+    if (confidentWords == 0) {
+        runs.resize(firstRun);
+        return RecognitionResult::NoText;
+    }
+    return RecognitionResult::Recognised;
 }
 
 RecognitionResult recognisePageText(PDFDoc& document, int pageNumber, PageContent& content, TextRecogniser& recogniser,

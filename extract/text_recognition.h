@@ -22,8 +22,8 @@ constexpr int kRecognitionDpi = 300;
 constexpr double kRecognitionPixelBudget = 36.0e6;
 
 enum class RecognitionResult {
-    Recognised,  // words were found and added to the page
-    NoText,      // the page holds no words to recognise
+    Recognised,  // words were read, some of them with confidence, and added to the page
+    NoText,      // no word was read with confidence: the page holds no text (a photo, a drawing)
     Failed,      // rendering or recognition failed (see the error)
     Stopped,     // the stop event was set during recognition
 };

@@ -95,7 +95,11 @@ void TextBlockBuilder::appendCharacter(const TextRun& run, std::string_view enco
     }
     WriterTextLine& line = detail_.lines.back();
     const std::uint16_t face = faceIndex(run);
-    if (gapSpace && !line.spans.empty() && line.spans.back().text.back() != ' ') line.spans.back().text += ' ';
+    // The span before may be empty: a character without text (a glyph that maps to nothing) begun it.
+    if (gapSpace && !line.spans.empty() &&
+        (line.spans.back().text.empty() || line.spans.back().text.back() != ' ')) {
+        line.spans.back().text += ' ';
+    }
     if (line.spans.empty() || !sameSpanStyle(line.spans.back(), face, run, at.size)) {
         WriterTextSpan span;
         span.face = face;

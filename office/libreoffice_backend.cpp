@@ -307,7 +307,10 @@ bool LibreOfficeBackend::convert(const std::vector<std::string>& rtfFiles, const
     lastError_.clear();
     std::optional<std::string> program = resolveProgram(options_.program);
     if (!program) {
-        lastError_ = "the office suite (" + options_.program + ") is not installed";
+        // A bare name is looked up on the search path: the suite may be installed elsewhere.
+        lastError_ = options_.program.find('/') == std::string::npos
+                         ? "the office suite (" + options_.program + ") is not on the search path (PATH)"
+                         : "the office suite (" + options_.program + ") cannot be run";
         return false;
     }
     std::optional<std::string> cache = options_.cacheDirectory;

@@ -43,14 +43,6 @@ std::optional<OfficeFileResult::Outcome> checkRtf(const std::string& rtfPath, st
     return std::nullopt;
 }
 
-// An office program that has a document open leaves a lock file ".~lock.<name>#" beside it.
-std::optional<fs::path> officeLockOf(const fs::path& docPath) {
-    fs::path lock = docPath.parent_path() / (".~lock." + docPath.filename().string() + "#");
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(lock, error))) return lock;
-    return std::nullopt;
-}
-
 // Puts the finished document in place. The older document of that name is replaced in one step
 // only once the new one is complete, so a failure never loses it.
 std::optional<std::string> placeDocument(const fs::path& produced, const fs::path& target) {
@@ -61,6 +53,21 @@ std::optional<std::string> placeDocument(const fs::path& produced, const fs::pat
 }
 
 }  // namespace
+
+std::optional<std::string> officeLockOf(const std::string& documentPath) {
+    const fs::path document(documentPath);
+    const std::string name = document.filename().string();
+    std::vector<std::string> locks = {".~lock." + name + "#", "~$" + name};
+    // Word shortens the owner file of a long name by its first characters.
+    const std::size_t base = fs::path(name).stem().string().size();
+    if (base >= 7) locks.push_back("~$" + name.substr(1));
+    if (base >= 8) locks.push_back("~$" + name.substr(2));
+    for (const std::string& lock : locks) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(document.parent_path() / lock, error))) return lock;
+    }
+    return std::nullopt;
+}
 
 const char* officeOutcomeText(OfficeFileResult::Outcome outcome) {
     switch (outcome) {
@@ -89,9 +96,9 @@ bool finishInWord(const std::vector<OfficeJob>& jobs, OfficeBackend& backend, st
         result.docPath = jobs[i].docPath;
         if (std::optional<OfficeFileResult::Outcome> problem = checkRtf(result.rtfPath, result.detail)) {
             result.outcome = *problem;
-        } else if (std::optional<fs::path> lock = officeLockOf(result.docPath)) {
+        } else if (std::optional<std::string> lock = officeLockOf(result.docPath)) {
             result.outcome = OfficeFileResult::DocLocked;
-            result.detail = "the document is open in an office program (" + lock->filename().string() + ")";
+            result.detail = "the document is open in an office program (" + *lock + ")";
         } else {
             result.detail = "the office suite did not report on this file";
             work.push_back(i);
@@ -103,7 +110,7 @@ bool finishInWord(const std::vector<OfficeJob>& jobs, OfficeBackend& backend, st
     if (work.empty()) {
         // Nothing to convert: answer whether the suite is there without starting it.
         started = backend.available();
-        if (!started && startError) *startError = "the office suite is not installed";
+        if (!started && startError) *startError = "the office suite cannot be found on the search path (PATH)";
     } else {
         started = backend.convert(
             workRtf,
@@ -144,7 +151,7 @@ bool finishInWord(const std::vector<OfficeJob>& jobs, OfficeBackend& backend, st
             stop);
         if (!started) {
             std::string why = backend.lastError();
-            if (why.empty()) why = "the office suite is not installed or could not be started";
+            if (why.empty()) why = "the office suite cannot be found or could not be started";
             if (startError) *startError = why;
             for (std::size_t i : work) {
                 results[i].outcome = OfficeFileResult::NotProcessed;

@@ -9,12 +9,18 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace quillmark {
 
 class ManualResetEvent;
+
+// The lock file an office program keeps beside a document while it has it open, by its name
+// (".~lock.x.docx#" of LibreOffice, "~$x.docx" of Word, which leaves out the first one or two
+// characters of a longer name), or nothing. A document open in an editor is never replaced.
+std::optional<std::string> officeLockOf(const std::string& documentPath);
 
 // What happened to one listed file.
 struct OfficeFileResult {

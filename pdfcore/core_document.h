@@ -1,8 +1,13 @@
 #pragma once
 // Opening a document in the PDF core with passwords. An empty password is no password at all.
-// Passwords arrive in the process code page. The older security handlers compare the bytes as
-// given; AES-256 passwords verify only in UTF-8, so when the process code page is not UTF-8 and
-// the bytes as given do not open the file, the UTF-8 form is tried as well.
+// Passwords arrive in the process code page. The older security handlers (RC4, AES-128) compare
+// the bytes as given, which a user may have typed in UTF-8 or in a Windows code page; AES-256
+// passwords verify only in UTF-8. So when the bytes as given do not open the file, the other form
+// is tried as well: the UTF-8 form when the process code page is another, the Windows-1252 form
+// (which agrees with the PDF's own 8-bit encoding on letters) when it is UTF-8, and the UTF-8 form
+// prepared by SASLprep, as PDF 2.0 verifies AES-256 passwords ("S\u00AAS\u00ADL" is "SaSL"). Last, a file
+// protected by an owner password alone opens with the empty user password, whatever user password
+// was given.
 
 #include <cstddef>
 #include <memory>

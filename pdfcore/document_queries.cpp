@@ -9,6 +9,7 @@
 #include "pdfcore/core_document.h"
 #include "pdfcore/page_display.h"
 #include "pdfcore/pdf_version.h"
+#include "platform/file_info.h"
 
 namespace quillmark {
 
@@ -16,6 +17,8 @@ DocumentSummary readDocumentSummary(const std::string& path, const std::string& 
                                     const std::string& userPassword) {
     discardCoreDiagnostics();
     DocumentSummary summary;
+    // Only a regular file is opened: a named pipe would block the open.
+    if (!regularFileProblem(path).empty()) return summary;
     std::unique_ptr<PDFDoc> opened = openCoreDocument(path, ownerPassword.c_str(), userPassword.c_str());
     PDFDoc& document = *opened;
     if (!document.isOk()) return summary;

@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
 namespace quillmark {
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {
@@ -25,6 +30,51 @@ std::optional<std::time_t> fileCreationTime(const std::string& path) {
 bool fileExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
+}
+
+namespace {
+
+// What a path that is not a regular file is instead.
+std::string notRegularText(mode_t mode) {
+    const char* kind = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a named pipe"
+                       : S_ISSOCK(mode) ? "a socket"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                                        : "a special file";
+    return std::string(kind) + ", not a regular file";
+}
+
+}  // namespace
+
+std::string regularFileProblem(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (!S_ISREG(info.st_mode)) return notRegularText(info.st_mode);
+    // The path may have been replaced since: what is opened is checked once more.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return std::strerror(errno);
+    std::string problem;
+    if (fstat(descriptor, &info) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = notRegularText(info.st_mode);
+    }
+    close(descriptor);
+    return problem;
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool reachedThroughLink(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    return !error && real != absolute;
 }
 
 bool isWritableDirectory(const std::string& path) {

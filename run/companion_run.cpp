@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <optional>
 
 #include "platform/manual_reset_event.h"
 
+#include "platform/file_info.h"
 #include "records/record_file.h"
 #include "platform/process_runner.h"
 #include "platform/program_directory.h"
@@ -97,6 +99,17 @@ CompanionWriterRun runCompanionWriterStoppable(const std::string& writerName, co
         }
     }
     return run;
+}
+
+bool isRtfOfCompanionWriter(const std::string& path) {
+    // The generator group follows the font table, which names a few faces.
+    constexpr std::size_t kHead = 1 << 16;
+    if (!regularFileProblem(path).empty()) return false;
+    std::ifstream file(path, std::ios::binary);
+    std::string head(kHead, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+    return head.rfind("{\\rtf", 0) == 0 && head.find("{\\*\\generator Quillmark rtf;}") != std::string::npos;
 }
 
 int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath, std::int64_t window,

@@ -54,6 +54,10 @@ int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath
 int runCompanionWriter(const std::string& recordPath, const std::string& rtfPath, std::int64_t window,
                        const std::string& programDirectory, int* writerExitCode = nullptr);
 
+// Whether the file is an RTF file the companion writer "rtf" wrote (its generator group says so),
+// such as one a run kept where the office suite did not save the document.
+bool isRtfOfCompanionWriter(const std::string& path);
+
 // How a stoppable writer run ended.
 struct CompanionWriterRun {
     int exitCode = -1;     // the writer's exit code; -1 when it could not be started

@@ -66,6 +66,15 @@ bool parseWorkingName(const std::string& name, ParsedName& parsed) {
     return parsed.pid > 0;
 }
 
+// Removes a working file, or a working folder with everything in it (never through a link).
+bool removeWorkingEntry(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return false;
+    if (!S_ISDIR(info.st_mode)) return ::unlink(path.c_str()) == 0;
+    std::error_code error;
+    return std::filesystem::remove_all(path, error) != static_cast<std::uintmax_t>(-1) && !error;
+}
+
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
     DIR* directory = opendir(folder.c_str());
@@ -99,7 +108,7 @@ void removeWorkingFiles(const WorkingStem& stem) {
     const std::string folder = folderOf(stem.stem);
     const std::string name = stem.stem.substr(stem.stem.find_last_of('/') + 1);
     for (const std::string& entry : namesIn(folder)) {
-        if (entry.compare(0, name.size(), name) == 0) ::unlink((folder + entry).c_str());
+        if (entry.compare(0, name.size(), name) == 0) removeWorkingEntry(folder + entry);
     }
 }
 
@@ -118,8 +127,8 @@ std::vector<std::string> removeStaleWorkingFiles(const std::string& folder) {
         if (parsed.pid == getpid() || processIsAlive(parsed.pid)) continue;
         struct stat info {};
         std::string path = base + entry;
-        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (::unlink(path.c_str()) == 0) removed.push_back(entry);
+        if (lstat(path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) continue;
+        if (removeWorkingEntry(path)) removed.push_back(entry);
     }
     return removed;
 }

@@ -25,15 +25,16 @@ struct WorkingStem {
 // The file exists (empty) on return, reserving the stem.
 WorkingStem reserveWorkingStem(const std::string& besideFile, int& errorNumber);
 
-// Removes every file of the folder whose name starts with the stem's name (the stem's own
-// files and anything a companion program made from them, such as "STEM.rtf.XXXXXX").
+// Removes every file and folder of the folder whose name starts with the stem's name (the stem's
+// own files and anything a companion writer made from them: "STEM.rtf.XXXXXX", the docx writer's
+// scratch folder "STEM.docx.XXXXXX" with everything in it).
 void removeWorkingFiles(const WorkingStem& stem);
 
 // Whether a file name (no folder) is a working file name of this program.
 bool isWorkingFileName(const std::string& name);
 
-// Removes the working files in the folder left by processes of this machine that no longer run.
-// Files of running processes and of other machines stay. Returns the names removed.
+// Removes the working files and folders in the folder left by processes of this machine that no
+// longer run. Those of running processes and of other machines stay. Returns the names removed.
 std::vector<std::string> removeStaleWorkingFiles(const std::string& folder);
 
 // Moves a finished file to its place, replacing a file there only in one step once the new one is

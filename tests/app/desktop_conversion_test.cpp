@@ -69,7 +69,7 @@ TEST(DesktopConversion, TickedRowsBecomeRtfFilesBesideTheirPdfsUsingTheirOwnPass
     // Without the office suite, two results: the folder of the first file is explored.
     EXPECT_EQ(recorded.explored, std::vector<std::string>{temp.path() + "/"});
     EXPECT_EQ(form.fileProgress().text(), "Convert finished: 0 of 3 files converted.");
-    EXPECT_EQ(form.pageProgress().text(), "Convert finished.");
+    EXPECT_EQ(form.pageProgress().text(), "Convert finished: 0 of 3 files converted.");
 
     // Each row of the run says what became of its file; the unticked row says nothing.
     QApplication::processEvents();

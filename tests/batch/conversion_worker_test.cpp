@@ -140,7 +140,7 @@ struct Harness {
             pageWidths.push_back(widths);
             pageText.push_back(texts);
             windows[rtf] = window;
-            std::ofstream(rtf) << "{\\rtf1 }";
+            std::ofstream(rtf) << rtfText;
             if (afterWriter) afterWriter();
             return CompanionWriterRun{0, false, {}};
         };
@@ -148,6 +148,8 @@ struct Harness {
         r.services.fileFinished = [this](const FileReport& report) { reports.push_back(report); };
         return r;
     }
+
+    std::string rtfText = "{\\rtf1 }";  // what the companion writer writes
 
     int convert(std::vector<ConversionEntry> entries) {
         ConversionRun r = run(std::move(entries));
@@ -426,6 +428,18 @@ TEST(ConversionWorker, TheUsersFilesOfTheSourcesNameAreNeverTouched) {
     EXPECT_EQ(noOffice.reports[0].result, FileResult::OfficeFailed);
     EXPECT_EQ(noOffice.reports[0].outputPath, noOffice.dir.file("notes~1.rtf"));
     EXPECT_NE(noOffice.reports[0].reason.find("not installed"), std::string::npos) << noOffice.reports[0].reason;
+
+    // The RTF kept by an earlier run is replaced by the next one's: runs without the office suite do
+    // not pile up notes~1.rtf, notes~2.rtf, ...
+    Harness again;
+    again.officeStarts = false;
+    again.rtfText = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\n{\\*\\generator Quillmark rtf;}\n}";
+    pdf = writePdf(again.dir, "notes.pdf", 1);
+    again.convert({{pdf, 1}});
+    again.convert({{pdf, 1}});
+    EXPECT_EQ(test::namesIn(again.dir.path()), (std::vector<std::string>{"notes.pdf", "notes.rtf"}));
+    ASSERT_EQ(again.reports.size(), 2u);
+    EXPECT_EQ(again.reports[1].outputPath, again.dir.file("notes.rtf"));
 }
 
 TEST(ConversionWorker, WhenTheRtfFileIsTheOutputItReplacesAnOlderOneOnlyWhenComplete) {
@@ -452,12 +466,19 @@ TEST(ConversionWorker, TwoSourcesOfOneDocumentConvertOnceAndTheOtherIsSkippedWit
     std::filesystem::create_directory(h.dir.file("sub"));
     std::filesystem::create_symlink(h.dir.path(), h.dir.file("sub/link"));
     std::string sameFileAgain = h.dir.file("sub/link/b.pdf");
-    h.convert({{lower, 1}, {upper, 2}, {other, 3}, {sameFileAgain, 4}});
-    EXPECT_EQ(h.produced, (std::vector<std::string>{h.dir.file("a.doc"), h.dir.file("b.doc")}));
-    EXPECT_EQ(h.recordPages, (std::vector<int>{1, 1})) << "a.doc is the first source's";
+    // A link to a file met later under its own path: the file is converted under its own path.
+    std::string real = writePdf(h.dir, "real/c.pdf", 1);
+    std::string link = h.dir.file("c-link.pdf");
+    std::filesystem::create_symlink(real, link);
+    h.convert({{lower, 1}, {upper, 2}, {other, 3}, {sameFileAgain, 4}, {link, 5}, {real, 6}});
+    EXPECT_EQ(h.produced,
+              (std::vector<std::string>{h.dir.file("a.doc"), h.dir.file("b.doc"), h.dir.file("real/c.doc")}));
+    EXPECT_EQ(h.recordPages, (std::vector<int>{1, 1, 1})) << "a.doc is the first source's";
     std::map<std::string, FileReport> byPath;
     for (const FileReport& report : h.reports) byPath[report.path] = report;
-    ASSERT_EQ(byPath.size(), 4u);
+    ASSERT_EQ(byPath.size(), 6u);
+    EXPECT_EQ(byPath[link].result, FileResult::SameOutput);
+    EXPECT_NE(byPath[link].reason.find("the same file as " + real), std::string::npos) << byPath[link].reason;
     EXPECT_EQ(byPath[upper].result, FileResult::SameOutput);
     EXPECT_NE(byPath[upper].reason.find(lower), std::string::npos) << byPath[upper].reason;
     EXPECT_EQ(byPath[sameFileAgain].result, FileResult::SameOutput);
@@ -480,8 +501,13 @@ TEST(ConversionWorker, WorkingFilesOfAKilledRunAreRemovedAndOthersStay) {
     std::string staleRtf = prefix + std::to_string(ended) + "-abcdefgh.rtf.Xy12Ab";
     h.dir.write(staleRecord, std::string(1000, 'x'));
     h.dir.write(staleRtf, "{\\rtf1 half");
+    // The docx writer's scratch folder of that run, with the parts it had written.
+    std::string staleFolder = prefix + std::to_string(ended) + "-abcdefgh.docx.Q1w2E3";
+    h.dir.write(staleFolder + "/document.xml", "<w:document>");
     // A running process of this machine, and a process of another machine: theirs stay.
     std::string liveName = prefix + std::to_string(getppid()) + "-abcdefgh.rtf";
+    std::string liveFolder = prefix + std::to_string(getppid()) + "-abcdefgh.docx.R4t5Y6";
+    h.dir.write(liveFolder + "/document.xml", "<w:document>");
     std::string otherHost = ".~qm-00000000-" + std::to_string(ended) + "-abcdefgh.rec";
     h.dir.write(liveName, "busy");
     h.dir.write(otherHost, "elsewhere");
@@ -490,6 +516,8 @@ TEST(ConversionWorker, WorkingFilesOfAKilledRunAreRemovedAndOthersStay) {
     std::vector<std::string> left = test::namesIn(h.dir.path());
     EXPECT_EQ(std::count(left.begin(), left.end(), staleRecord), 0);
     EXPECT_EQ(std::count(left.begin(), left.end(), staleRtf), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), staleFolder), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), liveFolder), 1);
     EXPECT_EQ(std::count(left.begin(), left.end(), liveName), 1);
     EXPECT_EQ(std::count(left.begin(), left.end(), otherHost), 1);
     EXPECT_EQ(std::count(left.begin(), left.end(), "a.doc"), 1);
@@ -551,6 +579,8 @@ TEST(ConversionWorker, WhatIsOpenedAtTheEnd) {
                                                            std::to_string(c.files) + " files converted.";
         ASSERT_FALSE(h.host.only("file ").empty());
         EXPECT_EQ(h.host.only("file ").back(), expectEnd) << c.name;
+        ASSERT_FALSE(h.host.only("page ").empty());
+        EXPECT_EQ(h.host.only("page ").back(), expectEnd) << c.name;
     }
 }
 

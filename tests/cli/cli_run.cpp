@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <thread>
 #include <fstream>
 #include <stdexcept>
 
@@ -75,6 +76,18 @@ CliResult CliProcess::wait() {
     result.out = readFile(outFile_);
     result.err = readFile(errFile_);
     return result;
+}
+
+CliResult CliProcess::waitAtMost(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        siginfo_t info {};
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) break;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(-pid_, SIGKILL);  // nothing when it has ended: its group is gone or only zombies remain
+    return wait();
 }
 
 CliResult runCli(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& input,

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     pid_t pid() const { return pid_; }
     std::string errorSoFar() const;
     CliResult wait();
+    // The same, but a run still going after `limit` is killed (status 128 + SIGKILL), so that a
+    // hang fails the test instead of stalling it.
+    CliResult waitAtMost(std::chrono::seconds limit);
 
 private:
     pid_t pid_ = -1;

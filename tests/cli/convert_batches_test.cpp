@@ -150,6 +150,88 @@ TEST(ConvertBatches, ShardsOfABatchConvertEveryFileOnce) {
     for (const auto& [path, times] : converted) EXPECT_EQ(times, 1) << path;
 }
 
+// Files that would write one document (a.pdf and a.PDF) fall in one share whatever the number
+// of shares: that share converts the first and names the other, so no document is written twice.
+TEST(ConvertBatches, CollidingNamesMeetInOneShare) {
+    test::TempDir dir;
+    for (const char* name : {"a.pdf", "a.PDF", "b.pdf", "report.pdf", "report.Pdf", "sub/e.pdf", "sub/e.PDF"}) {
+        writePdf(dir, std::string("batch/") + name, 1, "Words");
+    }
+    std::map<std::string, std::string> statuses;
+    std::map<std::string, int> outputs;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string report = dir.file("share-" + std::to_string(k) + ".jsonl");
+        test::CliResult result = runCli(dir, convertArguments(dir, {"--shard", std::to_string(k) + "/3", "--report",
+                                                                    report, dir.file("batch")}));
+        for (const auto& [path, status] : statusesInReport(report)) {
+            EXPECT_TRUE(statuses.emplace(path, status).second) << path << " is in two shares";
+        }
+        std::istringstream produced(result.out);
+        for (std::string line; std::getline(produced, line);) ++outputs[line];
+    }
+    EXPECT_EQ(statuses.size(), 7u);
+    for (const std::string document : {"a.rtf", "b.rtf", "report.rtf", "sub/e.rtf"}) {
+        EXPECT_EQ(outputs[dir.file("batch/" + document)], 1) << document;
+    }
+    EXPECT_EQ(outputs.size(), 4u);
+    int skipped = 0;
+    for (const auto& [path, status] : statuses) skipped += status == "skipped";
+    EXPECT_EQ(skipped, 3);
+}
+
+// The README's recipe for GNU parallel, run as it is written there, on this host alone (":" is the
+// local host) with three shares over a folder with colliding names: every file is converted once,
+// and the reports joined give the whole batch, one line per file.
+TEST(ConvertBatches, TheGnuParallelRecipeOfTheReadmeConvertsEveryFileOnce) {
+    const std::string readme = test::readFile(std::string(QUILLMARK_SOURCE_DIR) + "/README.md");
+    const std::size_t start = readme.find("N=16; seq 1 $N | parallel");
+    ASSERT_NE(start, std::string::npos) << "the recipe is gone from the README";
+    const std::size_t end = readme.find("\"\n", readme.find("quillmark-cli convert", start));
+    ASSERT_NE(end, std::string::npos);
+    std::string recipe = readme.substr(start, end + 1 - start);
+
+    test::TempDir dir;
+    const std::vector<std::string> names = {"a.pdf", "a.PDF", "b.pdf", "report.pdf", "report.Pdf", "sub/e.pdf",
+                                            "sub/e.PDF", "sub/f.pdf", "sub/deeper/g.pdf"};
+    for (const std::string& name : names) writePdf(dir, "data/pdfs/" + name, 2, "Words");
+    std::filesystem::create_directories(dir.file("data/reports"));
+    auto replace = [&recipe](const std::string& from, const std::string& to) {
+        const std::size_t at = recipe.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        recipe.replace(at, from.size(), to);
+    };
+    replace("N=16", "N=3");
+    replace("--sshlogin host1,host2,host3,host4", "--sshlogin :");
+    replace("/data/reports/", dir.file("data/reports/"));
+    replace("/data/pdfs", dir.file("data/pdfs"));
+
+    const std::string log = dir.file("parallel.log");
+    ProcessOptions options;
+    options.outputFile = log;
+    options.extraEnvironment = {"PATH=" + std::string(QUILLMARK_PROGRAM_DIR) + ":/usr/local/bin:/usr/bin:/bin",
+                                "HOME=" + dir.path()};
+    ChildProcess shell;
+    ASSERT_TRUE(shell.start({"/bin/bash", "-c", recipe}, options)) << shell.errorText();
+    shell.wait();
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_TRUE(fileExists(dir.file("data/reports/share-" + std::to_string(k) + ".jsonl")))
+            << "GNU parallel did not run share " << k << ":\n"
+            << test::readFile(log);
+    }
+
+    std::string joined;
+    for (int k = 1; k <= 3; ++k) joined += test::readFile(dir.file("data/reports/share-" + std::to_string(k) + ".jsonl"));
+    const std::string all = dir.write("all.jsonl", joined);
+    std::map<std::string, std::string> statuses = statusesInReport(all);
+    EXPECT_EQ(statuses.size(), names.size()) << joined;
+    int converted = 0;
+    for (const auto& [path, status] : statuses) converted += status == "converted";
+    EXPECT_EQ(converted, 6) << joined;  // every name but one of each colliding pair
+    for (const char* document : {"a.docx", "b.docx", "report.docx", "sub/e.docx", "sub/f.docx", "sub/deeper/g.docx"}) {
+        EXPECT_TRUE(fileExists(dir.file(std::string("data/pdfs/") + document))) << document;
+    }
+}
+
 // Ctrl+C during a run with three workers: all stop at once, nothing half-made stays, documents
 // already finished stay, and no worker or companion writer outlives the run. (The workers take the
 // largest files first: two take the long ones, the third the short one, which it finishes.)

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,14 +160,8 @@ std::string wordyPage(int lines) {
     return content + " ET";
 }
 
-// The processes of a process group that have not exited.
-std::vector<pid_t> groupMembers(pid_t group) { return livingProcessesInGroup(group); }
-
-// Ctrl+C while the companion writer runs: the writer is ended by the program itself (the signal goes
-// to the program only), no partial RTF or working file stays, the exit status is 130 within
-// seconds, and no process of the run's group is left.
-TEST(ConvertCommand, InterruptDuringTheCompanionWriterLeavesNothing) {
-    test::TempDir dir;
+// 600 wordy pages: the companion writer works on them for a while.
+std::string writeWordyPdf(const test::TempDir& dir, const std::string& name) {
     test::PdfBuilder pdf;
     int font = pdf.addStandardFont("Helvetica");
     for (int p = 0; p < 600; ++p) {
@@ -175,9 +170,21 @@ TEST(ConvertCommand, InterruptDuringTheCompanionWriterLeavesNothing) {
         page.content = wordyPage(60);
         pdf.addPage(page);
     }
-    std::filesystem::create_directory(dir.file("docs"));
-    std::string source = dir.file("docs/wordy.pdf");
-    pdf.write(source);
+    std::string path = dir.file(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    pdf.write(path);
+    return path;
+}
+
+// The processes of a process group that have not exited.
+std::vector<pid_t> groupMembers(pid_t group) { return livingProcessesInGroup(group); }
+
+// Ctrl+C while the companion writer runs: the writer is ended by the program itself (the signal goes
+// to the program only), no partial RTF or working file stays, the exit status is 130 within
+// seconds, and no process of the run's group is left.
+TEST(ConvertCommand, InterruptDuringTheCompanionWriterLeavesNothing) {
+    test::TempDir dir;
+    std::string source = writeWordyPdf(dir, "docs/wordy.pdf");
     dir.write("docs/wordy.rtf", "the user's own letter");
 
     test::CliProcess cli(dir, convertArguments(dir, {source}));
@@ -207,6 +214,32 @@ TEST(ConvertCommand, InterruptDuringTheCompanionWriterLeavesNothing) {
     EXPECT_NE(result.err.find("stopped: " + source), std::string::npos) << result.err;
 }
 
+// SIGTERM while the docx writer has its scratch folder beside the PDF: the run removes the folder
+// with the other working files, and leaves nothing.
+TEST(ConvertCommand, TerminateDuringTheDocxWriterLeavesNothing) {
+    test::TempDir dir;
+    std::string source = writeWordyPdf(dir, "docs/wordy.pdf");
+
+    test::CliProcess cli(dir, convertArguments(dir, {"--format", "docx", "--jobs", "1", source}));
+    auto scratchFolderMade = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("docs"))) {
+            if (entry.is_directory()) return true;
+        }
+        return false;
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!scratchFolderMade() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(scratchFolderMade()) << cli.errorSoFar();
+    const pid_t group = cli.pid();
+    ASSERT_EQ(kill(cli.pid(), SIGTERM), 0);
+    test::CliResult result = cli.wait();
+    EXPECT_EQ(result.status, 143) << result.err;
+    EXPECT_TRUE(groupMembers(group).empty()) << "the companion writer outlived the run";
+    EXPECT_EQ(test::namesIn(dir.file("docs")), (std::vector<std::string>{"wordy.pdf"}));
+}
+
 // Outcomes the run must name: two sources of one document, a name at the file system's limit, a
 // full disk.
 TEST(ConvertCommand, TwoSourcesOfOneDocumentAreReportedAndTheRunFails) {
@@ -221,6 +254,115 @@ TEST(ConvertCommand, TwoSourcesOfOneDocumentAreReportedAndTheRunFails) {
               std::string::npos)
         << result.err;
     EXPECT_EQ(test::namesIn(dir.file("docs")), (std::vector<std::string>{"a.PDF", "a.pdf", "a.rtf"}));
+}
+
+// A named pipe called like a PDF file, named as an argument or met in a folder, is skipped with
+// the reason; the run goes on with the other files and ends.
+TEST(ConvertCommand, OnlyRegularFilesAreOpened) {
+    test::TempDir dir;
+    std::string good = writePdf(dir, "in/good.pdf", 1);
+    std::string pipe = dir.file("in/pipe.pdf");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::vector<std::string>& inputs : {std::vector<std::string>{dir.file("in")},
+                                                   std::vector<std::string>{pipe, good}}) {
+        SCOPED_TRACE(inputs.front());
+        test::CliResult result = test::CliProcess(dir, convertArguments(dir, inputs)).waitAtMost(std::chrono::seconds(60));
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find("skipped: " + pipe + ": cannot be read: a named pipe, not a regular file"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, dir.file("in/good.rtf") + "\n");
+    }
+}
+
+// The report replaces its file, so it may not name a file of the run nor any PDF file (as
+// `--report *.pdf` expanded by the shell does); nothing runs then. A report that cannot be written
+// fails the run.
+TEST(ConvertCommand, TheReportNeverReplacesAnInputOrAPdfAndMustBeWritten) {
+    test::TempDir dir;
+    std::string input = writePdf(dir, "a.pdf", 1);
+    std::string other = writePdf(dir, "other.pdf", 1);
+    std::string unnamed = writePdf(dir, "scan-without-extension", 1);
+    std::filesystem::create_symlink(input, dir.file("link.jsonl"));
+    const struct {
+        const char* name;
+        std::string report;
+        std::vector<std::string> inputs;
+    } refused[] = {
+        {"an input", input, {input}},
+        {"an input through a link", dir.file("link.jsonl"), {input}},
+        {"an input without a PDF's name", unnamed, {input, unnamed}},
+        {"another PDF file", other, {input}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--report", c.report};
+        arguments.insert(arguments.end(), c.inputs.begin(), c.inputs.end());
+        const std::string before = test::readFile(c.report);
+        test::CliResult result = runCli(dir, convertArguments(dir, arguments));
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_NE(result.err.find("it is not replaced"), std::string::npos) << result.err;
+        EXPECT_EQ(test::readFile(c.report), before);
+        EXPECT_FALSE(fileExists(dir.file("a.rtf")));
+    }
+
+    test::CliResult full = runCli(dir, convertArguments(dir, {"--report", "/dev/full", input}));
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_NE(full.err.find("the report file '/dev/full' could not be written completely: No space left on device"),
+              std::string::npos)
+        << full.err;
+}
+
+// A file protected by an owner password alone opens with the empty user password, whatever user
+// password the password file or list gives.
+TEST(ConvertCommand, AnOwnerOnlyProtectedFileConvertsWithAUserPasswordGiven) {
+    test::TempDir dir;
+    std::string source = writePdf(dir, "src/plain.pdf", 2);
+    std::string restricted = dir.file("in/restricted.pdf");
+    std::filesystem::create_directories(dir.file("in"));
+    ASSERT_TRUE(test::encryptPdf(source, restricted, "", "owner", 256, {"--print=none", "--modify=none"}));
+    std::string passwordFile = dir.write("pw.txt", "\nuser-of-another-file\n");
+    std::string wrongBoth = dir.write("pw2.txt", "wrong-owner\nuser-of-another-file\n");
+    std::string list = dir.write("list.tsv", restricted + "\twrong-owner\tuser-of-another-file\n");
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--password-file", passwordFile},
+                                                    std::vector<std::string>{"--password-file", wrongBoth},
+                                                    std::vector<std::string>{"--password-list", list}}) {
+        SCOPED_TRACE(options.back());
+        std::vector<std::string> arguments = options;
+        arguments.push_back(dir.file("in"));
+        test::CliResult result = runCli(dir, convertArguments(dir, arguments));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, dir.file("in/restricted.rtf") + "\n");
+    }
+}
+
+// A document open in an office program (its lock file beside it, LibreOffice's or Word's) is left
+// alone in every format the companion writers put in place themselves; the run says so and fails.
+TEST(ConvertCommand, ADocumentOpenInAnOfficeProgramIsNotReplaced) {
+    const struct {
+        const char* format;
+        const char* lockFile;
+    } cases[] = {
+        {"docx", "~$x.docx"},
+        {"docx", ".~lock.x.docx#"},
+        {"rtf", "~$x.rtf"},
+        {"rtf", ".~lock.x.rtf#"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lockFile);
+        test::TempDir dir;
+        std::string source = writePdf(dir, "docs/x.pdf", 1);
+        const std::string document = dir.write(std::string("docs/x.") + c.format, "the document open in an editor");
+        dir.write(std::string("docs/") + c.lockFile, "someone,host,...");
+        test::CliResult result = runCli(dir, convertArguments(dir, {"--format", c.format, source}));
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find("failed:  " + source + ": " + document + " is open in an office program (" +
+                                  c.lockFile + ")"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(test::readFile(document), "the document open in an editor");
+        EXPECT_EQ(test::namesIn(dir.file("docs")).size(), 3u) << "no working file stays";
+    }
 }
 
 TEST(ConvertCommand, AFileNameOfTwoHundredAndFiftyTwoBytesConverts) {

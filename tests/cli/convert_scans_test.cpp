@@ -78,4 +78,32 @@ TEST(ConvertScans, ScansBecomeDocumentsWithTheirWords) {
 }
 
 }  // namespace
+// A photo-only page is no scan of text: where text flows, and in text boxes without the scan's
+// look, it keeps its picture, and nothing counts as recognised.
+TEST(ConvertScans, APhotoKeepsItsPicture) {
+    test::TempDir dir;
+    const std::string settings = dir.write("Settings.ini", "");
+    const std::string photo = test::writePhotoPdf(dir, "photo");
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"flowing", {"--text-box", "no"}},
+        {"text boxes, scan look off", {"--text-box", "yes", "--keep-scans", "no"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"convert", "--settings", settings, "--format", "rtf", "--ocr", "yes",
+                                               "--report", dir.file("report.jsonl")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(photo);
+        test::CliResult result = test::runCli(dir, arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(test::readFile(dir.file("photo.rtf")).find("{\\pict"), std::string::npos) << "the picture is gone";
+        EXPECT_NE(test::readFile(dir.file("report.jsonl")).find("\"pages_recognised\":0"), std::string::npos)
+            << test::readFile(dir.file("report.jsonl"));
+        EXPECT_EQ(result.err.find("Text recognised"), std::string::npos) << result.err;
+    }
+}
+
 }  // namespace quillmark

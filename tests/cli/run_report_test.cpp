@@ -49,6 +49,14 @@ TEST(RunReport, APathThatIsNotUtf8KeepsItsBytes) {
     EXPECT_NE(line.find("\"path\":\"/data/caf\xEF\xBF\xBD.pdf\""), std::string::npos) << line;
     EXPECT_NE(line.find("\"path_hex\":\"2f646174612f636166e92e706466\""), std::string::npos) << line;
     EXPECT_NE(line.find("\"status\":\"stopped\""), std::string::npos);
+    EXPECT_EQ(line.find("output_hex"), std::string::npos) << line;
+
+    // Its document's path the same way.
+    report.result = FileResult::Converted;
+    report.outputPath = "/data/caf\xE9.docx";
+    const std::string converted = reportLine(report);
+    EXPECT_NE(converted.find("\"output\":\"/data/caf\xEF\xBF\xBD.docx\""), std::string::npos) << converted;
+    EXPECT_NE(converted.find("\"output_hex\":\"2f646174612f636166e92e646f6378\""), std::string::npos) << converted;
 
     FileReport plain;
     plain.path = "/data/caf\xC3\xA9.pdf";

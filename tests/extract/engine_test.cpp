@@ -102,6 +102,11 @@ TEST(Engine, PasswordsFollowTheStandardSecurityHandler) {
     ASSERT_TRUE(test::encryptPdf(plain, dir.file("empty-user.pdf"), "", "owner"));
     ASSERT_TRUE(test::encryptPdf(plain, dir.file("user.pdf"), "user", "owner"));
     ASSERT_TRUE(test::encryptPdf(plain, dir.file("user128.pdf"), "user", "owner", 128));
+    ASSERT_TRUE(test::encryptPdf(plain, dir.file("empty-user128.pdf"), "", "owner", 128));
+    // qpdf stores the password of an AES-128 file in the PDF's 8-bit encoding: "Gr\xFC\xDFe".
+    ASSERT_TRUE(test::encryptPdf(plain, dir.file("latin128.pdf"), "Gr\xC3\xBC\xC3\x9F" "e", "owner", 128));
+    ASSERT_TRUE(test::encryptPdf(plain, dir.file("utf8-256.pdf"), "Gr\xC3\xBC\xC3\x9F" "e", "owner", 256));
+    ASSERT_TRUE(test::encryptPdf(plain, dir.file("sasl-256.pdf"), "SaSLprep", "owner", 256));
 
     struct Case {
         const char* file;
@@ -119,6 +124,17 @@ TEST(Engine, PasswordsFollowTheStandardSecurityHandler) {
         {"user.pdf", "wrong", "user", true},
         {"user128.pdf", nullptr, "user", true},
         {"user128.pdf", "owner", "", true},
+        // A file protected by an owner password alone opens whatever user password is given.
+        {"empty-user.pdf", nullptr, "typed", true},
+        {"empty-user.pdf", "wrong", "typed", true},
+        {"empty-user128.pdf", nullptr, "typed", true},
+        // A password typed in UTF-8 opens a file of either kind.
+        {"latin128.pdf", nullptr, "Gr\xC3\xBC\xC3\x9F" "e", true},
+        {"latin128.pdf", nullptr, "Gr\xC3\xBC\xC3\x9F" "e!", false},
+        {"utf8-256.pdf", nullptr, "Gr\xC3\xBC\xC3\x9F" "e", true},
+        // SASLprep, as PDF 2.0 verifies AES-256 passwords: U+00AA is "a", a soft hyphen nothing.
+        {"sasl-256.pdf", nullptr, "S\xC2\xAASL\xC2\xADprep", true},
+        {"sasl-256.pdf", nullptr, "S\xC2\xAASL-prep", false},
     };
     for (const Case& c : cases) {
         EngineDocument* document = engineOpenDocument(dir.file(c.file).c_str(), c.owner, c.user, 72);

@@ -126,6 +126,25 @@ TEST(ScannedPages, AScanWithoutTextHasItsWordsRecognised) {
               RecognitionResult::NoText);
 }
 
+// A photo covers its page like a scan, but recognition reads nothing in it with confidence (on
+// this one, a blank "word"): the page stays a picture without text.
+TEST(ScannedPages, APhotoGetsNoText) {
+    test::TempDir dir;
+    Extracted extracted = extractFirstPage(test::writePhotoPdf(dir, "photo"));
+    ASSERT_TRUE(extracted.page);
+    ASSERT_TRUE(isScannedPage(*extracted.page));
+    const std::size_t items = extracted.page->items.size();
+
+    TextRecogniser recogniser("eng");
+    ASSERT_EQ(recogniser.problem(), "") << "the set-up script installs Tesseract's English data";
+    std::string error;
+    EXPECT_EQ(engineRecognisePage(extracted.document.get(), 1, *extracted.page, recogniser, nullptr, error),
+              RecognitionResult::NoText)
+        << error;
+    EXPECT_EQ(extracted.page->scanText, ScanText::None);
+    EXPECT_EQ(extracted.page->items.size(), items) << wordsOf(*extracted.page);
+}
+
 // Recognition polls the stop event while it works: a stop ends it without words.
 TEST(ScannedPages, RecognitionStopsWhenAsked) {
     test::TempDir dir;

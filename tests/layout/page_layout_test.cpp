@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "extract/region_data.h"
+#include "layout/text_block.h"
 #include "records/writer_units.h"
 #include "tests/layout/layout_fixtures.h"
 
@@ -136,6 +137,24 @@ TEST(PageLayout, JoinsCharactersIntoBlocks) {
             EXPECT_EQ(page->records[i + 1].kind, kWriterTextDetail) << c.name;
         }
     }
+}
+
+// A character without text (a glyph that maps to nothing) may begin a line of the detail; a wide
+// gap after it still gives the line its space.
+TEST(PageLayout, AWideGapAfterACharacterWithoutTextIsASpace) {
+    const TextRun first = glyph(u"A", 100, 200);
+    TextBlockBuilder builder(first);
+    builder.appendCharacter(first, "A", false);
+    builder.breakLine('\n');
+    builder.appendCharacter(glyph(u"", 100, 212), "", false);
+    builder.appendCharacter(glyph(u"B", 130, 212), "B", true);
+    std::optional<TextBlock> block = builder.finish(1.0f);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->text, "A\n B");
+    ASSERT_EQ(block->detail.lines.size(), 2u);
+    std::string second;
+    for (const WriterTextSpan& span : block->detail.lines[1].spans) second += span.text;
+    EXPECT_EQ(second, " B");
 }
 
 TEST(PageLayout, BlockGeometryAndRecordFields) {

@@ -95,6 +95,36 @@ TEST(OfficeFinishing, ChecksEachFileAndConvertsTheRestInOrder) {
     EXPECT_EQ(readFile(report[0].docPath), "DOC:" + kRtf);
 }
 
+// Both office suites mark a document they have open: LibreOffice with ".~lock.NAME#", Word with
+// "~$NAME", the first one or two characters of a longer name left out.
+TEST(OfficeFinishing, LockFilesOfBothOfficeSuitesAreFound) {
+    const struct {
+        const char* document;
+        const char* lockFile;
+        bool locked;
+    } cases[] = {
+        {"x.docx", ".~lock.x.docx#", true},
+        {"x.docx", "~$x.docx", true},
+        {"report.rtf", "~$report.rtf", true},
+        {"letters.odt", "~$etters.odt", true},
+        {"document.doc", "~$cument.doc", true},
+        {"x.docx", ".~lock.x.doc#", false},
+        {"x.docx", "~$y.docx", false},
+        {"x.docx", "x.docx#", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.document) + " beside " + c.lockFile);
+        TempDir dir;
+        dir.write(c.document, "the user's document");
+        dir.write(c.lockFile, "someone,host,...");
+        std::optional<std::string> lock = officeLockOf(dir.file(c.document));
+        EXPECT_EQ(lock.has_value(), c.locked);
+        if (lock) {
+            EXPECT_EQ(*lock, c.lockFile);
+        }
+    }
+}
+
 TEST(OfficeFinishing, KeepsTheOlderDocumentUntilANewOneExists) {
     struct Case {
         OfficeConversion::Status status;

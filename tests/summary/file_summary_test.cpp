@@ -1,6 +1,7 @@
 #include "summary/file_summary.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "summary/file_fact_format.h"
 #include "tests/support/pdf_builder.h"
@@ -179,6 +180,9 @@ TEST_F(DocumentSummaryTest, UserPasswordOrGarbageDoesNotOpen) {
     EXPECT_FALSE(readDocumentSummary(locked).valid);
     EXPECT_FALSE(readDocumentSummary(dir_.write("text.pdf", "not a pdf at all")).valid);
     EXPECT_FALSE(readDocumentSummary(dir_.file("missing.pdf")).valid);
+    // A named pipe is not opened at all (an open would wait for a writer for ever).
+    ASSERT_EQ(mkfifo(dir_.file("pipe.pdf").c_str(), 0600), 0);
+    EXPECT_FALSE(readDocumentSummary(dir_.file("pipe.pdf")).valid);
 }
 
 TEST_F(DocumentSummaryTest, DocumentWithoutPagesDoesNotFail) {

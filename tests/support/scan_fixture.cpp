@@ -1,6 +1,8 @@
 #include "tests/support/scan_fixture.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -92,6 +94,29 @@ std::string writeScannedPdf(const TempDir& dir, const std::string& name, bool wi
     scan.addPage(scanned);
     const std::string path = dir.file(name + ".pdf");
     scan.write(path);
+    return path;
+}
+
+std::string writePhotoPdf(const TempDir& dir, const std::string& name) {
+    PdfImageSpec image;
+    image.width = 600;
+    image.height = 500;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const double shade = 127 + 120 * std::sin(x / 12.3 + y / 17.7) * std::cos(y / 9.7);
+            for (double channel : {shade, 255 - 0.6 * shade, 0.5 * shade + 60}) {
+                image.data += static_cast<char>(std::clamp(static_cast<int>(channel), 0, 255));
+            }
+        }
+    }
+    PdfBuilder photo;
+    PdfPage page;
+    page.mediaBox = {0, 0, kWidth, kHeight};
+    page.xObjects = {{"Im1", photo.addImage(image)}};
+    page.content = "q " + std::to_string(kWidth) + " 0 0 " + std::to_string(kHeight) + " 0 0 cm /Im1 Do Q";
+    photo.addPage(page);
+    const std::string path = dir.file(name + ".pdf");
+    photo.write(path);
     return path;
 }
 
