@@ -49,8 +49,7 @@ std::string errorText(int errorNumber) { return std::strerror(errorNumber != 0 ?
 std::string canonicalFolder(const std::string& path) {
     std::string folder = directoryOf(path);
     if (folder.empty()) folder = "./";
-    char resolved[PATH_MAX];
-    if (realpath(folder.c_str(), resolved)) return std::string(resolved) + "/";
+    if (std::optional<std::string> resolved = realPathOf(folder)) return *resolved + "/";
     return folder;
 }
 

@@ -1,7 +1,6 @@
 #include "batch/worker_pool.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -242,34 +241,20 @@ int Pool::operator()() {
     }
     showOverallProgress();
 
-    bool stopPassedOn = false;
-    for (;;) {
-        std::vector<pollfd> watched;
-        std::vector<PoolWorker*> owners;
-        for (auto& worker : workers_) {
-            if (worker->requests < 0) continue;
-            watched.push_back({worker->requests, POLLIN, 0});
-            owners.push_back(worker.get());
-        }
-        if (watched.empty()) break;
-        if (run_.stopEvent.isSet() && !stopPassedOn) {
-            stopPassedOn = true;
-            for (auto& worker : workers_) {
-                if (worker->process.running()) kill(worker->process.pid(), SIGTERM);
-            }
-        }
-        if (poll(watched.data(), watched.size(), 100) <= 0) continue;
-        for (std::size_t k = 0; k < watched.size(); ++k) {
-            if (watched[k].revents == 0) continue;
-            PoolWorker& worker = *owners[k];
-            if (!worker.reader->fill()) {
-                closeDescriptor(worker.requests);
-                closeDescriptor(worker.answers);
-                continue;
-            }
-            while (std::optional<std::string> line = worker.reader->take()) handle(worker, *line);
-        }
+    std::vector<WorkerPipe> pipes;
+    for (auto& owned : workers_) {
+        PoolWorker* worker = owned.get();
+        pipes.push_back({&worker->requests, worker->reader.get(),
+                         [this, worker](const std::string& line) { handle(*worker, line); },
+                         [worker] {
+                             closeDescriptor(worker->requests);
+                             closeDescriptor(worker->answers);
+                         },
+                         [worker] {
+                             if (worker->process.running()) kill(worker->process.pid(), SIGTERM);
+                         }});
     }
+    readWorkerPipes(pipes, run_.stopEvent);
 
     const bool stopped = run_.stopEvent.isSet();
     for (auto& worker : workers_) {

@@ -8,6 +8,7 @@
 #include "cli/json_line.h"
 #include "pdfcore/pdf_version.h"
 #include "platform/file_info.h"
+#include "platform/utf8.h"
 
 namespace quillmark::cli {
 namespace {
@@ -17,26 +18,15 @@ std::string validUtf8(const std::string& text, bool& changed) {
     std::string out;
     changed = false;
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        bool valid = length != 0 && i + length <= text.size();
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            valid = (next >> 6) == 2;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
-        if (!valid) {
+        const Utf8Step step = decodeUtf8(text, i);
+        if (!step.valid) {
             out += "\xEF\xBF\xBD";
             changed = true;
             ++i;
             continue;
         }
-        out.append(text, i, length);
-        i += length;
+        out.append(text, i, step.length);
+        i += step.length;
     }
     return out;
 }

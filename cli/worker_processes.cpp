@@ -1,7 +1,6 @@
 #include "cli/worker_processes.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -185,33 +184,17 @@ std::vector<FileReport> convertInWorkerProcesses(const WorkerProcessRun& run) {
         }
     };
 
-    bool stopPassedOn = false;
-    for (;;) {
-        std::vector<pollfd> watched;
-        std::vector<Worker*> owners;
-        for (Worker& worker : workers) {
-            if (worker.fd < 0) continue;
-            watched.push_back({worker.fd, POLLIN, 0});
-            owners.push_back(&worker);
-        }
-        if (watched.empty()) break;
-        if (run.stopEvent.isSet() && !stopPassedOn) {
-            stopPassedOn = true;
-            for (const Worker& worker : workers) kill(worker.pid, SIGTERM);
-        }
-        int ready = poll(watched.data(), watched.size(), 100);
-        if (ready <= 0) continue;
-        for (std::size_t k = 0; k < watched.size(); ++k) {
-            if (watched[k].revents == 0) continue;
-            Worker& worker = *owners[k];
-            if (!worker.messages.fill()) {
-                ::close(worker.fd);
-                worker.fd = -1;
-                continue;
-            }
-            while (std::optional<std::string> line = worker.messages.take()) handle(worker, *line);
-        }
+    std::vector<WorkerPipe> pipes;
+    for (Worker& worker : workers) {
+        Worker* each = &worker;
+        pipes.push_back({&each->fd, &each->messages, [&handle, each](const std::string& line) { handle(*each, line); },
+                         [each] {
+                             ::close(each->fd);
+                             each->fd = -1;
+                         },
+                         [each] { kill(each->pid, SIGTERM); }});
     }
+    readWorkerPipes(pipes, run.stopEvent);
 
     const bool stopped = run.stopEvent.isSet();
     for (Worker& worker : workers) {

@@ -31,38 +31,6 @@ namespace {
 // watches that file to follow the conversion and to notice a hung instance.
 constexpr const char* kJobVariable = "QUILLMARK_OFFICE_JOB";
 
-bool isExecutableFile(const fs::path& path) {
-    std::error_code error;
-    fs::file_status status = fs::status(path, error);
-    if (error || !fs::is_regular_file(status)) return false;
-    return (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
-           fs::perms::none;
-}
-
-// The program as an absolute path: a name is looked up in the PATH of this moment.
-std::optional<std::string> resolveProgram(const std::string& program) {
-    if (program.empty()) return std::nullopt;
-    if (program.find('/') != std::string::npos) {
-        if (!isExecutableFile(program)) return std::nullopt;
-        return fs::absolute(program).string();
-    }
-    const char* searchPath = std::getenv("PATH");
-    if (!searchPath) return std::nullopt;
-    std::string list = searchPath;
-    size_t start = 0;
-    for (;;) {
-        size_t colon = list.find(':', start);
-        std::string folder = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (!folder.empty()) {
-            fs::path candidate = fs::path(folder) / program;
-            if (isExecutableFile(candidate)) return fs::absolute(candidate).string();
-        }
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
-    return std::nullopt;
-}
-
 std::string numberedName(std::size_t index) {
     char name[24];
     std::snprintf(name, sizeof name, "%06zu", index + 1);
@@ -300,12 +268,12 @@ std::string fileUrlForPath(const std::string& absolutePath) {
 
 LibreOfficeBackend::LibreOfficeBackend(LibreOfficeOptions options) : options_(std::move(options)) {}
 
-bool LibreOfficeBackend::available() const { return resolveProgram(options_.program).has_value(); }
+bool LibreOfficeBackend::available() const { return findProgram(options_.program).has_value(); }
 
 bool LibreOfficeBackend::convert(const std::vector<std::string>& rtfFiles, const ConversionDone& done,
                                  const ManualResetEvent* stop) {
     lastError_.clear();
-    std::optional<std::string> program = resolveProgram(options_.program);
+    std::optional<std::string> program = findProgram(options_.program);
     if (!program) {
         // A bare name is looked up on the search path: the suite may be installed elsewhere.
         lastError_ = options_.program.find('/') == std::string::npos

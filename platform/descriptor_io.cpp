@@ -1,8 +1,11 @@
 #include "platform/descriptor_io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/manual_reset_event.h"
 
 namespace quillmark {
 
@@ -41,6 +44,36 @@ std::optional<std::string> LineReader::take() {
     std::string line = pending_.substr(0, newline);
     pending_.erase(0, newline + 1);
     return line;
+}
+
+void readWorkerPipes(std::vector<WorkerPipe>& pipes, const ManualResetEvent& stopEvent) {
+    bool stopPassedOn = false;
+    for (;;) {
+        std::vector<pollfd> watched;
+        std::vector<WorkerPipe*> owners;
+        for (WorkerPipe& pipe : pipes) {
+            if (*pipe.descriptor < 0) continue;
+            watched.push_back({*pipe.descriptor, POLLIN, 0});
+            owners.push_back(&pipe);
+        }
+        if (watched.empty()) break;
+        if (stopEvent.isSet() && !stopPassedOn) {
+            stopPassedOn = true;
+            for (WorkerPipe& pipe : pipes) {
+                if (pipe.stop) pipe.stop();
+            }
+        }
+        if (poll(watched.data(), watched.size(), 100) <= 0) continue;
+        for (std::size_t k = 0; k < watched.size(); ++k) {
+            if (watched[k].revents == 0) continue;
+            WorkerPipe& pipe = *owners[k];
+            if (!pipe.reader->fill()) {
+                pipe.ended();
+                continue;
+            }
+            while (std::optional<std::string> line = pipe.reader->take()) pipe.line(*line);
+        }
+    }
 }
 
 }  // namespace quillmark

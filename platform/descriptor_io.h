@@ -2,9 +2,11 @@
 // Whole writes to a file descriptor and whole lines from one: the pipes between the program and
 // its worker processes. Both go on when a signal interrupts them.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmark {
 
@@ -29,5 +31,20 @@ private:
     int fd_;
     std::string pending_;
 };
+
+class ManualResetEvent;
+
+// The pipe a worker process writes its lines on, as its parent reads it.
+struct WorkerPipe {
+    int* descriptor = nullptr;  // the pipe; the owner's, -1 once `ended` has closed it
+    LineReader* reader = nullptr;
+    std::function<void(const std::string& line)> line;  // each whole line, in order
+    std::function<void()> ended;  // the pipe ended (the worker is done or gone): close it, set -1
+    std::function<void()> stop;   // passes the run's stop on to the worker
+};
+
+// Reads the lines of every worker until all their pipes have ended, waiting on them together; once
+// the stop event is set, each worker's `stop` is called, once.
+void readWorkerPipes(std::vector<WorkerPipe>& pipes, const ManualResetEvent& stopEvent);
 
 }  // namespace quillmark

@@ -38,6 +38,9 @@ std::optional<FileIdentity> fileIdentity(const std::string& path);
 // it); false when it cannot be resolved. A relative path is taken from the working folder.
 bool reachedThroughLink(const std::string& path);
 
+// The path with every link and "." or ".." resolved; nothing when it cannot be resolved.
+std::optional<std::string> realPathOf(const std::string& path);
+
 // True when this process may create and replace files in the folder: its permissions, an immutable
 // attribute and a read-only mount all count, as the system judges them for this user (the
 // superuser included).

@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 extern char** environ;
@@ -243,6 +246,42 @@ std::string formatCommandLine(const std::vector<std::string>& arguments) {
         line += '"' + argument + '"';
     }
     return line;
+}
+
+namespace {
+namespace fs = std::filesystem;
+
+bool isExecutableFile(const fs::path& path) {
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    if (error || !fs::is_regular_file(status)) return false;
+    return (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
+           fs::perms::none;
+}
+
+}  // namespace
+
+std::optional<std::string> findProgram(const std::string& program) {
+    if (program.empty()) return std::nullopt;
+    if (program.find('/') != std::string::npos) {
+        if (!isExecutableFile(program)) return std::nullopt;
+        return fs::absolute(program).string();
+    }
+    const char* searchPath = std::getenv("PATH");
+    if (!searchPath) return std::nullopt;
+    std::string list = searchPath;
+    size_t start = 0;
+    for (;;) {
+        size_t colon = list.find(':', start);
+        std::string folder = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (!folder.empty()) {
+            fs::path candidate = fs::path(folder) / program;
+            if (isExecutableFile(candidate)) return fs::absolute(candidate).string();
+        }
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return std::nullopt;
 }
 
 }  // namespace quillmark

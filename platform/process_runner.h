@@ -22,6 +22,10 @@ int runProcess(std::vector<std::string> arguments);
 // single spaces. For display and logs only; nothing ever parses it.
 std::string formatCommandLine(const std::vector<std::string>& arguments);
 
+// The program as an absolute path: a path (with a '/') as it is, a bare name looked up in the
+// folders of PATH at this moment; nothing when that is not an executable regular file.
+std::optional<std::string> findProgram(const std::string& program);
+
 // A started child process with a life cycle: wait with a timeout, end it, collect its status.
 struct ProcessOptions {
     std::vector<std::string> extraEnvironment;  // "NAME=value" entries added to the environment
