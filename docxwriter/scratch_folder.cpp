@@ -1,11 +1,11 @@
 #include "docxwriter/scratch_folder.h"
 
-#include <stdlib.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/file_replacement.h"
 
 namespace quillmark::docx {
 
@@ -23,7 +23,7 @@ bool ScratchFolder::create(const std::string& outputPath, std::string& error) {
     const std::string name = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
     std::string pattern = outputPath.substr(0, slash == std::string::npos ? 0 : slash + 1) +
                           (name.empty() || name[0] != '.' ? "." : "") + name + ".XXXXXX";
-    if (!mkdtemp(pattern.data())) {
+    if (!createPrivateFolder(pattern)) {
         error = std::strerror(errno);
         return false;
     }

@@ -13,6 +13,7 @@
 
 #include "pdfcore/core_diagnostics.h"
 #include "pdfcore/resource_file.h"
+#include "platform/file_replacement.h"
 #include "platform/program_directory.h"
 
 namespace quillmark {
@@ -146,7 +147,7 @@ std::string buildDataDirectory(const DataPlan& plan) {
     fs::path base = fs::temp_directory_path(error);
     if (error) base = "/tmp";
     std::string pattern = (base / "quillmark-core-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return {};
+    if (!createPrivateFolder(pattern)) return {};
     fs::path root(pattern);
     for (const char* sub : {"nameToUnicode", "cidToUnicode", "unicodeMap", "cMap"}) {
         fs::create_directory(root / sub, error);

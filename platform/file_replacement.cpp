@@ -22,6 +22,15 @@ std::FILE* createFileBeside(const std::string& path, std::string& temporaryName)
     return file;
 }
 
+bool createPrivateFolder(std::string& name) { return mkdtemp(name.data()) != nullptr; }
+
+bool createPrivateFile(std::string& name) {
+    const int descriptor = mkstemp(name.data());
+    if (descriptor < 0) return false;
+    close(descriptor);
+    return true;
+}
+
 bool putFinishedFileInPlace(const std::string& finished, const std::string& target) {
     // mkstemp and the scratch folders make files for their owner only; the finished document gets
     // the permissions any new file of the user gets.

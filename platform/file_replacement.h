@@ -12,6 +12,13 @@ namespace quillmark {
 // writing; null, with errno set, when it cannot. temporaryName receives its name.
 std::FILE* createFileBeside(const std::string& path, std::string& temporaryName);
 
+// Creates a new folder for its owner only from a name that ends in "XXXXXX" (the six letters become
+// a tail of its own); false, with errno set, when it cannot. The name then holds the folder's.
+bool createPrivateFolder(std::string& name);
+
+// Creates a new empty file for its owner only from a name that ends in "XXXXXX", as above.
+bool createPrivateFile(std::string& name);
+
 // Gives the finished file the permissions any new file of the user gets and renames it to
 // `target`, replacing what is there; false, with errno set, when it cannot.
 bool putFinishedFileInPlace(const std::string& finished, const std::string& target);

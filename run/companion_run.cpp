@@ -4,15 +4,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 
-#include "platform/manual_reset_event.h"
-
 #include "platform/file_info.h"
-#include "records/record_file.h"
+#include "platform/file_replacement.h"
+#include "platform/manual_reset_event.h"
 #include "platform/process_runner.h"
 #include "platform/program_directory.h"
+#include "platform/whole_file.h"
+#include "records/record_file.h"
 
 namespace quillmark {
 
@@ -57,10 +59,10 @@ CompanionWriterRun runCompanionWriterStoppable(const std::string& writerName, co
                                                const std::string& programDirectory, const ManualResetEvent* stop) {
     CompanionWriterRun run;
     // The writer's messages go to a private file, so that its reason can be told to the user.
-    char logName[] = "/tmp/quillmark-writer-XXXXXX";
-    int log = mkstemp(logName);
+    std::string logName = "/tmp/quillmark-writer-XXXXXX";
+    const bool logged = createPrivateFile(logName);
     ProcessOptions options;
-    if (log >= 0) options.outputFile = logName;
+    if (logged) options.outputFile = logName;
     ChildProcess writer;
     if (!writer.start(companionWriterArguments(writerName, programDirectory, recordPath, outputPath, window),
                       options)) {
@@ -78,13 +80,10 @@ CompanionWriterRun runCompanionWriterStoppable(const std::string& writerName, co
             }
         }
     }
-    if (log >= 0) {
-        std::string text;
-        char buffer[4096];
-        ssize_t got;
-        while ((got = ::read(log, buffer, sizeof buffer)) > 0 && text.size() < 65536) text.append(buffer, got);
-        ::close(log);
-        ::unlink(logName);
+    if (logged) {
+        std::string text = readWholeFile(logName).value_or(std::string());
+        if (text.size() > 65536) text.resize(65536);
+        std::remove(logName.c_str());
         // The last line that is not a warning says why the writer failed.
         std::size_t start = 0;
         while (start < text.size()) {
