@@ -33,10 +33,12 @@ std::string describe(const FaceRequest& request) {
 
 struct MatchCase {
     FaceRequest request;
-    std::string family;
-    FaceClass installedClass;
+    std::string family;         // empty: any installed face
+    FaceClass installedClass;  // Unknown: of any class
 };
 
+// The standard faces and their clones stand in as their metric twins, whatever else is installed
+// (URW's clones of them too); other names as fontconfig matches them.
 TEST(FontCatalogueMatch, NamesTheMetricCompatibleInstalledFace) {
     const std::vector<MatchCase> cases = {
         {{"Times", FaceClass::Serif}, "Liberation Serif", FaceClass::Serif},
@@ -53,16 +55,22 @@ TEST(FontCatalogueMatch, NamesTheMetricCompatibleInstalledFace) {
         // The installed face's class is its own, whatever the PDF said.
         {{"CourierNewPSMT", FaceClass::Serif}, "Liberation Mono", FaceClass::Monospace},
         {{"Liberation Serif", FaceClass::Sans}, "Liberation Serif", FaceClass::Serif},
-        // fontconfig files OpenSymbol under no class: the PDF's class stands.
-        {{"Symbol", FaceClass::Symbol}, "OpenSymbol", FaceClass::Symbol},
+        // No free face has the Symbol face's widths: any installed face may stand in (OpenSymbol,
+        // URW's Standard Symbols PS), of whatever class fontconfig files it under; the document
+        // names the Symbol face as a symbol face all the same (document_face.h).
+        {{"Symbol", FaceClass::Symbol}, "", FaceClass::Unknown},
     };
     FontCatalogue catalogue;
     ASSERT_EQ(catalogue.problem(), "");
     for (const MatchCase& c : cases) {
         const InstalledFace& installed = catalogue.match(c.request);
         EXPECT_TRUE(installed.found) << describe(c.request);
-        EXPECT_EQ(installed.family, c.family) << describe(c.request);
-        EXPECT_STREQ(className(installed.faceClass), className(c.installedClass)) << describe(c.request);
+        if (!c.family.empty()) {
+            EXPECT_EQ(installed.family, c.family) << describe(c.request);
+        }
+        if (c.installedClass != FaceClass::Unknown) {
+            EXPECT_STREQ(className(installed.faceClass), className(c.installedClass)) << describe(c.request);
+        }
     }
 }
 
