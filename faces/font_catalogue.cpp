@@ -234,9 +234,17 @@ struct FontCatalogue::State {
         // Serif). Otherwise the generic family of the class stands in. The generic goes in only
         // then: asked for both at once, fontconfig ranks the generic's preferred faces above the
         // name's metric-compatible aliases.
+        // A family the document names that has a metric twin is measured in itself where it is
+        // installed, else in its twin where that is, so whatever else is installed cannot
+        // change its widths.
         std::vector<std::string> names = familyNames(request.family);
-        const std::string_view twin = documentFaceOf(request.family).metricTwin;
-        if (!twin.empty() && installs(twin)) names = {std::string(twin)};
+        if (const DocumentFace document = documentFaceOf(request.family); !document.metricTwin.empty()) {
+            if (installs(document.family)) {
+                names = {document.family};
+            } else if (installs(document.metricTwin)) {
+                names = {std::string(document.metricTwin)};
+            }
+        }
         PatternHandle pattern = completedPattern(names, nullptr, request.bold, request.italic);
         FcResult result = FcResultNoMatch;
         PatternHandle matched(FcFontMatch(config.get(), pattern.get(), &result));

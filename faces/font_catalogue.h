@@ -4,9 +4,9 @@
 // The document names the faces as their readers know them (document_face.h). Whoever draws a run
 // draws it in a face it has: the word processor of a reader that has the named face, in that face;
 // the office suite here, in the face fontconfig picks for it. Where the named family has a metric
-// twin (Liberation Serif for Times New Roman, Carlito for Calibri, ...) and the twin is installed,
-// the catalogue stands the twin in for it, whatever else is installed: both readers then lay the
-// line out with the same advance widths. Otherwise the installed face is the one fontconfig picks
+// twin (Liberation Serif for Times New Roman, Carlito for Calibri, ...), the catalogue measures in
+// the family itself where it is installed, else in the twin where that is, whatever else is
+// installed: every reader then lays the line out with the same advance widths. Otherwise the installed face is the one fontconfig picks
 // for the PDF's face, else the default of the face's class. The catalogue measures with that
 // face's file, so the writer can set the character spacing that makes each line end where it ends
 // in the PDF.

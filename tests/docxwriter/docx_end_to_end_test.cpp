@@ -4,6 +4,7 @@
 // turned, and two columns of flowing text as two columns.
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "faces/font_catalogue.h"
@@ -274,8 +275,8 @@ TEST_F(DocxEndToEndTest, FlowingTwoColumnsStayTwoColumns) {
 namespace quillmark {
 namespace {
 
-// The PDF's standard faces and an office face go into both documents under the names Word users
-// have, each with the face that stands in for it here (that of the installed faces the lines are
+// The PDF's standard faces and an office face go into both documents (and the .doc saved from the
+// RTF) under the names Word users have, each with the face that stands in for it here (that of the installed faces the lines are
 // measured in), its class and pitch; and a 400-point line of each comes back from the office suite
 // as long as in the PDF, drawn in that face.
 TEST_F(DocxEndToEndTest, FacesGoUnderTheNamesWordUsersHaveAndKeepTheirLineLengths) {
@@ -345,6 +346,17 @@ TEST_F(DocxEndToEndTest, FacesGoUnderTheNamesWordUsersHaveAndKeepTheirLineLength
                                      (alternative.empty() ? "" : "{\\*\\falt " + alternative + "}") + ";}";
         EXPECT_NE(rtfTable.find(rtfEntry), std::string::npos) << rtfEntry << " in " << rtfTable;
     }
+
+    // The office suite keeps the names in the .doc it saves from the RTF (read back as a .docx).
+    office("doc", {rtf});
+    std::filesystem::rename(dir.file("faces.doc"), dir.file("saved.doc"));
+    office("docx", {dir.file("saved.doc")});
+    const test::PackageReader saved(dir.file("saved.docx"));
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    const test::XmlDocument savedTable = test::parseXml(*saved.part("word/fontTable.xml"));
+    std::set<std::string> savedNames;
+    for (int f : savedTable.all("w:font")) savedNames.insert(savedTable.attribute(f, "w:name"));
+    for (const Face& face : faces) EXPECT_TRUE(savedNames.contains(face.family)) << face.family << " in the .doc";
 
     office("pdf", {docx, rtf});
     const std::vector<test::RenderedPage> source = words(dir.file("source.pdf"));

@@ -191,6 +191,47 @@ TEST(FontCatalogueConfiguration, UsesOnlyTheFontsOfItsConfiguration) {
     EXPECT_EQ(catalogue.measure(times, u"Hello", 10), 5 * 1229 * 10 / 2048.0);
 }
 
+// A standard face is measured in the family the document names where that is installed, else in
+// its metric twin, whatever fontconfig would pick for the PDF's name: here its configuration
+// prefers Liberation Mono for Times, and in the second a face installed as Times New Roman (the
+// Liberation Mono file under that name) stands for a machine that has it.
+TEST(FontCatalogueConfiguration, MeasuresInTheNamedFamilyElseInItsMetricTwin) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.file("fonts"));
+    for (const char* file : {"LiberationSerif-Regular.ttf", "LiberationMono-Regular.ttf"}) {
+        std::filesystem::copy_file(std::string("/usr/share/fonts/truetype/liberation2/") + file,
+                                   dir.file(std::string("fonts/") + file));
+    }
+    const std::string preferMono =
+        "<alias binding=\"strong\"><family>Times</family><prefer><family>Liberation Mono</family></prefer></alias>";
+    const std::string monoAsTimesNewRoman =
+        "<match target=\"scan\"><test name=\"family\"><string>Liberation Mono</string></test>"
+        "<edit name=\"family\" mode=\"assign\"><string>Times New Roman</string></edit></match>";
+    struct ConfigCase {
+        std::string config;
+        std::string family;
+        double helloAtTen;
+    };
+    const std::vector<ConfigCase> cases = {
+        {preferMono, "Liberation Serif", (722 + 444 + 278 + 278 + 500) * 10 / 1000.0},
+        {preferMono + monoAsTimesNewRoman, "Times New Roman", 5 * 1229 * 10 / 2048.0},
+    };
+    int number = 0;
+    for (const ConfigCase& c : cases) {
+        const std::string config =
+            dir.write("fonts" + std::to_string(++number) + ".conf",
+                      "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir.file("fonts") + "</dir>" + c.config +
+                          "</fontconfig>\n");
+        FontCatalogue catalogue(config);
+        ASSERT_EQ(catalogue.problem(), "");
+        const FaceRequest times{"Times-Roman", FaceClass::Unknown};
+        EXPECT_EQ(catalogue.match(times).family, c.family) << c.config;
+        std::optional<double> width = catalogue.measure(times, u"Hello", 10);
+        ASSERT_TRUE(width.has_value());
+        EXPECT_NEAR(*width, c.helloAtTen, 0.02) << c.config;
+    }
+}
+
 TEST(FontCatalogueConfiguration, WithoutFontsSaysWhyAndMeasuresNothing) {
     test::TempDir dir;
     std::filesystem::create_directory(dir.file("empty"));
