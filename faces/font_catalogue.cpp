@@ -229,14 +229,13 @@ struct FontCatalogue::State {
         entry.installed = InstalledFace{request.family, request.faceClass, false};
         if (!problem.empty()) return;
 
-        // The PDF's family first: fontconfig's answer for it where fontconfig knows the name (an
-        // installed family, or one its configuration aliases, as it aliases Times to Liberation
-        // Serif). Otherwise the generic family of the class stands in. The generic goes in only
-        // then: asked for both at once, fontconfig ranks the generic's preferred faces above the
-        // name's metric-compatible aliases.
         // A family the document names that has a metric twin is measured in itself where it is
         // installed, else in its twin where that is, so whatever else is installed cannot
-        // change its widths.
+        // change its widths. Otherwise the PDF's family first: fontconfig's answer for it where
+        // fontconfig knows the name (an installed family, or one its configuration aliases, as it
+        // aliases Times to Liberation Serif); else the generic family of the class stands in. The
+        // generic goes in only then: asked for both at once, fontconfig ranks the generic's
+        // preferred faces above the name's metric-compatible aliases.
         std::vector<std::string> names = familyNames(request.family);
         if (const DocumentFace document = documentFaceOf(request.family); !document.metricTwin.empty()) {
             if (installs(document.family)) {
