@@ -106,6 +106,7 @@ std::string fontTablePart(const std::vector<faces::FontTableEntry>& fonts) {
             appendXmlText(xml, font.altName);
             xml += "\"/>";
         }
+        if (!font.panose.empty()) xml += "<w:panose1 w:val=\"" + font.panose + "\"/>";
         xml += "<w:charset w:val=\"00\"/><w:family w:val=\"";
         xml += font.faceClass == FaceClass::Serif       ? "roman"
                : font.faceClass == FaceClass::Monospace ? "modern"
@@ -120,7 +121,7 @@ std::string fontTablePart(const std::vector<faces::FontTableEntry>& fonts) {
         entry(font);
         defaultListed = defaultListed || font.family == kDefaultFamily;
     }
-    if (!defaultListed) entry(faces::FontTableEntry{kDefaultFamily, {}, FaceClass::Sans, false});
+    if (!defaultListed) entry(faces::FontTableEntry{kDefaultFamily, {}, FaceClass::Sans, false, {}});
     return xml + "</w:fonts>";
 }
 

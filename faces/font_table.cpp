@@ -26,6 +26,13 @@ FontTableEntry fontTableEntryOf(FontCatalogue* faces, const WriterFace& face) {
     }
     if (entry.faceClass == FaceClass::Unknown) entry.faceClass = face.faceClass;
     entry.fixedPitch = entry.faceClass == FaceClass::Monospace;
+    if (face.panose.size() == 10) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        for (std::uint8_t byte : face.panose) {
+            entry.panose += kDigits[byte >> 4];
+            entry.panose += kDigits[byte & 0xF];
+        }
+    }
     return entry;
 }
 

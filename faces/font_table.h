@@ -1,7 +1,7 @@
 #pragma once
 // A face as the document's font table lists it, the same in both writers: the name the runs give
 // (see document_face.h), and for a reader that lacks the face, the face that stands in for it on
-// this machine, its class and its pitch.
+// this machine, its class, its pitch and its PANOSE where the PDF gives one.
 
 #include "faces/font_catalogue.h"
 #include "output/writer_model.h"
@@ -15,6 +15,7 @@ struct FontTableEntry {
     std::string altName;  // the installed face standing in for it here; empty when none or the same
     FaceClass faceClass = FaceClass::Unknown;  // the office family's, else the installed face's, else the PDF's
     bool fixedPitch = false;
+    std::string panose;  // the PDF's PANOSE for the face, twenty hexadecimal digits; empty when it gives none
 };
 
 // The name the runs give the face.

@@ -95,7 +95,9 @@ void RtfDocument::writeHead(const WriterPage& firstPage) {
                                                                : "\\fswiss";
         // The runs carry Unicode text, symbols included: a symbol character set would have the
         // office suite read their characters as symbol codes instead.
-        head += "{\\f" + number(entry.index) + kind + "\\fcharset0\\fprq" + (entry.table.fixedPitch ? "1 " : "2 ");
+        head += "{\\f" + number(entry.index) + kind + "\\fcharset0\\fprq" + (entry.table.fixedPitch ? "1" : "2");
+        // After the group the name follows at once: a blank there would begin it.
+        head += entry.table.panose.empty() ? " " : "{\\*\\panose " + entry.table.panose + "}";
         text_.appendUtf8(family, head);
         if (const std::string alternative = rtfFontName(entry.table.altName); !alternative.empty()) {
             head += "{\\*\\falt ";

@@ -276,9 +276,10 @@ namespace quillmark {
 namespace {
 
 // The PDF's standard faces and an office face go into both documents (and the .doc saved from the
-// RTF) under the names Word users have, each with the face that stands in for it here (that of the installed faces the lines are
-// measured in), its class and pitch; and a 400-point line of each comes back from the office suite
-// as long as in the PDF, drawn in that face.
+// RTF) under the names Word users have, each with the face that stands in for it here (that of the
+// installed faces the lines are measured in), its class and pitch, and its PANOSE where the PDF's
+// font descriptor gives one; and a 400-point line of each comes back from the office suite as long
+// as in the PDF, drawn in that face.
 TEST_F(DocxEndToEndTest, FacesGoUnderTheNamesWordUsersHaveAndKeepTheirLineLengths) {
     struct Face {
         const char* resource;
@@ -287,22 +288,27 @@ TEST_F(DocxEndToEndTest, FacesGoUnderTheNamesWordUsersHaveAndKeepTheirLineLength
         const char* wordFamily;  // its class, as .docx says it
         const char* rtfFamily;   // and as RTF does
         bool fixed;
+        const char* panose;  // as the PDF's font descriptor gives it; "" for none
         double size;
         const char* line;  // its first and last words are its own
     };
     const Face faces[] = {
-        {"F1", "Times-Roman", "Times New Roman", "roman", "\\froman", false, 21,
+        {"F1", "Times-Roman", "Times New Roman", "roman", "\\froman", false, "", 21,
          "Serif quick brown fox jumps over the lazy cat"},
-        {"F2", "Helvetica", "Arial", "swiss", "\\fswiss", false, 18, "Sans quick brown fox jumps over the lazy dog"},
-        {"F3", "Courier", "Courier New", "modern", "\\fmodern", true, 16, "Mono quick brown fox jumps over the lazy hen"},
-        {"F4", "Calibri", "Calibri", "swiss", "\\fswiss", false, 20, "Office quick brown fox jumps over the cow"},
+        {"F2", "Helvetica", "Arial", "swiss", "\\fswiss", false, "", 18, "Sans quick brown fox jumps over the lazy dog"},
+        {"F3", "Courier", "Courier New", "modern", "\\fmodern", true, "", 16, "Mono quick brown fox jumps over the lazy hen"},
+        {"F4", "Calibri", "Calibri", "swiss", "\\fswiss", false, "020F0502020204030204", 20, "Office quick brown fox jumps over the cow"},
     };
     test::PdfBuilder pdf;
+    test::PdfFontSpec calibri;
+    calibri.baseFont = "ABCDEF+Calibri";
+    calibri.flags = 32;
+    calibri.extraDescriptorEntries = "/Style << /Panose <0800020F0502020204030204> >>";
     test::PdfPage page;
     page.fonts = {{"F1", pdf.addStandardFont("Times-Roman")},
                   {"F2", pdf.addStandardFont("Helvetica-Bold")},
                   {"F3", pdf.addStandardFont("Courier")},
-                  {"F4", pdf.addTrueTypeFont("ABCDEF+Calibri")}};
+                  {"F4", pdf.addFont(calibri, "TrueType")}};
     double baseline = 100;
     for (const Face& face : faces) {
         page.content += textLine(face.resource, face.size, 72, baseline, face.line);
@@ -340,9 +346,12 @@ TEST_F(DocxEndToEndTest, FacesGoUnderTheNamesWordUsersHaveAndKeepTheirLineLength
         EXPECT_EQ(altNames.empty() ? "" : table.attribute(altNames.front(), "w:val"), alternative);
         EXPECT_EQ(table.attribute(table.all("w:family", entry).front(), "w:val"), face.wordFamily);
         EXPECT_EQ(table.attribute(table.all("w:pitch", entry).front(), "w:val"), face.fixed ? "fixed" : "variable");
+        const std::vector<int> panose = table.all("w:panose1", entry);
+        EXPECT_EQ(panose.empty() ? "" : table.attribute(panose.front(), "w:val"), face.panose);
 
+        const std::string panoseGroup = *face.panose ? std::string("{\\*\\panose ") + face.panose + "}" : " ";
         const std::string rtfEntry = std::string(face.rtfFamily) + "\\fcharset0\\fprq" + (face.fixed ? "1" : "2") +
-                                     " " + face.family +
+                                     panoseGroup + face.family +
                                      (alternative.empty() ? "" : "{\\*\\falt " + alternative + "}") + ";}";
         EXPECT_NE(rtfTable.find(rtfEntry), std::string::npos) << rtfEntry << " in " << rtfTable;
     }

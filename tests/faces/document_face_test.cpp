@@ -59,21 +59,25 @@ TEST(DocumentFace, NamesTheStandardFacesAsWordUsersHaveThemAndOthersByTheirFamil
 }
 
 // Without a catalogue a face has no alternative; its class is the office family's where known,
-// else the PDF's, and only a monospace face has a fixed pitch.
+// else the PDF's, only a monospace face has a fixed pitch, and its PANOSE is the PDF's.
 TEST(FontTableEntry, TakesTheOfficeFamilysClassOverThePdfs) {
-    const FontTableEntry times = fontTableEntryOf(nullptr, WriterFace{"Times-Roman", FaceClass::Unknown});
+    const FontTableEntry times = fontTableEntryOf(nullptr, WriterFace{"Times-Roman", FaceClass::Unknown, {}});
     EXPECT_EQ(times.family, "Times New Roman");
     EXPECT_EQ(times.altName, "");
     EXPECT_EQ(times.faceClass, FaceClass::Serif);
     EXPECT_FALSE(times.fixedPitch);
-    const FontTableEntry courier = fontTableEntryOf(nullptr, WriterFace{"Courier", FaceClass::Serif});
+    const FontTableEntry courier = fontTableEntryOf(nullptr, WriterFace{"Courier", FaceClass::Serif, {}});
     EXPECT_EQ(courier.faceClass, FaceClass::Monospace);
     EXPECT_TRUE(courier.fixedPitch);
-    const FontTableEntry other = fontTableEntryOf(nullptr, WriterFace{"CMTT10", FaceClass::Monospace});
+    const FontTableEntry other = fontTableEntryOf(nullptr, WriterFace{"CMTT10", FaceClass::Monospace, {}});
     EXPECT_EQ(other.family, "CMTT10");
     EXPECT_EQ(other.faceClass, FaceClass::Monospace);
     EXPECT_TRUE(other.fixedPitch);
-    EXPECT_EQ(fontTableEntryOf(nullptr, WriterFace{"", FaceClass::Unknown}).family, "Arial");
+    EXPECT_EQ(fontTableEntryOf(nullptr, WriterFace{"", FaceClass::Unknown, {}}).family, "Arial");
+    // The PDF's PANOSE in hexadecimal; none where the record gives other than ten bytes.
+    EXPECT_EQ(fontTableEntryOf(nullptr, WriterFace{"Calibri", FaceClass::Unknown, {2, 15, 5, 2, 2, 2, 4, 3, 2, 4}}).panose,
+              "020F0502020204030204");
+    EXPECT_EQ(fontTableEntryOf(nullptr, WriterFace{"Calibri", FaceClass::Unknown, {2, 15, 5}}).panose, "");
 }
 
 }  // namespace
