@@ -6,6 +6,7 @@
 #include "docxwriter/drawing_markup.h"
 #include "docxwriter/xml_text.h"
 #include "drawing/text_box.h"
+#include "faces/font_table.h"
 #include "faces/line_fit.h"
 #include "records/png_encoder.h"
 #include "records/word_units.h"
@@ -48,30 +49,16 @@ void DocxDocument::collect(const WriterPage& page) {
         const WriterTextDetail* detail = record.kind == kWriterTextDetail ? record.textDetail() : nullptr;
         if (!detail) continue;
         for (const WriterFace& face : detail->faces) {
-            FaceClass faceClass = face.faceClass;
-            if (faces_) {
-                const faces::InstalledFace& installed =
-                    faces_->match(faces::FaceRequest{face.family, face.faceClass, false, false});
-                if (installed.found) faceClass = installed.faceClass;
-            }
-            fonts_.emplace(installedFamily(face), faceClass);
+            const std::string family = faces::fontTableFamilyOf(face);
+            if (!fonts_.contains(family)) fonts_.emplace(family, faces::fontTableEntryOf(faces_, face));
         }
     }
 }
 
-std::vector<FontEntry> DocxDocument::fonts() const {
-    std::vector<FontEntry> entries;
-    for (const auto& [family, faceClass] : fonts_) entries.push_back({family, faceClass});
+std::vector<faces::FontTableEntry> DocxDocument::fonts() const {
+    std::vector<faces::FontTableEntry> entries;
+    for (const auto& [family, entry] : fonts_) entries.push_back(entry);
     return entries;
-}
-
-std::string DocxDocument::installedFamily(const WriterFace& face) const {
-    std::string name = face.family;
-    if (faces_) {
-        const faces::InstalledFace& installed = faces_->match(faces::FaceRequest{face.family, face.faceClass, false, false});
-        if (installed.found) name = installed.family;
-    }
-    return name.empty() ? std::string(kDefaultFamily) : name;
 }
 
 // --- Paragraphs and sections ---
@@ -137,7 +124,7 @@ void DocxDocument::appendSpanProperties(std::string& out, const WriterTextDetail
     out += "<w:rPr>";
     if (span.face < detail.faces.size()) {
         std::string family;
-        appendXmlText(family, installedFamily(detail.faces[span.face]));
+        appendXmlText(family, faces::fontTableFamilyOf(detail.faces[span.face]));
         out += "<w:rFonts w:ascii=\"" + family + "\" w:hAnsi=\"" + family + "\" w:eastAsia=\"" + family +
                "\" w:cs=\"" + family + "\"/>";
     }

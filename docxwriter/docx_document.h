@@ -53,7 +53,7 @@ public:
     void finish();
 
     // The faces the runs name, for the font table.
-    std::vector<FontEntry> fonts() const;
+    std::vector<faces::FontTableEntry> fonts() const;
     int pages() const { return walk_.pages(); }
     // Warnings about records that could not be shown (a picture whose bitmap is damaged, ...).
     const std::string& warnings() const { return walk_.warnings(); }
@@ -111,7 +111,6 @@ private:
     void appendSpanProperties(std::string& out, const WriterTextDetail& detail, const WriterTextSpan& span,
                               const std::string& fitting) const;
     void appendBlockProperties(std::string& out, const WriterTextBlock& block) const;
-    std::string installedFamily(const WriterFace& face) const;
     void writePictureShape(const std::string& relationshipId, const drawing::PictureFrame& frame);
     void writeFlowingLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line,
                           bool cutHyphen, const faces::FlowingLineFit& fit);
@@ -119,7 +118,7 @@ private:
     companion::ByteOutput& out_;
     MediaStore& media_;
     faces::FontCatalogue* faces_;
-    std::map<std::string, FaceClass> fonts_;  // installed family -> its kind
+    std::map<std::string, faces::FontTableEntry> fonts_;  // the family the runs give -> its font table entry
     companion::PageWalk walk_;
     bool started_ = false;
     std::uint32_t lastId_ = 0;

@@ -95,26 +95,33 @@ std::string settingsPart() {
            "</w:settings>";
 }
 
-std::string fontTablePart(const std::vector<FontEntry>& fonts) {
+std::string fontTablePart(const std::vector<faces::FontTableEntry>& fonts) {
     std::string xml = std::string(kXmlHead) + "<w:fonts xmlns:w=\"" + kWordNamespace + "\">";
-    auto entry = [&xml](const std::string& family, FaceClass faceClass) {
+    auto entry = [&xml](const faces::FontTableEntry& font) {
         xml += "<w:font w:name=\"";
-        appendXmlText(xml, family);
-        xml += "\"><w:charset w:val=\"00\"/><w:family w:val=\"";
-        xml += faceClass == FaceClass::Serif       ? "roman"
-               : faceClass == FaceClass::Monospace ? "modern"
-               : faceClass == FaceClass::Symbol    ? "auto"
-                                                   : "swiss";
+        appendXmlText(xml, font.family);
+        xml += "\">";
+        if (!font.altName.empty()) {
+            xml += "<w:altName w:val=\"";
+            appendXmlText(xml, font.altName);
+            xml += "\"/>";
+        }
+        if (!font.panose.empty()) xml += "<w:panose1 w:val=\"" + font.panose + "\"/>";
+        xml += "<w:charset w:val=\"00\"/><w:family w:val=\"";
+        xml += font.faceClass == FaceClass::Serif       ? "roman"
+               : font.faceClass == FaceClass::Monospace ? "modern"
+               : font.faceClass == FaceClass::Symbol    ? "auto"
+                                                        : "swiss";
         xml += "\"/><w:pitch w:val=\"";
-        xml += faceClass == FaceClass::Monospace ? "fixed" : "variable";
+        xml += font.fixedPitch ? "fixed" : "variable";
         xml += "\"/></w:font>";
     };
     bool defaultListed = false;
-    for (const FontEntry& font : fonts) {
-        entry(font.family, font.faceClass);
+    for (const faces::FontTableEntry& font : fonts) {
+        entry(font);
         defaultListed = defaultListed || font.family == kDefaultFamily;
     }
-    if (!defaultListed) entry(kDefaultFamily, FaceClass::Sans);
+    if (!defaultListed) entry(faces::FontTableEntry{kDefaultFamily, {}, FaceClass::Sans, false, {}});
     return xml + "</w:fonts>";
 }
 

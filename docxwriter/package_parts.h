@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "faces/font_table.h"
 #include "records/writer_model.h"
 
 namespace quillmark::docx {
@@ -25,12 +26,6 @@ namespace quillmark::docx {
 // Where the parts lie in the package.
 constexpr const char* kDocumentPart = "word/document.xml";
 constexpr const char* kDocumentRelationshipsPart = "word/_rels/document.xml.rels";
-
-// A face the runs name, and the kind of face it is (for readers that lack it).
-struct FontEntry {
-    std::string family;
-    FaceClass faceClass = FaceClass::Unknown;
-};
 
 // A picture of the body: its relationship id, its part name within word/ ("media/image1.png"),
 // the file that holds its bytes, and whether it is a JPEG (else a PNG).
@@ -49,7 +44,7 @@ std::string packageRelationshipsPart();
 std::string documentRelationshipsPart(const std::vector<MediaPart>& media);
 std::string stylesPart();
 std::string settingsPart();
-std::string fontTablePart(const std::vector<FontEntry>& fonts);
+std::string fontTablePart(const std::vector<faces::FontTableEntry>& fonts);
 std::string corePropertiesPart(std::time_t created);
 std::string appPropertiesPart(int pages);
 

@@ -194,11 +194,13 @@ private:
         int flags = 0;
         bool available = false;
         std::int32_t windowsCharset = 1;
+        Panose panose{};
     };
     std::list<FontEntry> fontCache_;
     std::shared_ptr<GfxFont> currentFont_;
     bool fontAvailable_ = false;
     std::int32_t currentCharset_ = 1;  // the character set of currentFont_
+    Panose currentPanose_{};           // and its PANOSE
     std::int32_t characterSet_ = 1;
     std::shared_ptr<const FaceNameRules> faceNames_;
     std::u16string text_;  // UTF-16 units of the character being captured

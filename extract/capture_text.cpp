@@ -130,11 +130,14 @@ bool CaptureDevice::cachedFontAvailability(const GfxFont& font) {
         if (entry->ref == ref && entry->name == name && entry->flags == font.getFlags()) {
             fontCache_.splice(fontCache_.begin(), fontCache_, entry);  // most recently used first
             currentCharset_ = fontCache_.front().windowsCharset;
+            currentPanose_ = fontCache_.front().panose;
             return fontCache_.front().available;
         }
     }
-    fontCache_.push_front(FontEntry{ref, name, font.getFlags(), displayFontAvailable(font), windowsCharset(&font, xref_)});
+    fontCache_.push_front(FontEntry{ref, name, font.getFlags(), displayFontAvailable(font), windowsCharset(&font, xref_),
+                                    fontPanose(&font, xref_)});
     currentCharset_ = fontCache_.front().windowsCharset;
+    currentPanose_ = fontCache_.front().panose;
     if (fontCache_.size() > kFontCacheSize) fontCache_.pop_back();
     return fontCache_.front().available;
 }
@@ -165,9 +168,10 @@ void CaptureDevice::drawChar(GfxState* state, double x, double y, double dx, dou
     input.fillGreen = 1.0 - opacity * (1.0 - colToDbl(rgb.g));
     input.fillBlue = 1.0 - opacity * (1.0 - colToDbl(rgb.b));
     if (const std::shared_ptr<GfxFont>& font = state->getFont()) {
-        // The character set is read once per font, at its updateFont.
+        // The character set and the PANOSE are read once per font, at its updateFont.
         const std::int32_t charset = font == currentFont_ ? currentCharset_ : windowsCharset(font.get(), xref_);
-        input.font = CharacterFont{std::nullopt, font->getFlags(), writingMode(font.get()), charset};
+        const Panose panose = font == currentFont_ ? currentPanose_ : fontPanose(font.get(), xref_);
+        input.font = CharacterFont{std::nullopt, font->getFlags(), writingMode(font.get()), charset, panose};
         if (font->getName()) input.font->name = *font->getName();
     }
     input.verticalPointText = isVerticalPointText();

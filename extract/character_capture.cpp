@@ -129,6 +129,7 @@ std::optional<TextRun> captureCharacter(const CharacterInput& input, const FaceN
         run.fontFlags = input.font->flags;
         vertical = input.font->writingMode == 1;
         characterSet = input.font->windowsCharset;
+        run.panose = input.font->panose;
     }
     bool boldMarker = false;
     bool italicMarker = false;

@@ -33,6 +33,7 @@ struct CharacterFont {
     std::int32_t flags = 0;           // font descriptor flags
     std::int32_t writingMode = 0;     // 1 vertical
     std::int32_t windowsCharset = 1;
+    Panose panose{};                  // all zero: none known
 };
 
 struct CharacterInput {

@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "pdfcore/font_details.h"
+
 namespace quillmark {
 
 // Kind codes of PageItem; no other value is ever produced.
@@ -52,6 +54,7 @@ struct TextRun {
     double preciseFontSize = 0;
     double preciseAngle = 0;       // degrees counter-clockwise, 0 up to 360
     std::int32_t fontFlags = 0;    // the font descriptor's flags (fixed pitch 1, serif 2, symbolic 4, ...)
+    Panose panose{};               // the font's PANOSE classification; all zero when it gives none
 };
 
 // The Windows BITMAPINFOHEADER, 40 bytes in this order.

@@ -1,12 +1,13 @@
 #include "faces/font_catalogue.h"
 
+#include "faces/document_face.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <system_error>
 #include <unordered_map>
@@ -51,29 +52,6 @@ constexpr std::pair<std::string_view, std::string_view> kAbbreviatedFamilies[] =
     {"StandardSymL", "Standard Symbols L"},
 };
 
-// Tails PDFs add to the family in PostScript names of the common TrueType faces: "ArialMT",
-// "TimesNewRomanPSMT", "CourierNewPS". Longest first.
-constexpr std::string_view kPostScriptTails[] = {"PSMT", "MT", "PS"};
-
-bool isSubsetTag(std::string_view name) {
-    if (name.size() < 7 || name[6] != '+') return false;
-    return std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-// Family names compare as fontconfig compares them: ignoring case and blanks.
-bool sameFamilyName(std::string_view a, std::string_view b) {
-    auto next = [](std::string_view text, std::size_t& at) {
-        while (at < text.size() && text[at] == ' ') ++at;
-        return at < text.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(text[at++]))) : '\0';
-    };
-    std::size_t i = 0, j = 0;
-    for (;;) {
-        char x = next(a, i), y = next(b, j);
-        if (x != y) return false;
-        if (x == '\0') return true;
-    }
-}
-
 void addName(std::vector<std::string>& names, std::string_view name) {
     if (name.empty()) return;
     if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
@@ -84,17 +62,12 @@ void addName(std::vector<std::string>& names, std::string_view name) {
 // then the full family of an abbreviated one.
 std::vector<std::string> familyNames(std::string_view pdfName) {
     std::vector<std::string> names;
-    if (isSubsetTag(pdfName)) pdfName.remove_prefix(7);
+    pdfName = withoutSubsetTag(pdfName);
     addName(names, pdfName);
     std::string_view base = pdfName.substr(0, pdfName.find_first_of("-,"));
     addName(names, base);
-    for (std::string_view tail : kPostScriptTails) {
-        if (base.size() > tail.size() && base.ends_with(tail)) {
-            base.remove_suffix(tail.size());
-            addName(names, base);
-            break;
-        }
-    }
+    base = withoutPostScriptTail(base);
+    addName(names, base);
     for (const auto& [abbreviation, family] : kAbbreviatedFamilies) {
         if (base == abbreviation) addName(names, family);
     }
@@ -229,6 +202,7 @@ struct FontCatalogue::State {
     std::map<std::pair<std::string, int>, std::unique_ptr<MeasuredFace>> faces;  // null: unreadable
     std::map<FaceRequest, Entry> entries;
     std::map<std::string, FaceClass> classes;  // of installed families
+    std::map<std::string, bool> installedFamilies;
     std::vector<std::string> unknownFamilySubstitutes;
 
     void start() {
@@ -255,12 +229,21 @@ struct FontCatalogue::State {
         entry.installed = InstalledFace{request.family, request.faceClass, false};
         if (!problem.empty()) return;
 
-        // The PDF's family first: fontconfig's answer for it where fontconfig knows the name (an
-        // installed family, or one its configuration aliases, as it aliases Times to Liberation
-        // Serif). Otherwise the generic family of the class stands in. The generic goes in only
-        // then: asked for both at once, fontconfig ranks the generic's preferred faces above the
-        // name's metric-compatible aliases.
+        // A family the document names that has a metric twin is measured in itself where it is
+        // installed, else in its twin where that is, so whatever else is installed cannot
+        // change its widths. Otherwise the PDF's family first: fontconfig's answer for it where
+        // fontconfig knows the name (an installed family, or one its configuration aliases, as it
+        // aliases Times to Liberation Serif); else the generic family of the class stands in. The
+        // generic goes in only then: asked for both at once, fontconfig ranks the generic's
+        // preferred faces above the name's metric-compatible aliases.
         std::vector<std::string> names = familyNames(request.family);
+        if (const DocumentFace document = documentFaceOf(request.family); !document.metricTwin.empty()) {
+            if (installs(document.family)) {
+                names = {document.family};
+            } else if (installs(document.metricTwin)) {
+                names = {std::string(document.metricTwin)};
+            }
+        }
         PatternHandle pattern = completedPattern(names, nullptr, request.bold, request.italic);
         FcResult result = FcResultNoMatch;
         PatternHandle matched(FcFontMatch(config.get(), pattern.get(), &result));
@@ -303,6 +286,20 @@ struct FontCatalogue::State {
             }
         }
         return false;
+    }
+
+    // Whether a face of the family is installed, under that very name.
+    bool installs(std::string_view family) {
+        auto [at, inserted] = installedFamilies.try_emplace(std::string(family), false);
+        if (inserted) {
+            PatternHandle pattern(FcPatternCreate());
+            FcPatternAddString(pattern.get(), FC_FAMILY, fcText(at->first.c_str()));
+            std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(FcObjectSetBuild(FC_FAMILY, nullptr),
+                                                                               &FcObjectSetDestroy);
+            FontSetHandle fonts(FcFontList(config.get(), pattern.get(), objects.get()));
+            at->second = fonts && fonts->nfont > 0;
+        }
+        return at->second;
     }
 
     // Whether fontconfig's configuration says anything of these names: its substitutes for them

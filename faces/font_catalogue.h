@@ -1,14 +1,15 @@
 #pragma once
 // Which installed face stands in for a face the PDF names, and how wide a text is in it.
 //
-// The office suite that opens our RTF draws every run with a face installed on this machine. When
-// the font table names a family it does not have, it picks a substitute by rules of its own, and
-// every line comes out a different length from the PDF's. So the writer names the family that
-// fontconfig picks for the PDF's face: a metric-compatible one where one is installed (Liberation
-// Serif for Times, Liberation Sans for Helvetica and Arial, Liberation Mono for Courier), else the
-// default of the face's class. The office suite asks fontconfig too and lays the run out with the
-// very file fontconfig chose; the catalogue measures with that file, so the writer can set the
-// character spacing that makes each line end where it ends in the PDF.
+// The document names the faces as their readers know them (document_face.h). Whoever draws a run
+// draws it in a face it has: the word processor of a reader that has the named face, in that face;
+// the office suite here, in the face fontconfig picks for it. Where the named family has a metric
+// twin (Liberation Serif for Times New Roman, Carlito for Calibri, ...), the catalogue measures in
+// the family itself where it is installed, else in the twin where that is, whatever else is
+// installed: every reader then lays the line out with the same advance widths. Otherwise the installed face is the one fontconfig picks
+// for the PDF's face, else the default of the face's class. The catalogue measures with that
+// face's file, so the writer can set the character spacing that makes each line end where it ends
+// in the PDF.
 //
 // Measures follow the office suite's layout: unhinted advances plus the face's pair kerning.
 // LibreOffice kerns text it reads from RTF by default (its default paragraph style turns pair

@@ -1,5 +1,6 @@
 #include "layout/text_block.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "records/writer_units.h"
@@ -62,22 +63,30 @@ double TextBlockBuilder::along(double x, double y) const {
 std::uint16_t TextBlockBuilder::faceIndex(const TextRun& run) {
     // Consecutive characters nearly always share their face: the last answer is kept.
     const FaceClass faceClass = faceClassOf(run);
-    if (lastFace_ && run.faceName == lastFaceName_ && faceClass == lastFaceClass_) return *lastFace_;
+    if (lastFace_ && run.faceName == lastFaceName_ && faceClass == lastFaceClass_ && run.panose == lastPanose_) {
+        return *lastFace_;
+    }
     lastFaceName_ = run.faceName;
     lastFaceClass_ = faceClass;
-    lastFace_ = lookUpFace(run.faceName, faceClass);
+    lastPanose_ = run.panose;
+    lastFace_ = lookUpFace(run.faceName, faceClass, run.panose);
     return *lastFace_;
 }
 
-std::uint16_t TextBlockBuilder::lookUpFace(std::string_view name, FaceClass faceClass) {
+std::uint16_t TextBlockBuilder::lookUpFace(std::string_view name, FaceClass faceClass, const Panose& panose) {
     if (!name.empty() && name.front() == '@') name.remove_prefix(1);
     const std::string family = codePageToUtf8(name);
+    std::vector<std::uint8_t> classification;
+    if (std::any_of(panose.begin(), panose.end(), [](std::uint8_t digit) { return digit != 0; })) {
+        classification.assign(panose.begin(), panose.end());
+    }
     for (std::size_t i = 0; i < detail_.faces.size(); ++i) {
-        if (detail_.faces[i].family == family && detail_.faces[i].faceClass == faceClass) {
+        if (detail_.faces[i].family == family && detail_.faces[i].faceClass == faceClass &&
+            detail_.faces[i].panose == classification) {
             return static_cast<std::uint16_t>(i);
         }
     }
-    detail_.faces.push_back(WriterFace{family, faceClass});
+    detail_.faces.push_back(WriterFace{family, faceClass, std::move(classification)});
     return static_cast<std::uint16_t>(detail_.faces.size() - 1);
 }
 

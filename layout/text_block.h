@@ -70,7 +70,7 @@ private:
     // Distance of a point from the first character's origin along the block's baseline.
     double along(double x, double y) const;
     std::uint16_t faceIndex(const TextRun& run);
-    std::uint16_t lookUpFace(std::string_view name, FaceClass faceClass);
+    std::uint16_t lookUpFace(std::string_view name, FaceClass faceClass, const Panose& panose);
 
     std::string text_;
     std::int64_t advanceSum_ = 0;
@@ -87,6 +87,7 @@ private:
     double lineEnd_ = 0;
     std::string lastFaceName_;
     FaceClass lastFaceClass_ = FaceClass::Unknown;
+    Panose lastPanose_{};
     std::optional<std::uint16_t> lastFace_;
 };
 

@@ -22,22 +22,25 @@
 namespace quillmark {
 
 // The version of each extension body that this build writes and reads.
-constexpr std::uint32_t kTextDetailVersion = 1;
+constexpr std::uint32_t kTextDetailVersion = 2;
+constexpr std::uint32_t kOldestTextDetailVersion = 1;  // still read
 constexpr std::uint32_t kShapeVersion = 1;
 constexpr std::uint32_t kEncodedPictureVersion = 1;
 
-// Text detail, version 1:
+// Text detail, version 2:
 //   f32 angle, u32 flags
-//   list faces:  text family, u8 faceClass
+//   list faces:  text family, u8 faceClass, bytes panose
 //   list lines:  f32 x, f32 baseline, f32 width,
 //                list spans: u16 face, u8 bold, u8 italic, u32 colour, f32 size, text text
+// Version 1, still read, has no panose: its faces have none.
 template <typename Fields>
-void describe(Fields& io, WriterTextDetail& detail) {
+void describe(Fields& io, WriterTextDetail& detail, std::uint32_t version = kTextDetailVersion) {
     io.f32(detail.angle);
     io.u32(detail.flags);
-    io.list(detail.faces, 5, [&io](WriterFace& face) {
+    io.list(detail.faces, version >= 2 ? 9 : 5, [&io, version](WriterFace& face) {
         io.text(face.family);
         io.enumByte(face.faceClass);
+        if (version >= 2) io.bytes(face.panose);
     });
     io.list(detail.lines, 16, [&io](WriterTextLine& line) {
         io.f32(line.x);

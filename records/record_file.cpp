@@ -112,6 +112,16 @@ std::string extensionBody(std::uint32_t version, const Body& structure) {
 
 }  // namespace
 
+// A body of the given version: only the text detail has more than one.
+template <typename Fields, typename Body>
+void describeVersion(Fields& io, Body& body, std::uint32_t /*version*/) {
+    describe(io, body);
+}
+template <typename Fields>
+void describeVersion(Fields& io, WriterTextDetail& detail, std::uint32_t version) {
+    describe(io, detail, version);
+}
+
 // ---- writing ----
 
 RecordFileWriter::~RecordFileWriter() {
@@ -460,7 +470,7 @@ bool RecordFileReader::readRecord(std::vector<WriterRecord>& records, int index)
     }
     case kWriterTextDetail:
         return readExtension<WriterTextDetail>(record, wordAt(head, 4), index, at, "text detail", kTextDetailVersion,
-                                               true);
+                                               true, kOldestTextDetailVersion);
     case kWriterShape: {
         if (!readExtension<WriterShape>(record, wordAt(head, 4), index, at, "shape", kShapeVersion, true)) return false;
         const WriterShape& shape = *record.shape();
@@ -544,7 +554,8 @@ bool RecordFileReader::readPackedRecords(std::vector<WriterRecord>& records, std
 
 template <typename Body>
 bool RecordFileReader::readExtension(WriterRecord& record, std::uint32_t length, int index, std::uint64_t at,
-                                     const char* name, std::uint32_t version, bool keepBytes) {
+                                     const char* name, std::uint32_t version, bool keepBytes,
+                                     std::uint32_t oldestVersion) {
     const std::string where =
         "record " + std::to_string(index) + " (" + name + ") at offset " + std::to_string(at);
     if (length > remaining()) {
@@ -556,12 +567,14 @@ bool RecordFileReader::readExtension(WriterRecord& record, std::uint32_t length,
     FieldDecoder fields(body.data(), body.size(), keepBytes);
     std::uint32_t bodyVersion = 0;
     fields.u32(bodyVersion);
-    if (!fields.failed() && bodyVersion != version) {
+    if (oldestVersion == 0) oldestVersion = version;
+    if (!fields.failed() && (bodyVersion < oldestVersion || bodyVersion > version)) {
         return fail("bad record file: " + where + " has version " + std::to_string(bodyVersion) +
-                    ", this writer reads version " + std::to_string(version));
+                    ", this writer reads version " +
+                    (oldestVersion == version ? "" : std::to_string(oldestVersion) + " to ") + std::to_string(version));
     }
     auto structure = std::make_unique<Body>();
-    describe(fields, *structure);
+    describeVersion(fields, *structure, bodyVersion);
     if (fields.failed()) return fail("bad record file: " + where + " is damaged: " + fields.error());
     if (fields.left() != 0) {
         return fail("bad record file: " + where + " has " + std::to_string(fields.left()) +

@@ -136,10 +136,11 @@ private:
     bool readRecord(std::vector<WriterRecord>& records, int index);
     bool readPackedRecords(std::vector<WriterRecord>& records, std::uint32_t length, int index, std::uint64_t at);
     // Reads an extension record's body of `length` bytes into the record: its version must be the
-    // one given and its fields must use it up exactly; keepBytes false leaves its byte fields empty.
+    // one given (or, where older ones are still read, from oldestVersion on) and its fields must use
+    // it up exactly; keepBytes false leaves its byte fields empty.
     template <typename Body>
     bool readExtension(WriterRecord& record, std::uint32_t length, int index, std::uint64_t at, const char* name,
-                       std::uint32_t version, bool keepBytes);
+                       std::uint32_t version, bool keepBytes, std::uint32_t oldestVersion = 0);
     void reset();
 
     std::FILE* file_ = nullptr;

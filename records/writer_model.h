@@ -76,6 +76,7 @@ struct WriterTextLine {
 struct WriterFace {
     std::string family;                // the PDF's face name, normalised
     FaceClass faceClass = FaceClass::Unknown;
+    std::vector<std::uint8_t> panose;  // the face's ten PANOSE bytes; empty when the PDF gives none
 };
 
 // What the text block before it cannot hold: sub-unit positions, faces, style runs, the text as

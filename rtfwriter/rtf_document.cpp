@@ -9,6 +9,7 @@
 #include "drawing/picture_frame.h"
 #include "drawing/text_box.h"
 #include "rtfwriter/freeform_shape.h"
+#include "faces/font_table.h"
 #include "faces/line_fit.h"
 #include "records/word_units.h"
 
@@ -32,6 +33,15 @@ constexpr std::uint32_t kShapeRoundRectangle = 2;
 
 std::string number(std::int64_t value) { return std::to_string(value); }
 
+// A face name as the font table can hold it: without the characters that end or open a group.
+std::string rtfFontName(std::string_view name) {
+    std::string family;
+    for (char c : name) {
+        if (c != ';' && c != '{' && c != '}' && c != '\\') family += c;
+    }
+    return family;
+}
+
 std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
     return std::max(low, std::min(value, high));
 }
@@ -43,12 +53,8 @@ void RtfDocument::collectColours(const WriterPage& page) {
     for (const WriterRecord& record : page.records) {
         if (const WriterTextDetail* detail = record.kind == kWriterTextDetail ? record.textDetail() : nullptr) {
             for (const WriterFace& face : detail->faces) {
-                FaceClass faceClass = face.faceClass;
-                if (faces_) {
-                    const faces::InstalledFace& installed = faces_->match(faces::FaceRequest{face.family, face.faceClass, false, false});
-                    if (installed.found) faceClass = installed.faceClass;
-                }
-                fonts_.emplace(installedFamily(face), FontEntry{0, faceClass});
+                const std::string family = tableFamily(face);
+                if (!fonts_.contains(family)) fonts_.emplace(family, FontEntry{0, faces::fontTableEntryOf(faces_, face)});
             }
             for (const WriterTextLine& line : detail->lines) {
                 for (const WriterTextSpan& span : line.spans) colours_.emplace(span.colour & 0x00FFFFFF, 0);
@@ -82,14 +88,22 @@ void RtfDocument::writeHead(const WriterPage& firstPage) {
     int fontNumber = 1;
     for (auto& [family, entry] : fonts_) {
         entry.index = fontNumber++;
-        const char* kind = entry.faceClass == FaceClass::Serif       ? "\\froman"
-                           : entry.faceClass == FaceClass::Monospace ? "\\fmodern"
-                           : entry.faceClass == FaceClass::Symbol    ? "\\ftech"
-                                                                     : "\\fswiss";
+        const FaceClass faceClass = entry.table.faceClass;
+        const char* kind = faceClass == FaceClass::Serif       ? "\\froman"
+                           : faceClass == FaceClass::Monospace ? "\\fmodern"
+                           : faceClass == FaceClass::Symbol    ? "\\ftech"
+                                                               : "\\fswiss";
         // The runs carry Unicode text, symbols included: a symbol character set would have the
         // office suite read their characters as symbol codes instead.
-        head += "{\\f" + number(entry.index) + kind + "\\fcharset0 ";
+        head += "{\\f" + number(entry.index) + kind + "\\fcharset0\\fprq" + (entry.table.fixedPitch ? "1" : "2");
+        // After the group the name follows at once: a blank there would begin it.
+        head += entry.table.panose.empty() ? " " : "{\\*\\panose " + entry.table.panose + "}";
         text_.appendUtf8(family, head);
+        if (const std::string alternative = rtfFontName(entry.table.altName); !alternative.empty()) {
+            head += "{\\*\\falt ";
+            text_.appendUtf8(alternative, head);
+            head += "}";
+        }
         head += ";}";
     }
     head += "}\n{\\colortbl;";
@@ -160,22 +174,13 @@ void RtfDocument::textBox(const WriterTextBlock& block, const TwipBox& box) {
     buffer_ += endsParagraphWithBox(false, 0, 0) ? "}}}\n" : "\\par}}}\n";
 }
 
-std::string RtfDocument::installedFamily(const WriterFace& face) const {
-    std::string name = face.family;
-    if (faces_) {
-        const faces::InstalledFace& installed = faces_->match(faces::FaceRequest{face.family, face.faceClass, false, false});
-        if (installed.found) name = installed.family;
-    }
-    std::string family;
-    for (char c : name) {
-        if (c != ';' && c != '{' && c != '}' && c != '\\') family += c;
-    }
-    if (family.empty()) family = "Arial";
-    return family;
+std::string RtfDocument::tableFamily(const WriterFace& face) const {
+    std::string family = rtfFontName(faces::fontTableFamilyOf(face));
+    return family.empty() ? "Arial" : family;
 }
 
 int RtfDocument::fontIndex(const WriterFace& face) const {
-    auto found = fonts_.find(installedFamily(face));
+    auto found = fonts_.find(tableFamily(face));
     return found == fonts_.end() ? 0 : found->second.index;
 }
 

@@ -16,6 +16,7 @@
 #include "flow/page_structure.h"
 #include "records/writer_model.h"
 #include "faces/font_catalogue.h"
+#include "faces/font_table.h"
 #include "drawing/line_path.h"
 #include "drawing/picture_frame.h"
 #include "drawing/shape_run.h"
@@ -90,7 +91,7 @@ private:
     void appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting, Around around);
     std::string spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span, Around around) const;
     int fontIndex(const WriterFace& face) const;
-    std::string installedFamily(const WriterFace& face) const;
+    std::string tableFamily(const WriterFace& face) const;
     std::string sectionHead(const companion::SectionLayout& section) const;
     void writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen,
                           const faces::FlowingLineFit& fit);
@@ -114,9 +115,9 @@ private:
     std::map<std::uint32_t, int> colours_;  // colour -> index in the colour table (1-based)
     struct FontEntry {
         int index = 0;  // in the font table; 0 is the default face of text without detail
-        FaceClass faceClass = FaceClass::Unknown;
+        faces::FontTableEntry table;
     };
-    std::map<std::string, FontEntry> fonts_;  // installed family -> its font table entry
+    std::map<std::string, FontEntry> fonts_;  // the family the runs give -> its font table entry
     companion::PageWalk walk_;
     bool started_ = false;
     std::string buffer_;

@@ -42,7 +42,7 @@ has "./usr/lib/quillmark/quillmark" && desktop=yes
 # Libraries the binaries link, as dpkg-shlibdeps names them, and what the programs need at run time.
 for package in 'libpoppler[0-9]+' libsodium23 libfreetype6 libfontconfig1 zlib1g 'libstdc\+\+6' libc6 \
                'libtesseract[0-9]+' tesseract-ocr-eng poppler-data libreoffice-writer-nogui libreoffice-writer \
-               fonts-liberation2 fonts-dejavu-core; do
+               fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu-core; do
   check "Depends names $package" depends_on "$package"
 done
 check "the office suite is either writer package" grep -q "libreoffice-writer-nogui | libreoffice-writer" <<<"$depends"

@@ -3,9 +3,13 @@
 // pages and in their places, pictures with their own bytes, shapes in their shape, turned text
 // turned, and two columns of flowing text as two columns.
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <sstream>
 
+#include "faces/font_catalogue.h"
 #include "records/record_file.h"
+#include "run/companion_run.h"
 #include "platform/process_runner.h"
 #include "settings/convert_settings.h"
 #include "tests/docxwriter/package_reader.h"
@@ -263,6 +267,128 @@ TEST_F(DocxEndToEndTest, FlowingTwoColumnsStayTwoColumns) {
     }
     EXPECT_NE(wordOf(rendered[0], "left89"), nullptr) << "the left column whole";
     EXPECT_NE(wordOf(rendered[0], "right79"), nullptr) << "the right column whole";
+}
+
+}  // namespace
+}  // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+// The PDF's standard faces and an office face go into both documents (and the .doc saved from the
+// RTF) under the names Word users have, each with the face that stands in for it here (that of the
+// installed faces the lines are measured in), its class and pitch, and its PANOSE where the PDF's
+// font descriptor gives one; and a 400-point line of each comes back from the office suite as long
+// as in the PDF, drawn in that face.
+TEST_F(DocxEndToEndTest, FacesGoUnderTheNamesWordUsersHaveAndKeepTheirLineLengths) {
+    struct Face {
+        const char* resource;
+        const char* pdfName;     // as the record file holds it
+        const char* family;      // as the documents name it
+        const char* wordFamily;  // its class, as .docx says it
+        const char* rtfFamily;   // and as RTF does
+        bool fixed;
+        const char* panose;  // as the PDF's font descriptor gives it; "" for none
+        double size;
+        const char* line;  // its first and last words are its own
+    };
+    const Face faces[] = {
+        {"F1", "Times-Roman", "Times New Roman", "roman", "\\froman", false, "", 21,
+         "Serif quick brown fox jumps over the lazy cat"},
+        {"F2", "Helvetica", "Arial", "swiss", "\\fswiss", false, "", 18, "Sans quick brown fox jumps over the lazy dog"},
+        {"F3", "Courier", "Courier New", "modern", "\\fmodern", true, "", 16, "Mono quick brown fox jumps over the lazy hen"},
+        {"F4", "Calibri", "Calibri", "swiss", "\\fswiss", false, "020F0502020204030204", 20, "Office quick brown fox jumps over the cow"},
+    };
+    test::PdfBuilder pdf;
+    test::PdfFontSpec calibri;
+    calibri.baseFont = "ABCDEF+Calibri";
+    calibri.flags = 32;
+    calibri.extraDescriptorEntries = "/Style << /Panose <0800020F0502020204030204> >>";
+    test::PdfPage page;
+    page.fonts = {{"F1", pdf.addStandardFont("Times-Roman")},
+                  {"F2", pdf.addStandardFont("Helvetica-Bold")},
+                  {"F3", pdf.addStandardFont("Courier")},
+                  {"F4", pdf.addFont(calibri, "TrueType")}};
+    double baseline = 100;
+    for (const Face& face : faces) {
+        page.content += textLine(face.resource, face.size, 72, baseline, face.line);
+        baseline += 60;
+    }
+    pdf.addPage(page);
+    pdf.write(dir.file("source.pdf"));
+
+    const std::unique_ptr<WriterPage> pages = convert(dir.file("source.pdf"));
+    ASSERT_NE(pages, nullptr);
+    const std::string docx = writeDocx("faces", *pages);
+    const std::string rtf = dir.file("faces.rtf");
+    int writerExit = -2;
+    ASSERT_EQ(exportRtf(pages.get(), rtf, 0, QUILLMARK_PROGRAM_DIR, &writerExit), 1);
+    ASSERT_EQ(writerExit, 0);
+
+    const test::PackageReader package(docx);
+    ASSERT_TRUE(package.ok()) << package.error();
+    const test::XmlDocument table = test::parseXml(*package.part("word/fontTable.xml"));
+    const std::string rtfText = test::readFile(rtf);
+    const std::string rtfTable = rtfText.substr(0, rtfText.find("{\\colortbl"));
+    faces::FontCatalogue catalogue;
+    for (const Face& face : faces) {
+        SCOPED_TRACE(face.family);
+        const faces::InstalledFace& here = catalogue.match(faces::FaceRequest{face.pdfName, FaceClass::Unknown});
+        ASSERT_TRUE(here.found);
+        const std::string alternative = here.family == face.family ? "" : here.family;
+
+        int entry = -1;
+        for (int f : table.all("w:font")) {
+            if (table.attribute(f, "w:name") == face.family) entry = f;
+        }
+        ASSERT_GE(entry, 0) << *package.part("word/fontTable.xml");
+        const std::vector<int> altNames = table.all("w:altName", entry);
+        EXPECT_EQ(altNames.empty() ? "" : table.attribute(altNames.front(), "w:val"), alternative);
+        EXPECT_EQ(table.attribute(table.all("w:family", entry).front(), "w:val"), face.wordFamily);
+        EXPECT_EQ(table.attribute(table.all("w:pitch", entry).front(), "w:val"), face.fixed ? "fixed" : "variable");
+        const std::vector<int> panose = table.all("w:panose1", entry);
+        EXPECT_EQ(panose.empty() ? "" : table.attribute(panose.front(), "w:val"), face.panose);
+
+        const std::string panoseGroup = *face.panose ? std::string("{\\*\\panose ") + face.panose + "}" : " ";
+        const std::string rtfEntry = std::string(face.rtfFamily) + "\\fcharset0\\fprq" + (face.fixed ? "1" : "2") +
+                                     panoseGroup + face.family +
+                                     (alternative.empty() ? "" : "{\\*\\falt " + alternative + "}") + ";}";
+        EXPECT_NE(rtfTable.find(rtfEntry), std::string::npos) << rtfEntry << " in " << rtfTable;
+    }
+
+    // The office suite keeps the names in the .doc it saves from the RTF (read back as a .docx).
+    office("doc", {rtf});
+    std::filesystem::rename(dir.file("faces.doc"), dir.file("saved.doc"));
+    office("docx", {dir.file("saved.doc")});
+    const test::PackageReader saved(dir.file("saved.docx"));
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    const test::XmlDocument savedTable = test::parseXml(*saved.part("word/fontTable.xml"));
+    std::set<std::string> savedNames;
+    for (int f : savedTable.all("w:font")) savedNames.insert(savedTable.attribute(f, "w:name"));
+    for (const Face& face : faces) EXPECT_TRUE(savedNames.contains(face.family)) << face.family << " in the .doc";
+
+    office("pdf", {docx, rtf});
+    const std::vector<test::RenderedPage> source = words(dir.file("source.pdf"));
+    ASSERT_EQ(source.size(), 1u);
+    for (const std::string& document : {docx, rtf}) {
+        const std::vector<test::RenderedPage> result = words(withExtension(document, "pdf"));
+        ASSERT_EQ(result.size(), 1u) << document;
+        for (const Face& face : faces) {
+            SCOPED_TRACE(document + ": " + face.line);
+            std::istringstream split(face.line);
+            const std::vector<std::string> texts{std::istream_iterator<std::string>(split),
+                                                 std::istream_iterator<std::string>()};
+            const test::Word* first = wordOf(source[0], texts.front());
+            const test::Word* last = wordOf(source[0], texts.back());
+            const test::Word* firstBack = wordOf(result[0], texts.front());
+            const test::Word* lastBack = wordOf(result[0], texts.back());
+            ASSERT_TRUE(first && last && firstBack && lastBack);
+            const double wanted = last->xMax - first->xMin;
+            EXPECT_GT(wanted, 380);
+            EXPECT_NEAR(firstBack->xMin, first->xMin, 2.0);
+            EXPECT_NEAR(lastBack->xMax - firstBack->xMin, wanted, 0.02 * wanted);
+        }
+    }
 }
 
 }  // namespace

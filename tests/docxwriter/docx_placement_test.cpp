@@ -189,7 +189,7 @@ WriterShape square(float x, float y, float side, std::uint32_t colour) {
 // A text detail of several lines: each at its own origin and baseline, in points, one run each.
 WriterRecord detailOfLines(const std::vector<std::tuple<double, double, double, double, std::string>>& lines) {
     auto detail = std::make_unique<WriterTextDetail>();
-    detail->faces = {{"Times", FaceClass::Serif}, {"Helvetica", FaceClass::Sans}};
+    detail->faces = {{"Times", FaceClass::Serif, {}}, {"Helvetica", FaceClass::Sans, {}}};
     std::uint16_t face = 0;
     for (const auto& [x, baseline, size, length, text] : lines) {
         WriterTextLine line;
@@ -309,7 +309,7 @@ void addLine(WriterPage& page, float x, float baseline, float width, const std::
     block->text = text;
     block->textLength = static_cast<std::int32_t>(text.size());
     auto detail = std::make_unique<WriterTextDetail>();
-    detail->faces.push_back({"Helvetica", FaceClass::Sans});
+    detail->faces.push_back({"Helvetica", FaceClass::Sans, {}});
     WriterTextLine line;
     line.x = x;
     line.baseline = baseline;

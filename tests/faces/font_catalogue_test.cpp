@@ -33,10 +33,12 @@ std::string describe(const FaceRequest& request) {
 
 struct MatchCase {
     FaceRequest request;
-    std::string family;
-    FaceClass installedClass;
+    std::string family;         // empty: any installed face
+    FaceClass installedClass;  // Unknown: of any class
 };
 
+// The standard faces and their clones stand in as their metric twins, whatever else is installed
+// (URW's clones of them too); other names as fontconfig matches them.
 TEST(FontCatalogueMatch, NamesTheMetricCompatibleInstalledFace) {
     const std::vector<MatchCase> cases = {
         {{"Times", FaceClass::Serif}, "Liberation Serif", FaceClass::Serif},
@@ -53,16 +55,22 @@ TEST(FontCatalogueMatch, NamesTheMetricCompatibleInstalledFace) {
         // The installed face's class is its own, whatever the PDF said.
         {{"CourierNewPSMT", FaceClass::Serif}, "Liberation Mono", FaceClass::Monospace},
         {{"Liberation Serif", FaceClass::Sans}, "Liberation Serif", FaceClass::Serif},
-        // fontconfig files OpenSymbol under no class: the PDF's class stands.
-        {{"Symbol", FaceClass::Symbol}, "OpenSymbol", FaceClass::Symbol},
+        // No free face has the Symbol face's widths: any installed face may stand in (OpenSymbol,
+        // URW's Standard Symbols PS), of whatever class fontconfig files it under; the document
+        // names the Symbol face as a symbol face all the same (document_face.h).
+        {{"Symbol", FaceClass::Symbol}, "", FaceClass::Unknown},
     };
     FontCatalogue catalogue;
     ASSERT_EQ(catalogue.problem(), "");
     for (const MatchCase& c : cases) {
         const InstalledFace& installed = catalogue.match(c.request);
         EXPECT_TRUE(installed.found) << describe(c.request);
-        EXPECT_EQ(installed.family, c.family) << describe(c.request);
-        EXPECT_STREQ(className(installed.faceClass), className(c.installedClass)) << describe(c.request);
+        if (!c.family.empty()) {
+            EXPECT_EQ(installed.family, c.family) << describe(c.request);
+        }
+        if (c.installedClass != FaceClass::Unknown) {
+            EXPECT_STREQ(className(installed.faceClass), className(c.installedClass)) << describe(c.request);
+        }
     }
 }
 
@@ -181,6 +189,47 @@ TEST(FontCatalogueConfiguration, UsesOnlyTheFontsOfItsConfiguration) {
     EXPECT_EQ(installed.family, "Liberation Mono");
     EXPECT_EQ(installed.faceClass, FaceClass::Monospace);
     EXPECT_EQ(catalogue.measure(times, u"Hello", 10), 5 * 1229 * 10 / 2048.0);
+}
+
+// A standard face is measured in the family the document names where that is installed, else in
+// its metric twin, whatever fontconfig would pick for the PDF's name: here its configuration
+// prefers Liberation Mono for Times, and in the second a face installed as Times New Roman (the
+// Liberation Mono file under that name) stands for a machine that has it.
+TEST(FontCatalogueConfiguration, MeasuresInTheNamedFamilyElseInItsMetricTwin) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.file("fonts"));
+    for (const char* file : {"LiberationSerif-Regular.ttf", "LiberationMono-Regular.ttf"}) {
+        std::filesystem::copy_file(std::string("/usr/share/fonts/truetype/liberation2/") + file,
+                                   dir.file(std::string("fonts/") + file));
+    }
+    const std::string preferMono =
+        "<alias binding=\"strong\"><family>Times</family><prefer><family>Liberation Mono</family></prefer></alias>";
+    const std::string monoAsTimesNewRoman =
+        "<match target=\"scan\"><test name=\"family\"><string>Liberation Mono</string></test>"
+        "<edit name=\"family\" mode=\"assign\"><string>Times New Roman</string></edit></match>";
+    struct ConfigCase {
+        std::string config;
+        std::string family;
+        double helloAtTen;
+    };
+    const std::vector<ConfigCase> cases = {
+        {preferMono, "Liberation Serif", (722 + 444 + 278 + 278 + 500) * 10 / 1000.0},
+        {preferMono + monoAsTimesNewRoman, "Times New Roman", 5 * 1229 * 10 / 2048.0},
+    };
+    int number = 0;
+    for (const ConfigCase& c : cases) {
+        const std::string config =
+            dir.write("fonts" + std::to_string(++number) + ".conf",
+                      "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir.file("fonts") + "</dir>" + c.config +
+                          "</fontconfig>\n");
+        FontCatalogue catalogue(config);
+        ASSERT_EQ(catalogue.problem(), "");
+        const FaceRequest times{"Times-Roman", FaceClass::Unknown};
+        EXPECT_EQ(catalogue.match(times).family, c.family) << c.config;
+        std::optional<double> width = catalogue.measure(times, u"Hello", 10);
+        ASSERT_TRUE(width.has_value());
+        EXPECT_NEAR(*width, c.helloAtTen, 0.02) << c.config;
+    }
 }
 
 TEST(FontCatalogueConfiguration, WithoutFontsSaysWhyAndMeasuresNothing) {

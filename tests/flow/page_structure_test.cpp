@@ -24,7 +24,7 @@ void addLine(WriterPage& page, float x, float baseline, float width, const std::
     block->text = text;
     block->textLength = static_cast<std::int32_t>(text.size());
     auto detail = std::make_unique<WriterTextDetail>();
-    detail->faces.push_back({"Helvetica", FaceClass::Sans});
+    detail->faces.push_back({"Helvetica", FaceClass::Sans, {}});
     WriterTextLine line;
     line.x = x;
     line.baseline = baseline;

@@ -82,7 +82,7 @@ WriterRecord detailRecord() {
     auto detail = std::make_unique<WriterTextDetail>();
     detail->angle = 90.0f;
     detail->flags = kDetailLinesJoined;
-    detail->faces = {{"Times", FaceClass::Serif}, {"Courier", FaceClass::Monospace}};
+    detail->faces = {{"Times", FaceClass::Serif, {2, 2, 6, 3, 5, 4, 5, 2, 3, 4}}, {"Courier", FaceClass::Monospace, {}}};
     WriterTextLine line;
     line.x = 12.5f;
     line.baseline = 100.25f;
@@ -402,15 +402,20 @@ TEST(RecordFileBytes, TextDetailIsALengthPrefixedVersionedBody) {
     WriterPage page;
     addRecord(page, textRecord("Bold"));
     addRecord(page, detailRecord());
-    const Bytes body = words({1}) + floatBytes(90.0f) + words({kDetailLinesJoined}) +  // version, angle, flags
-                       words({2}) + words({5}) + "Times" + "\x01" + words({7}) + "Courier" + "\x03" +  // faces
-                       words({2}) +                                                                    // lines
-                       floatBytes(12.5f) + floatBytes(100.25f) + floatBytes(60.0f) + words({2}) +
-                       Bytes("\x00\x00\x01\x00", 4) + words({0xFF}) + floatBytes(10.5f) + words({5}) + "Bold " +
-                       Bytes("\x01\x00\x00\x01", 4) + words({0}) + floatBytes(8.0f) + words({3}) + "\xe4\xb8\xad" +
-                       floatBytes(12.5f) + floatBytes(114.0f) + floatBytes(0.0f) + words({0});
-    const Bytes expected = words({2480, 3508, 300, 2, 0, 0}) + words({1, 0}) + textBody(0, 0, 4) + "Bold" +
-                           words({5, static_cast<std::uint32_t>(body.size())}) + body;
+    const Bytes panose("\x02\x02\x06\x03\x05\x04\x05\x02\x03\x04", 10);
+    const Bytes lines = words({2}) +
+                        floatBytes(12.5f) + floatBytes(100.25f) + floatBytes(60.0f) + words({2}) +
+                        Bytes("\x00\x00\x01\x00", 4) + words({0xFF}) + floatBytes(10.5f) + words({5}) + "Bold " +
+                        Bytes("\x01\x00\x00\x01", 4) + words({0}) + floatBytes(8.0f) + words({3}) + "\xe4\xb8\xad" +
+                        floatBytes(12.5f) + floatBytes(114.0f) + floatBytes(0.0f) + words({0});
+    const Bytes body = words({2}) + floatBytes(90.0f) + words({kDetailLinesJoined}) +  // version, angle, flags
+                       words({2}) + words({5}) + "Times" + "\x01" + words({10}) + panose +   // faces
+                       words({7}) + "Courier" + "\x03" + words({0}) + lines;
+    const auto fileOf = [](const Bytes& detailBody) {
+        return words({2480, 3508, 300, 2, 0, 0}) + words({1, 0}) + textBody(0, 0, 4) + "Bold" +
+               words({5, static_cast<std::uint32_t>(detailBody.size())}) + detailBody;
+    };
+    const Bytes expected = fileOf(body);
     EXPECT_EQ(writtenBytes(&page), expected);
 
     // And back: every field of the detail.
@@ -424,8 +429,10 @@ TEST(RecordFileBytes, TextDetailIsALengthPrefixedVersionedBody) {
     EXPECT_EQ(detail->angle, 90.0f);
     EXPECT_EQ(detail->flags, kDetailLinesJoined);
     ASSERT_EQ(detail->faces.size(), 2u);
+    EXPECT_EQ(detail->faces[0].panose, (std::vector<std::uint8_t>{2, 2, 6, 3, 5, 4, 5, 2, 3, 4}));
     EXPECT_EQ(detail->faces[1].family, "Courier");
     EXPECT_EQ(detail->faces[1].faceClass, FaceClass::Monospace);
+    EXPECT_TRUE(detail->faces[1].panose.empty());
     ASSERT_EQ(detail->lines.size(), 2u);
     EXPECT_EQ(detail->lines[0].baseline, 100.25f);
     ASSERT_EQ(detail->lines[0].spans.size(), 2u);
@@ -436,6 +443,19 @@ TEST(RecordFileBytes, TextDetailIsALengthPrefixedVersionedBody) {
     EXPECT_EQ(detail->lines[0].spans[1].size, 8.0f);
     EXPECT_EQ(detail->lines[0].spans[1].text, "\xe4\xb8\xad");
     EXPECT_TRUE(detail->lines[1].spans.empty());
+
+    // A body of version 1, whose faces have no PANOSE, still reads.
+    const Bytes first = words({1}) + floatBytes(90.0f) + words({kDetailLinesJoined}) + words({2}) + words({5}) +
+                        "Times" + "\x01" + words({7}) + "Courier" + "\x03" + lines;
+    const auto older = readRecordFile(dir.write("older.rec", fileOf(first)), &error);
+    ASSERT_NE(older, nullptr) << error;
+    const WriterTextDetail* olderDetail = older->records[1].textDetail();
+    ASSERT_NE(olderDetail, nullptr);
+    ASSERT_EQ(olderDetail->faces.size(), 2u);
+    EXPECT_EQ(olderDetail->faces[1].family, "Courier");
+    EXPECT_TRUE(olderDetail->faces[0].panose.empty());
+    ASSERT_EQ(olderDetail->lines.size(), 2u);
+    EXPECT_EQ(olderDetail->lines[0].spans[1].text, "\xe4\xb8\xad");
 }
 
 TEST(RecordFileBytes, ShapeIsALengthPrefixedVersionedBody) {
@@ -576,14 +596,17 @@ TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
         {"unknown kind", lastHead + words({99, 0}), "unknown kind 99"},
         {"text detail longer than the file", lastHead + words({5, 40}) + words({1, 0, 0}),
          "(text detail) at offset 24 claims 40 bytes, the file holds 12 more"},
-        {"text detail of a later version", lastHead + words({5, 16}) + words({2, 0, 0, 0}),
-         "has version 2, this writer reads version 1"},
+        {"text detail of a later version", lastHead + words({5, 16}) + words({3, 0, 0, 0}),
+         "has version 3, this writer reads version 1 to 2"},
         {"text detail cut inside its fields", lastHead + words({5, 12}) + words({1, 0, 0}),
          "is damaged: a field of 4 bytes where 0 are left"},
         {"text detail with more lines than its bytes hold", lastHead + words({5, 20}) + words({1, 0, 0, 0, 1000}),
          "is damaged: a list of 1000 entries in 0 bytes"},
         {"text detail with a face name beyond its body", lastHead + words({5, 21}) + words({1, 0, 0, 1, 99}) + "x",
          "is damaged: a text of 99 bytes where 1 are left"},
+        {"text detail with a PANOSE beyond its body",
+         lastHead + words({5, 27}) + words({2, 0, 0, 1, 1}) + "x" + "\x01" + words({99}) + "y",
+         "is damaged: a byte string of 99 bytes where 1 are left"},
         {"text detail with an angle that is not a number", lastHead + words({5, 20}) + words({1, 0x7FC00000, 0, 0, 0}),
          "is damaged: a number that is not finite"},
         {"text detail with bytes beyond its fields", lastHead + words({5, 24}) + words({1, 0, 0, 0, 0, 7}),

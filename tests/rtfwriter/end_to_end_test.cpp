@@ -84,9 +84,11 @@ TEST_F(EndToEndTest, GeneratedPdfComesBackFromTheOfficeSuite) {
     ASSERT_NE(cjkWord, nullptr) << "the CJK word survives";
     EXPECT_NEAR(cjkWord->xMin, 72, 3.0);
 
+    // Bold and italic are the runs' own: the office suite draws them in the bold and the italic
+    // of whichever face stands in for Arial.
     std::string fonts = this->fonts(rendered[0]);
-    EXPECT_NE(fonts.find("Sans-Bold "), std::string::npos) << fonts;
-    EXPECT_NE(fonts.find("Sans-Italic "), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("-Bold"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("-Italic"), std::string::npos) << fonts;
 
     test::Raster raster = this->raster(rendered[0], 1);
     test::Box picture = test::boundsOf(raster, [](const unsigned char* c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; });
@@ -202,14 +204,21 @@ TEST_F(EndToEndTest, FacesRunsAndLineLengthsSurviveTheOfficeSuite) {
     const std::string rendered = render(*pages);
     const std::string rtf = test::readFile(dir.file("document.rtf"));
 
-    // The font table names the installed metric twins, and the office suite draws with them.
-    for (const char* family : {"Liberation Serif;", "Liberation Sans;", "Liberation Mono;"}) {
-        EXPECT_NE(rtf.find(family), std::string::npos) << family << " in " << rtf.substr(0, 400);
-    }
+    // The font table names the faces as Word users have them, and the office suite draws each in
+    // the face the table gives as its alternative here (or in the face itself, where installed).
     const std::string fonts = this->fonts(rendered);
-    for (const char* face : {"LiberationSerif ", "LiberationSans ", "LiberationMono ", "LiberationSans-Bold "}) {
-        EXPECT_NE(fonts.find(face), std::string::npos) << face << " in " << fonts;
+    for (const char* family : {"Times New Roman", "Arial", "Courier New"}) {
+        const std::size_t entry = rtf.find(std::string(" ") + family, rtf.find("\\fprq"));  // past \f0
+        ASSERT_NE(entry, std::string::npos) << family << " in " << rtf.substr(0, 400);
+        std::string drawn = family;
+        const std::size_t alternative = rtf.find("{\\*\\falt ", entry);
+        if (alternative < rtf.find(';', entry)) {
+            drawn = rtf.substr(alternative + 8, rtf.find('}', alternative) - alternative - 8);
+        }
+        std::erase(drawn, ' ');
+        EXPECT_NE(fonts.find(drawn), std::string::npos) << drawn << " in " << fonts;
     }
+    EXPECT_NE(fonts.find("-Bold "), std::string::npos) << fonts;
     // The bold word is a bold run of its own inside the plain sentence.
     EXPECT_NE(rtf.find("\\b heavy}"), std::string::npos);
     const std::size_t plain = rtf.find(" A plain sentence with one }");

@@ -175,7 +175,7 @@ void addDetailedBlock(WriterPage& page, double x, double baseline, const std::ve
     for (const std::string& line : lines) joined += (joined.empty() ? "" : "\n") + line;
     addRecord(page, textAt(x, baseline, 10, joined, kTextInTextBox));
     auto detail = std::make_unique<WriterTextDetail>();
-    detail->faces.push_back({"Helvetica", FaceClass::Sans});
+    detail->faces.push_back({"Helvetica", FaceClass::Sans, {}});
     for (std::size_t i = 0; i < lines.size(); ++i) {
         WriterTextLine line;
         line.x = static_cast<float>(x * test::kUnitsPerPoint);

@@ -48,7 +48,7 @@ inline WriterRecord detailAt(double x, double baseline, double size, double leng
                              const std::string& face = "Helvetica", float angle = 0) {
     auto detail = std::make_unique<WriterTextDetail>();
     detail->angle = angle;
-    detail->faces = {{face, FaceClass::Unknown}};
+    detail->faces = {{face, FaceClass::Unknown, {}}};
     WriterTextLine line;
     line.x = static_cast<float>(x * kUnitsPerPoint);
     line.baseline = static_cast<float>(baseline * kUnitsPerPoint);
