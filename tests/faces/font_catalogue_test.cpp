@@ -74,25 +74,25 @@ TEST(FontCatalogueMatch, NamesTheMetricCompatibleInstalledFace) {
     }
 }
 
+// Which face fontconfig picks for a family nobody has depends on what is installed (DejaVu,
+// Liberation, Noto, ...); what the writers rely on is an installed face of the class asked for.
 TEST(FontCatalogueMatch, UnknownNameTakesAFaceOfItsClass) {
-    struct ClassCase {
-        FaceRequest request;
-        std::set<std::string> families;
-    };
-    const std::vector<ClassCase> cases = {
-        {{"QuillmarkNoSuchSerif", FaceClass::Serif}, {"DejaVu Serif", "Liberation Serif"}},
-        {{"QuillmarkNoSuchSerif", FaceClass::Serif, true, true}, {"DejaVu Serif", "Liberation Serif"}},
-        {{"QuillmarkNoSuchSans", FaceClass::Sans}, {"DejaVu Sans", "Liberation Sans"}},
-        {{"QuillmarkNoSuchMono", FaceClass::Monospace}, {"DejaVu Sans Mono", "Liberation Mono"}},
-        {{"QuillmarkNoSuchMono", FaceClass::Monospace, false, true}, {"DejaVu Sans Mono", "Liberation Mono"}},
+    const std::vector<FaceRequest> requests = {
+        {"QuillmarkNoSuchSerif", FaceClass::Serif},
+        {"QuillmarkNoSuchSerif", FaceClass::Serif, true, true},
+        {"QuillmarkNoSuchSans", FaceClass::Sans},
+        {"QuillmarkNoSuchMono", FaceClass::Monospace},
+        {"QuillmarkNoSuchMono", FaceClass::Monospace, false, true},
     };
     FontCatalogue catalogue;
     ASSERT_EQ(catalogue.problem(), "");
-    for (const ClassCase& c : cases) {
-        const InstalledFace& installed = catalogue.match(c.request);
-        EXPECT_TRUE(installed.found) << describe(c.request);
-        EXPECT_TRUE(c.families.contains(installed.family)) << describe(c.request) << " -> " << installed.family;
-        EXPECT_STREQ(className(installed.faceClass), className(c.request.faceClass)) << describe(c.request);
+    for (const FaceRequest& request : requests) {
+        const InstalledFace& installed = catalogue.match(request);
+        EXPECT_TRUE(installed.found) << describe(request);
+        EXPECT_NE(installed.family, request.family) << describe(request);
+        EXPECT_FALSE(installed.family.empty()) << describe(request);
+        EXPECT_STREQ(className(installed.faceClass), className(request.faceClass))
+            << describe(request) << " -> " << installed.family;
     }
 }
 
