@@ -22,12 +22,8 @@ bool isGraphic(const WriterRecord& record) {
            (record.kind == kWriterEncodedPicture && record.encodedPicture());
 }
 
-}  // namespace
-
-std::int64_t pageTwips(std::int32_t units) {
-    return std::clamp(unitsToTwips(units), kSmallestPageTwips, kLargestPageTwips);
-}
-
+// A flowing block of a page without structure: its leading line feeds, exact line height, indent
+// and, for the page's first block, the space that puts its baseline where the PDF has it.
 BlockPlacement placeFlowingBlock(const WriterTextBlock& block, bool firstOnPage) {
     BlockPlacement placed;
     while (placed.emptyLinesBefore < block.text.size() && block.text[placed.emptyLinesBefore] == '\n') {
@@ -41,6 +37,12 @@ BlockPlacement placeFlowingBlock(const WriterTextBlock& block, bool firstOnPage)
         placed.before = std::max<std::int64_t>(unitsToTwips(drawing::baselineUnits(block)) - placed.lineHeight, 0);
     }
     return placed;
+}
+
+}  // namespace
+
+std::int64_t pageTwips(std::int32_t units) {
+    return std::clamp(unitsToTwips(units), kSmallestPageTwips, kLargestPageTwips);
 }
 
 void PageWalk::notePage(const WriterPage& page) {

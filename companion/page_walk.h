@@ -76,8 +76,4 @@ private:
 // The page's size in twips, within what the word processors accept.
 std::int64_t pageTwips(std::int32_t units);
 
-// A flowing block of a page without structure: its leading line feeds, exact line height, indent
-// and, for the page's first block, the space that puts its baseline where the PDF has it.
-BlockPlacement placeFlowingBlock(const WriterTextBlock& block, bool firstOnPage);
-
 }  // namespace quillmark::companion

@@ -25,11 +25,6 @@ constexpr const char* kBodyStart =
     "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
     "xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><w:body>";
 
-// The paragraph that holds a page's drawing objects: a line of the least height, so the objects'
-// anchor takes no room from flowing text.
-constexpr const char* kAnchorParagraph =
-    "<w:spacing w:line=\"20\" w:lineRule=\"exact\"/><w:rPr><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr>";
-
 std::string number(std::int64_t value) { return std::to_string(value); }
 
 // Half-points of a run's size, within what the word processors accept.
@@ -94,7 +89,7 @@ void DocxDocument::startParagraph(std::string properties) {
 // ends with a table), a line of the least height carries its end.
 void DocxDocument::beginSection(std::string sectionProperties) {
     if (!section_.empty()) {
-        if (!paragraph_.open) startParagraph(kAnchorParagraph);
+        if (!paragraph_.open) writeSpacerParagraph(companion::kLeastLineTwips);
         flushParagraph(&section_);
     }
     section_ = std::move(sectionProperties);
@@ -402,13 +397,15 @@ void DocxDocument::beginPage(const companion::PageSurvey& page, const companion:
     textInFrames_ = !page.textFlows && !page.graphicOverText;
 }
 
-void DocxDocument::beginDrawings() { startParagraph(kAnchorParagraph); }
+// The paragraph that holds a page's drawing objects: a line of the least height, so the objects'
+// anchor takes no room from flowing text.
+void DocxDocument::beginDrawings() { writeSpacerParagraph(companion::kLeastLineTwips); }
 
 void DocxDocument::finish() {
     if (!started_) writePage(WriterPage{});
     // The last section's properties close the body, after a paragraph (a body does not end with a
     // table).
-    if (lastWasTable_ && !paragraph_.open) startParagraph(kAnchorParagraph);
+    if (lastWasTable_ && !paragraph_.open) writeSpacerParagraph(companion::kLeastLineTwips);
     flushParagraph(nullptr);
     body_ += section_;
     body_ += "</w:body></w:document>";

@@ -15,13 +15,8 @@
 
 namespace quillmark::rtf {
 
-using drawing::baselineUnits;
-using drawing::boxesOverlap;
 using drawing::shapeBox;
 using drawing::strokeBox;
-using drawing::textDetailOf;
-using drawing::textLeftUnits;
-using drawing::unitedBoxes;
 using drawing::withoutGapSpace;
 
 namespace {
@@ -472,7 +467,9 @@ void RtfDocument::beginPage(const companion::PageSurvey& page, const companion::
     textFlowsOnPage_ = page.textFlows;
 }
 
-void RtfDocument::beginDrawings() { buffer_ += "\\pard\\plain\\sl-20\\slmult0\\f0\\fs2 "; }
+void RtfDocument::beginDrawings() {
+    buffer_ += "\\pard\\plain\\sl-" + number(companion::kLeastLineTwips) + "\\slmult0\\f0\\fs2 ";
+}
 
 void RtfDocument::endDrawings() { buffer_ += "\\par\n"; }
 

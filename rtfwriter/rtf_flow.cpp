@@ -106,7 +106,9 @@ void RtfDocument::beginRow(std::size_t row, std::int64_t height) {
     buffer_ += "\n";
 }
 
-void RtfDocument::emptyCell() { buffer_ += "\\pard\\plain\\intbl\\sl-20\\slmult0\\fs2\\cell\n"; }
+void RtfDocument::emptyCell() {
+    buffer_ += "\\pard\\plain\\intbl\\sl-" + number(companion::kLeastLineTwips) + "\\slmult0\\fs2\\cell\n";
+}
 
 void RtfDocument::endRow() {
     buffer_ += "\\row\n";
