@@ -21,6 +21,7 @@
 
 #include <OutputDev.h>
 
+#include "extract/actual_text.h"
 #include "extract/page_content.h"
 #include "extract/path_conversion.h"
 #include "extract/region.h"
@@ -124,6 +125,10 @@ public:
     void beginMarkedContent(const char* name, Dict* properties) override;
     void endMarkedContent(GfxState* state) override;
     void beginStringOp(GfxState* state) override;
+    // Glyphs inside a span with an /ActualText entry are captured as one character carrying that
+    // text (extract/actual_text.h).
+    void beginActualText(GfxState* state, const GooString* text) override;
+    void endActualText(GfxState* state) override;
 
     // Appends an item at the end of currentPage()'s items; nothing when no page is being filled.
     void append(PageItem item);
@@ -134,6 +139,8 @@ public:
     const std::string& dumpPrefix() const { return dumpPrefix_; }
 
 private:
+    // Turns a drawn character into a TextRun of the page (or of its invisible text).
+    void keepCharacter(const CharacterInput& input, bool invisible);
     // Page-start steps of the capture concerns, run by startPage in this order.
     void startVectorPage(GfxState* state);  // capture_vector.cpp: saved states emptied, page clip
     void startTextPage(GfxState* state);    // capture_text.cpp: current font cleared
@@ -204,6 +211,7 @@ private:
     std::int32_t characterSet_ = 1;
     std::shared_ptr<const FaceNameRules> faceNames_;
     std::u16string text_;  // UTF-16 units of the character being captured
+    ActualTextSpan actualText_;
 
     // Pictures: numbering of dump files, from device creation on.
     int imageCounter_ = 0;

@@ -119,6 +119,7 @@ void CaptureDevice::startTextDocument() {
 }
 
 void CaptureDevice::startTextPage(GfxState* /*state*/) {
+    actualText_ = ActualTextSpan();  // a span left open by the last page ends with it
     currentFont_.reset();
     fontAvailable_ = false;
 }
@@ -187,6 +188,14 @@ void CaptureDevice::drawChar(GfxState* state, double x, double y, double dx, dou
     for (int i = 0; u && i < uLen; ++i) appendUtf16(text_, u[i]);
     input.text = text_;
 
+    if (actualText_.open()) {
+        actualText_.addGlyph(input, invisible);
+        return;
+    }
+    keepCharacter(input, invisible);
+}
+
+void CaptureDevice::keepCharacter(const CharacterInput& input, bool invisible) {
     if (!faceNames_) faceNames_ = std::make_shared<FaceNames>();
     if (std::optional<TextRun> run = captureCharacter(input, *faceNames_, characterSet_)) {
         if (!invisible) {
@@ -195,6 +204,15 @@ void CaptureDevice::drawChar(GfxState* state, double x, double y, double dx, dou
             page->invisibleText.push_back(makeTextItem(std::move(*run)));
         }
     }
+}
+
+void CaptureDevice::beginActualText(GfxState* /*state*/, const GooString* text) {
+    actualText_.begin(text ? pdfTextStringToUtf16(text->toStr()) : std::u16string());
+}
+
+void CaptureDevice::endActualText(GfxState* /*state*/) {
+    bool invisible = false;
+    if (std::optional<CharacterInput> character = actualText_.end(invisible)) keepCharacter(*character, invisible);
 }
 
 }  // namespace quillmark

@@ -41,6 +41,33 @@ constexpr OfficeFamily kOfficeFamilies[] = {
     {"Tahoma", FaceClass::Sans, ""},
     {"Trebuchet MS", FaceClass::Sans, ""},
     {"Verdana", FaceClass::Sans, ""},
+    // Faces of the word processor's own systems that PDFs name in their PostScript spelling
+    // ("LucidaSansUnicode", "MS-Mincho"): the word processor finds them only under these names.
+    {"Lucida Sans Unicode", FaceClass::Sans, ""},
+    {"Lucida Sans", FaceClass::Sans, ""},
+    {"Lucida Bright", FaceClass::Serif, ""},
+    {"Microsoft Sans Serif", FaceClass::Sans, ""},
+    {"Franklin Gothic Medium", FaceClass::Sans, ""},
+    {"Gill Sans MT", FaceClass::Sans, ""},
+    {"Bookman Old Style", FaceClass::Serif, ""},
+    {"Century Schoolbook", FaceClass::Serif, ""},
+    {"Segoe UI Symbol", FaceClass::Symbol, ""},
+    {"Wingdings", FaceClass::Symbol, ""},
+    {"Webdings", FaceClass::Symbol, ""},
+    {"MS Mincho", FaceClass::Serif, ""},
+    {"MS PMincho", FaceClass::Serif, ""},
+    {"MS Gothic", FaceClass::Sans, ""},
+    {"MS PGothic", FaceClass::Sans, ""},
+    {"Yu Mincho", FaceClass::Serif, ""},
+    {"Yu Gothic", FaceClass::Sans, ""},
+    {"Microsoft YaHei", FaceClass::Sans, ""},
+    {"Microsoft JhengHei", FaceClass::Sans, ""},
+    {"Malgun Gothic", FaceClass::Sans, ""},
+    {"Nirmala UI", FaceClass::Sans, ""},
+    {"Leelawadee UI", FaceClass::Sans, ""},
+    {"Khmer UI", FaceClass::Sans, ""},
+    {"Traditional Arabic", FaceClass::Serif, ""},
+    {"Simplified Arabic", FaceClass::Serif, ""},
 };
 
 // Other names of the standard faces: the PDF's standard names and the free clones'.

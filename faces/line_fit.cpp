@@ -36,12 +36,26 @@ FaceHeights lineHeights(FontCatalogue* faces, const WriterTextDetail& detail, co
     }
 }
 
+namespace {
+
+// Whether the text is of a script whose letters take another form, join or reorder when set (Arabic,
+// Syriac, the Indic scripts, Tibetan, Myanmar, Khmer, Mongolian): the advances of its characters
+// one by one say nothing of the set line's length.
+bool needsShaping(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) {
+        return (c >= 0x0600 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x0DFF) || (c >= 0x0F00 && c <= 0x109F) ||
+               (c >= 0x1780 && c <= 0x18AF);
+    });
+}
+
+}  // namespace
+
 // What makes the line as long in the installed faces as it is in the PDF. A line that comes out
-// too long is set narrower (character scaling): condensed faces and the office suite's own
-// shaping of joined scripts, which ignores character spacing, both come out right that way. A
-// line that comes out too short gets the difference spread over the gaps between its characters.
-// Nothing when the line cannot be measured, or when the change needed is so large that the
-// installed face is plainly not the PDF's (then the word processor's own spacing reads better).
+// too long is set narrower (character scaling): condensed faces come out right that way. A line
+// that comes out too short gets the difference spread over the gaps between its characters.
+// Nothing when the line cannot be measured (its script is shaped when set, so the characters'
+// own advances do not add up to it), or when the change needed is so large that the installed
+// face is plainly not the PDF's (then the word processor's own spacing reads better).
 std::optional<LineFit> fitLine(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line) {
     if (!faces || line.width <= 0) return std::nullopt;
     double measured = 0;
@@ -49,6 +63,7 @@ std::optional<LineFit> fitLine(FontCatalogue* faces, const WriterTextDetail& det
     double largest = 0;
     for (const WriterTextSpan& span : line.spans) {
         const std::u16string text = utf8ToUtf16(span.text);
+        if (needsShaping(text)) return std::nullopt;
         const double points = unitsToTwips(span.size) / 20.0;
         std::optional<double> width = faces->measure(faceRequestOf(detail, span), text, points);
         if (!width) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/combining_marks.h"
 #include "records/writer_units.h"
 #include "platform/code_page.h"
 
@@ -31,6 +32,32 @@ void appendUtf16AsUtf8(std::string& out, std::u16string_view text) {
 bool sameSpanStyle(const WriterTextSpan& span, std::uint16_t face, const TextRun& run, double size) {
     return span.face == face && span.bold == (run.bold != 0) && span.italic == (run.italic != 0) &&
            span.colour == run.colour && std::fabs(span.size - size) < 0.05;
+}
+
+// Whether a line has a character at U+0590 or above, where the right-to-left scripts begin: the
+// lead bytes of their UTF-8 forms are 0xD6 and up.
+bool mayHoldRightToLeft(const WriterTextLine& line) {
+    return std::any_of(line.spans.begin(), line.spans.end(), [](const WriterTextSpan& span) {
+        return std::any_of(span.text.begin(), span.text.end(),
+                           [](char byte) { return static_cast<unsigned char>(byte) >= 0xD6; });
+    });
+}
+
+// The line's spans rebuilt from its characters in reading order: consecutive characters of one
+// style run make one span.
+void respanInReadingOrder(WriterTextLine& line, const std::vector<DrawnCharacter>& characters) {
+    std::vector<WriterTextSpan> spans;
+    std::size_t lastStyle = 0;
+    for (const DrawnCharacter& character : characters) {
+        if (spans.empty() || character.style != lastStyle) {
+            WriterTextSpan span = line.spans[character.style];
+            span.text.clear();
+            spans.push_back(std::move(span));
+            lastStyle = character.style;
+        }
+        spans.back().text += character.text;
+    }
+    line.spans = std::move(spans);
 }
 
 }  // namespace
@@ -99,6 +126,7 @@ void TextBlockBuilder::appendCharacter(const TextRun& run, std::string_view enco
     const RunGeometry at = geometryOf(run);
     if (newLine_) {
         detail_.lines.push_back(WriterTextLine{static_cast<float>(at.x), static_cast<float>(at.y), 0, {}});
+        drawn_.emplace_back();
         newLine_ = false;
         gapSpace = false;
     }
@@ -108,6 +136,7 @@ void TextBlockBuilder::appendCharacter(const TextRun& run, std::string_view enco
     if (gapSpace && !line.spans.empty() &&
         (line.spans.back().text.empty() || line.spans.back().text.back() != ' ')) {
         line.spans.back().text += ' ';
+        drawn_.back().push_back(DrawnCharacter{line.spans.size() - 1, " "});
     }
     if (line.spans.empty() || !sameSpanStyle(line.spans.back(), face, run, at.size)) {
         WriterTextSpan span;
@@ -118,11 +147,16 @@ void TextBlockBuilder::appendCharacter(const TextRun& run, std::string_view enco
         span.size = static_cast<float>(at.size);
         line.spans.push_back(std::move(span));
     }
-    appendUtf16AsUtf8(line.spans.back().text, run.text);
+    DrawnCharacter drawn{line.spans.size() - 1, {}};
+    appendUtf16AsUtf8(drawn.text, run.text);
+    line.spans.back().text += drawn.text;
+    if (!drawn.text.empty()) drawn_.back().push_back(std::move(drawn));
     // The line's length along the baseline, from the line's own origin.
     const double end = (at.x - line.x) * cos_ - (at.y - line.baseline) * sin_ + at.advance;
     if (end > line.width) line.width = static_cast<float>(end);
-    lineEnd_ = along(at.x, at.y) + at.advance;
+    // A combining mark drawn back over its letter does not move the line's end back.
+    const double blockEnd = along(at.x, at.y) + at.advance;
+    lineEnd_ = startsWithCombiningMark(run.text) ? std::max(lineEnd_, blockEnd) : blockEnd;
 }
 
 void TextBlockBuilder::breakLine(char separator) {
@@ -146,6 +180,11 @@ std::optional<TextBlock> TextBlockBuilder::finish(float zoomScale) const {
     block.italic = italic_;
     block.colour = colour_;
     block.detail = detail_;
+    for (std::size_t i = 0; i < block.detail.lines.size() && i < drawn_.size(); ++i) {
+        if (!mayHoldRightToLeft(block.detail.lines[i])) continue;
+        std::vector<DrawnCharacter> characters = drawn_[i];
+        if (putRightToLeftInReadingOrder(characters)) respanInReadingOrder(block.detail.lines[i], characters);
+    }
     for (WriterTextLine& line : block.detail.lines) {
         line.x *= zoomScale;
         line.baseline *= zoomScale;

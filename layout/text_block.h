@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "extract/page_content.h"
+#include "layout/right_to_left.h"
 #include "records/writer_model.h"
 
 namespace quillmark {
@@ -83,6 +84,9 @@ private:
     double cos_ = 1;           // direction of the baseline in device space (y down)
     double sin_ = 0;
     WriterTextDetail detail_;  // in device units until finish()
+    // Each line's characters as drawn, with the span each went into: a line with right-to-left
+    // text is put in reading order from these.
+    std::vector<std::vector<DrawnCharacter>> drawn_;
     bool newLine_ = true;
     double lineEnd_ = 0;
     std::string lastFaceName_;

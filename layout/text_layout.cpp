@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "layout/combining_marks.h"
 #include "layout/text_block.h"
 #include "layout/text_block_list.h"
 
@@ -89,9 +90,18 @@ public:
         const RunGeometry now = geometryOf(run);
         const RunGeometry before = geometryOf(last);
         const TextFrame frame(now.angle);
-        const double gap = frame.u(now) - frame.u(before) - before.advance;
+        // The gap runs from the end of the last letter: a combining mark drawn back over it
+        // ends before the letter does.
+        double end = frame.u(before) + before.advance;
+        const bool mark = startsWithCombiningMark(last.text);
+        if (mark && lastLetter_ && lastLetter_ != &kNothingYet) {
+            const RunGeometry letter = geometryOf(*lastLetter_);
+            end = std::max(end, frame.u(letter) + letter.advance);
+        }
+        const double gap = frame.u(now) - end;
         const bool wide = before.size > 0 && last.fontSize != 0 && gap > before.size * 0.15;
         last_ = &run;
+        if (!startsWithCombiningMark(run.text)) lastLetter_ = &run;
         block.appendCharacter(run, encoder_.encode(run), options_.autoProcessSpaces && wide);
     }
 
@@ -102,6 +112,7 @@ private:
     // page's items outlive the sweep, so the run is referred to rather than copied.
     static inline const TextRun kNothingYet{};
     const TextRun* last_ = &kNothingYet;
+    const TextRun* lastLetter_ = &kNothingYet;  // the last character appended that is not a mark
 };
 
 }  // namespace
@@ -156,17 +167,20 @@ std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor
             const RunGeometry atRun = geometryOf(run);
             const RunGeometry atNext = geometryOf(next);
             const double du = frame.u(atNext) - frame.u(atRun);
-            if (du > options.characterSpace || (du <= 0 && !options.autoMerge)) break;
+            const double largerSize = std::max(atNext.size, atRun.size);
+            // The next character goes on along the line: after this one, or back into the letters
+            // before it when it is a combining mark placed there. A character of no width (a mark,
+            // or a space some producers draw with none) leaves the next one at its own place: that
+            // one still continues the line.
+            const bool forward = du > 0 || (du > -largerSize && startsWithCombiningMark(next.text)) ||
+                                 (du > -0.01 * largerSize && atRun.advance < 0.01 * largerSize);
+            if (du > options.characterSpace || (!forward && !options.autoMerge)) break;
 
             // Top of each character's line box, from its baseline and size.
             const double topNext = frame.v(atNext) - atNext.size;
             const double topRun = frame.v(atRun) - atRun.size;
-            const double largerSize = std::max(atNext.size, atRun.size);
             // Same line: whatever its style, the character continues the block, unless a gap as
             // wide as a column's separates it from the block's text.
-            // A character of no width (a space some producers draw with none) leaves the next one
-            // at its own place: that one still continues the line.
-            const bool forward = du > 0 || (du > -0.01 * largerSize && atRun.advance < 0.01 * largerSize);
             if (std::fabs(topNext - topRun) < largerSize && forward) {
                 const double gap = frame.u(atNext) - firstU - block.lineEnd();
                 if (gap > kColumnGapEms * largerSize) break;

@@ -186,5 +186,51 @@ TEST(CaptureTextTest, CharactersWithoutUnicodeRecordNothing) {
     EXPECT_EQ(page.joinedText(), "A");
 }
 
+// Glyphs wrapped in a span with /ActualText: the span's text replaces theirs, as one character over
+// the width they cover. Shaped scripts draw a vowel sign before its consonant and conjuncts with
+// no mapping of their own; the span says what they read as.
+TEST(CaptureTextTest, ActualTextStandsForTheGlyphsOfItsSpan) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::u16string expected;  // the texts of the runs, joined with '|'
+    };
+    const Case cases[] = {
+        // Hex UTF-16BE with its byte order mark: U+0939 U+0948 (a consonant and its vowel sign).
+        {"utf16", "BT /F1 12 Tf 72 700 Td (a) Tj /Span <</ActualText <FEFF09390948>>> BDC (xy) Tj EMC (b) Tj ET",
+         u"a|\u0939\u0948|b"},
+        // PDFDocEncoding, and a span nested in it: the outer text stands for both.
+        {"nested", "BT /F1 12 Tf 72 700 Td /Span <</ActualText (fi)>> BDC (x) Tj /Span <</ActualText (Q)>> BDC (y) Tj EMC EMC ET",
+         u"fi"},
+        // Empty text: the glyphs are an ornament and read as nothing.
+        {"empty", "BT /F1 12 Tf 72 700 Td (a) Tj /Span <</ActualText ()>> BDC (xyz) Tj EMC (b) Tj ET", u"a|b"},
+        // A span that draws no glyph places no text; the glyphs after it read as themselves.
+        {"no glyph", "BT /F1 12 Tf 72 700 Td /Span <</ActualText (Q)>> BDC EMC (ab) Tj ET", u"a|b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractedPage page(test::singlePagePdf(c.content));
+        ASSERT_TRUE(page.ok());
+        std::u16string joined;
+        for (const TextRun* run : page.texts()) {
+            if (!joined.empty()) joined += u'|';
+            joined += run->text;
+        }
+        EXPECT_EQ(joined, c.expected);
+    }
+}
+
+TEST(CaptureTextTest, ActualTextCoversTheWidthOfItsGlyphs) {
+    // Helvetica: x 0.5 em, y 0.5 em at 10 points; the span's character starts at the first glyph
+    // and advances over both.
+    ExtractedPage page(test::singlePagePdf("BT /F1 10 Tf 100 700 Td /Span <</ActualText (Q)>> BDC (xy) Tj EMC ET"));
+    ASSERT_TRUE(page.ok());
+    const auto runs = page.texts();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]->text, u"Q");
+    EXPECT_NEAR(runs[0]->preciseX, 100, 1e-6);
+    EXPECT_NEAR(runs[0]->preciseAdvance, 10.0, 1e-6);
+}
+
 }  // namespace
 }  // namespace quillmark

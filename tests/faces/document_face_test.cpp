@@ -41,12 +41,13 @@ TEST(DocumentFace, NamesTheStandardFacesAsWordUsersHaveThemAndOthersByTheirFamil
         // An office family the PDF spells without its blanks, and one whose weight is a family.
         {"SegoeUI", "Segoe UI", FaceClass::Sans, ""},
         {"ABCDEF+Calibri-Light", "Calibri Light", FaceClass::Sans, ""},
+        {"LucidaSansUnicode", "Lucida Sans Unicode", FaceClass::Sans, ""},
+        {"MS-Mincho", "MS Mincho", FaceClass::Serif, ""},
         // Other faces keep the PDF's family; only a suffix of style words goes.
         {"CMR10", "CMR10", FaceClass::Unknown, ""},
         {"QRSTUV+MinionPro-Regular", "MinionPro", FaceClass::Unknown, ""},
         {"URWPalladioL-ReguItal", "URWPalladioL", FaceClass::Unknown, ""},
         {"MinionPro-Semibold", "MinionPro-Semibold", FaceClass::Unknown, ""},
-        {"MS-Mincho", "MS-Mincho", FaceClass::Unknown, ""},
         {"HelveticaNeue", "HelveticaNeue", FaceClass::Unknown, ""},
         {"Abcdef+Font", "Abcdef+Font", FaceClass::Unknown, ""},
     };

@@ -187,5 +187,25 @@ TEST_F(TextBlocksFromPdf, StyleRunsFacesAndSizesOfABlock) {
     EXPECT_EQ(page_.records[0].textBlock()->fontSize, 12);
 }
 
+// A right-to-left line as a PDF draws it, last letter first, with a number among its words: the
+// detail holds it in reading order, and what a left-to-right paragraph shows is the PDF's picture.
+TEST_F(TextBlocksFromPdf, RightToLeftLinesAreHeldInReadingOrder) {
+    test::PdfType0FontSpec font;
+    font.baseFont = "ArialMT";
+    font.defaultWidth = 500;
+    // Codes 1..4 are the Hebrew letters alef, bet, gimel, dalet; 5 a space; 6, 7 the digits 4, 2.
+    font.toUnicode = {{1, u"\u05D0"}, {2, u"\u05D1"}, {3, u"\u05D2"}, {4, u"\u05D3"},
+                      {5, u" "},       {6, u"4"},       {7, u"2"}};
+    test::PdfBuilder pdf;
+    test::PdfPage page;
+    page.fonts = {{"F1", pdf.addType0Font(font)}};
+    // Drawn left to right: dalet gimel, space, 4 2, space, bet alef.
+    page.content = "BT /F1 12 Tf 72 700 Td <00040003000500060007000500020001> Tj ET";
+    pdf.addPage(page);
+    const auto laidOut = blocks(pdf.build());
+    ASSERT_EQ(laidOut.size(), 1u);
+    EXPECT_EQ(detailText(laidOut[0]), "\u05D0\u05D1 42 \u05D2\u05D3");
+}
+
 }  // namespace
 }  // namespace quillmark
