@@ -31,6 +31,11 @@ std::u16string pdfTextStringToUtf16(const std::string& bytes) {
 
 void ActualTextSpan::begin(std::u16string text) {
     if (depth_++ > 0) return;
+    // Word processors mark the glyph of a tab or a line end with it ("\t" over a space): text
+    // knows no such characters, so it reads as the space it shows.
+    for (char16_t& unit : text) {
+        if (unit == u'\t' || unit == u'\n' || unit == u'\r') unit = u' ';
+    }
     text_ = std::move(text);
     hasGlyph_ = false;
     invisible_ = false;

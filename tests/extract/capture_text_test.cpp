@@ -202,6 +202,8 @@ TEST(CaptureTextTest, ActualTextStandsForTheGlyphsOfItsSpan) {
         // PDFDocEncoding, and a span nested in it: the outer text stands for both.
         {"nested", "BT /F1 12 Tf 72 700 Td /Span <</ActualText (fi)>> BDC (x) Tj /Span <</ActualText (Q)>> BDC (y) Tj EMC EMC ET",
          u"fi"},
+        // A tab (as word processors mark the space glyph of one) reads as the space it shows.
+        {"tab", "BT /F1 12 Tf 72 700 Td (a) Tj /Span <</ActualText (\\t)>> BDC ( ) Tj EMC (b) Tj ET", u"a| |b"},
         // Empty text: the glyphs are an ornament and read as nothing.
         {"empty", "BT /F1 12 Tf 72 700 Td (a) Tj /Span <</ActualText ()>> BDC (xyz) Tj EMC (b) Tj ET", u"a|b"},
         // A span that draws no glyph places no text; the glyphs after it read as themselves.
