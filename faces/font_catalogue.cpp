@@ -237,7 +237,11 @@ struct FontCatalogue::State {
         // generic goes in only then: asked for both at once, fontconfig ranks the generic's
         // preferred faces above the name's metric-compatible aliases.
         std::vector<std::string> names = familyNames(request.family);
-        if (const DocumentFace document = documentFaceOf(request.family); !document.metricTwin.empty()) {
+        const DocumentFace document = documentFaceOf(request.family);
+        // The class of a family the document knows by name is that family's: a PDF's descriptor
+        // flags can say otherwise (CID fonts marked fixed pitch are common).
+        const FaceClass faceClass = document.faceClass != FaceClass::Unknown ? document.faceClass : request.faceClass;
+        if (!document.metricTwin.empty()) {
             if (installs(document.family)) {
                 names = {document.family};
             } else if (installs(document.metricTwin)) {
@@ -247,7 +251,7 @@ struct FontCatalogue::State {
         PatternHandle pattern = completedPattern(names, nullptr, request.bold, request.italic);
         FcResult result = FcResultNoMatch;
         PatternHandle matched(FcFontMatch(config.get(), pattern.get(), &result));
-        const char* generic = genericFamily(request.faceClass);
+        const char* generic = genericFamily(faceClass);
         if (generic != nullptr && !(matched && carriesName(matched.get(), names)) && !knowsAny(names)) {
             pattern = completedPattern(names, generic, request.bold, request.italic);
             matched.reset(FcFontMatch(config.get(), pattern.get(), &result));
@@ -259,7 +263,7 @@ struct FontCatalogue::State {
         entry.installed.family = family;
         entry.installed.found = true;
         entry.installed.faceClass =
-            installedClass(family, patternInteger(matched.get(), FC_SPACING, FC_PROPORTIONAL), request.faceClass);
+            installedClass(family, patternInteger(matched.get(), FC_SPACING, FC_PROPORTIONAL), faceClass);
         entry.pattern = std::move(pattern);
         entry.face = fileOfFamily(family, request.bold, request.italic);
     }

@@ -96,6 +96,28 @@ TEST(FontCatalogueMatch, UnknownNameTakesAFaceOfItsClass) {
     }
 }
 
+// A family the document knows keeps its own class whatever the PDF's descriptor flags say (CID
+// fonts marked fixed pitch are common): its stand-in, installed or not, is of that class.
+TEST(FontCatalogueMatch, KnownFamilyKeepsItsClassAgainstTheFlags) {
+    struct KnownCase {
+        FaceRequest request;  // with the class the flags gave
+        FaceClass familyClass;
+    };
+    const KnownCase cases[] = {
+        {{"Constantia", FaceClass::Monospace}, FaceClass::Serif},
+        {{"LucidaSansUnicode", FaceClass::Monospace}, FaceClass::Sans},
+        {{"CourierNewPSMT", FaceClass::Serif}, FaceClass::Monospace},
+    };
+    FontCatalogue catalogue;
+    ASSERT_EQ(catalogue.problem(), "");
+    for (const KnownCase& c : cases) {
+        const InstalledFace& installed = catalogue.match(c.request);
+        EXPECT_TRUE(installed.found) << describe(c.request);
+        EXPECT_STREQ(className(installed.faceClass), className(c.familyClass))
+            << describe(c.request) << " -> " << installed.family;
+    }
+}
+
 struct MeasureCase {
     FaceRequest request;
     std::u16string text;
