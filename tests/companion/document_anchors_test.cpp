@@ -52,23 +52,10 @@ TEST(EscapedUriTest, AddressesBecomeValidUrisOrNothing) {
     for (const auto& [address, escaped] : cases) EXPECT_EQ(escapedUri(address), escaped) << address;
 }
 
-WriterRecord linkRecord(LinkAction action, std::uint32_t source, std::uint32_t target, float top,
+WriterRecord linkRecord(LinkAction action, std::uint32_t source, std::uint32_t target, double top,
                         const std::string& uri = {}) {
-    auto link = std::make_unique<WriterLink>();
-    link->action = action;
-    link->sourcePage = source;
-    link->targetPage = target;
-    link->targetTop = top;
-    link->uri = uri;
-    return WriterRecord{kWriterLink, std::move(link)};
-}
-
-WriterRecord outlineRecord(const std::string& title, int depth, float top) {
-    auto entry = std::make_unique<WriterOutlineEntry>();
-    entry->title = title;
-    entry->depth = static_cast<std::uint8_t>(depth);
-    entry->top = top;
-    return WriterRecord{kWriterOutlineEntry, std::move(entry)};
+    WriterRecord record = action == LinkAction::Uri ? test::uriLinkAt(0, 0, 0, 0, uri) : test::pageLink(source, target, top);
+    return record;
 }
 
 // Three pages of the PDF's pages 5 to 7. Page 1 links to page 7 where the outline's "Results" lies
@@ -82,15 +69,13 @@ TEST(DocumentAnchorsTest, LinksLeadToBookmarksAtTheirPlacesWithinTheRecordFile) 
     addRecord(first, linkRecord(LinkAction::Page, 5, 9, -1));
     addRecord(first, linkRecord(LinkAction::Uri, 0, 0, -1, "https://a.org/x y"));
     addRecord(first, linkRecord(LinkAction::Uri, 0, 0, -1, "javascript:void(0)"));
-    addRecord(second, outlineRecord("Results", 1, -1));
+    addRecord(second, test::outlineEntry("Results", 1, -1));
     addRecord(third, detailAt(72, 150, 12, 100, "Above the place"));
     addRecord(third, detailAt(72, 240, 12, 100, "Results"));
     addRecord(third, detailAt(72, 300, 12, 100, "Below"));
-    addRecord(third, outlineRecord("Results", 2, 200 * test::kUnitsPerPoint));
-    addRecord(third, outlineRecord("Results", 2, -1));
+    addRecord(third, test::outlineEntry("Results", 2, 200));
+    addRecord(third, test::outlineEntry("Results", 2, -1));
 
-    // The link's top is in writer units, as the layout records it.
-    first.records[1].link()->targetTop = static_cast<float>(200 * test::kUnitsPerPoint);
     DocumentAnchors anchors;
     anchors.notePage(first);
     anchors.notePage(second);
@@ -129,7 +114,7 @@ TEST(DocumentAnchorsTest, LinksLeadToBookmarksAtTheirPlacesWithinTheRecordFile) 
 TEST(DocumentAnchorsTest, NamesStayUniqueAndWithinFortyCharacters) {
     WriterPage page;
     const std::string longTitle(60, 'x');
-    for (int i = 0; i < 12; ++i) addRecord(page, outlineRecord(longTitle, 1, -1));
+    for (int i = 0; i < 12; ++i) addRecord(page, test::outlineEntry(longTitle, 1, -1));
     DocumentAnchors anchors;
     anchors.notePage(page);
     const PageAnchors found = anchors.pageAnchors(page, 1);
