@@ -68,6 +68,46 @@ def fixture(name: str, data: bytes, mode: str) -> str:
 MODES = {"flowing": False, "boxes": True}
 
 
+class WordRejectsGuard(unittest.TestCase):
+    """The guard finds each fault Word refuses in a package made to hold it, and none in a sound one."""
+
+    BODY = ('<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+            'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"><w:body>{}</w:body>'
+            '</w:document>')
+    RELS = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rIdLink1" Type="t" Target="https://a.org/" TargetMode="External"/></Relationships>')
+
+    def problems_of(self, body):
+        path = os.path.join(work, "guard.docx")
+        with zipfile.ZipFile(path, "w") as package:
+            package.writestr("word/document.xml", self.BODY.format(body))
+            package.writestr("word/_rels/document.xml.rels", self.RELS)
+        return word_rejects.problems(path)
+
+    def test_each_fault_is_found(self):
+        sound = ('<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p><w:bookmarkStart w:id="1" w:name="A_1"/>'
+                 '<w:bookmarkEnd w:id="1"/><w:hyperlink r:id="rIdLink1"/><w:hyperlink w:anchor="A_1"/>'
+                 '<wp:docPr id="1" name="x"/><wp:docPr id="2" name="y"/></w:p>')
+        self.assertEqual(self.problems_of(sound), [])
+        cases = {
+            "a table cell without a paragraph": "<w:tbl><w:tr><w:tc></w:tc></w:tr></w:tbl>",
+            "a table row without cells": "<w:tbl><w:tr></w:tr></w:tbl>",
+            "bookmark B starts and never ends": '<w:p><w:bookmarkStart w:id="1" w:name="B"/></w:p>',
+            "a bookmark end of id 4 without its start": '<w:p><w:bookmarkEnd w:id="4"/></w:p>',
+            "2 bookmarks named C": '<w:p><w:bookmarkStart w:id="1" w:name="C"/><w:bookmarkEnd w:id="1"/>'
+                                   '<w:bookmarkStart w:id="2" w:name="C"/><w:bookmarkEnd w:id="2"/></w:p>',
+            "the bookmark name 'has space' is not one Word takes":
+                '<w:p><w:bookmarkStart w:id="1" w:name="has space"/><w:bookmarkEnd w:id="1"/></w:p>',
+            "2 drawing objects of id 7": '<w:p><wp:docPr id="7" name="a"/><wp:docPr id="7" name="b"/></w:p>',
+            "a hyperlink to the missing relationship rIdLink9": '<w:p><w:hyperlink r:id="rIdLink9"/></w:p>',
+            "a hyperlink to the missing bookmark Z": '<w:p><w:hyperlink w:anchor="Z"/></w:p>',
+        }
+        for problem, body in cases.items():
+            with self.subTest(problem=problem):
+                self.assertIn(problem, self.problems_of(body))
+
+
 class LinksAndOutlineInWord(unittest.TestCase):
     """A URI link on the middle words of a line, a link to a place on page 2, a link to a named
     destination on page 3, a URI that needs escaping, and an outline three levels deep."""
@@ -139,41 +179,45 @@ class LinksAndOutlineInWord(unittest.TestCase):
 
 @unittest.skipUnless(shutil.which("soffice"), "LibreOffice (soffice) is not installed")
 class LinksAndOutlineThroughTheDocRoute(unittest.TestCase):
-    """The .doc LibreOffice saves from our RTF, read back by LibreOffice's own HTML export."""
+    """The .doc LibreOffice saves from our RTF, read back by LibreOffice and saved as OpenDocument."""
 
     @classmethod
     def setUpClass(cls):
         if not options.office:
             raise unittest.SkipTest("the .doc route runs with --office")
-        cls.html = {}
+        cls.content = {}
         for mode, box in MODES.items():
             document = convert(fixture("links-doc.pdf", fixture_pdfs.links_and_outline_pdf(), mode), "doc", box)
             folder = os.path.dirname(document)
             profile = "file://" + os.path.join(work, "office-profile")
-            result = run(["soffice", f"-env:UserInstallation={profile}", "--headless", "--convert-to", "html",
+            result = run(["soffice", f"-env:UserInstallation={profile}", "--headless", "--convert-to", "odt",
                           "--outdir", folder, document])
-            html = os.path.splitext(document)[0] + ".html"
-            if not os.path.exists(html):
-                raise AssertionError(f"LibreOffice did not export {document}: {result.stdout}{result.stderr}")
-            with open(html, encoding="utf-8", errors="replace") as file:
-                cls.html[mode] = file.read()
+            saved = os.path.splitext(document)[0] + ".odt"
+            if not os.path.exists(saved):
+                raise AssertionError(f"LibreOffice did not save {document} again: {result.stdout}{result.stderr}")
+            with zipfile.ZipFile(saved) as package:
+                cls.content[mode] = package.read("content.xml").decode("utf-8")
 
     def test_hyperlinks_and_bookmarks_survive(self):
-        for mode, html in self.html.items():
+        for mode, content in self.content.items():
             with self.subTest(mode=mode):
-                self.assertIn('href="https://example.com/site"', html)
-                self.assertIn(fixture_pdfs.ODD_ADDRESS_ESCAPED.replace("&", "&amp;"), html)
-                internal = set(re.findall(r'href="#([^"]+)"', html))
-                self.assertGreaterEqual(len(internal), 2, html[:2000])
-                names = set(re.findall(r'<a (?:name|id)="([^"]+)"', html))
-                for anchor in internal:
-                    self.assertIn(anchor, names)
+                hrefs = re.findall(r'xlink:href="([^"]*)"', content)
+                self.assertIn("https://example.com/site", hrefs)
+                # The office suite's .doc cuts an address at a quote, even a percent-encoded one.
+                odd = fixture_pdfs.ODD_ADDRESS_ESCAPED.replace("&", "&amp;")
+                self.assertTrue(any(href and odd.startswith(href) and "%3C2%3E" in href for href in hrefs), hrefs)
+                internal = {href[1:] for href in hrefs if href.startswith("#")}
+                self.assertEqual(len(internal), 2, hrefs)
+                names = set(re.findall(r'<text:bookmark(?:-start)? text:name="([^"]+)"', content))
+                self.assertTrue(internal <= names, (internal, names))
                 self.assertTrue({"Contents", "Chapter_Two", "Section_Three"} <= names, names)
 
     def test_flowing_headings_keep_their_outline_level(self):
-        html = self.html["flowing"]
-        for tag, text in (("h1", "Contents"), ("h2", "Chapter Two"), ("h3", "Section Three")):
-            self.assertRegex(html, rf"<{tag}[^>]*>(?:(?!</{tag}>).)*{text}", )
+        levels = {}
+        for level, inner in re.findall(r'<text:h [^>]*text:outline-level="(\d+)"[^>]*>(.*?)</text:h>',
+                                       self.content["flowing"]):
+            levels[re.sub(r"<[^>]+>", "", inner).strip()] = int(level)
+        self.assertEqual(levels, {"Contents": 1, "Chapter Two": 2, "Section Three": 3})
 
 
 class CorpusDocumentsInWord(unittest.TestCase):
