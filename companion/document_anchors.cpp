@@ -80,10 +80,12 @@ void DocumentAnchors::notePage(const WriterPage& page) {
 void DocumentAnchors::nameDestinations() {
     named_ = true;
     std::set<std::string> taken;
-    auto unique = [&taken](const std::string& base) {
+    std::map<std::string, int> nextSuffix;  // a base name -> the suffix to try next
+    auto unique = [&taken, &nextSuffix](const std::string& base) {
         std::string name = base;
-        for (int n = 2; taken.contains(name); ++n) {
-            const std::string suffix = "_" + std::to_string(n);
+        int& n = nextSuffix.try_emplace(base, 2).first->second;
+        while (taken.contains(name)) {
+            const std::string suffix = "_" + std::to_string(n++);
             name = base.substr(0, kLongestBookmarkName - suffix.size()) + suffix;
         }
         taken.insert(name);
