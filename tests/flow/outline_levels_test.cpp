@@ -8,37 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "tests/flow/flow_pages.h"
+#include "tests/support/writer_pages.h"
+
 namespace quillmark::flow {
 namespace {
 
-constexpr float kSize = 40;
-
-void addLine(WriterPage& page, float x, float baseline, float width, const std::string& text, float size = kSize) {
-    auto block = std::make_unique<WriterTextBlock>();
-    block->x = static_cast<std::int32_t>(x);
-    block->y = static_cast<std::int32_t>(baseline - size);
-    block->width = static_cast<std::int32_t>(width);
-    block->height = static_cast<std::int32_t>(size);
-    block->text = text;
-    block->textLength = static_cast<std::int32_t>(text.size());
-    auto detail = std::make_unique<WriterTextDetail>();
-    detail->faces.push_back({"Helvetica", FaceClass::Sans, {}});
-    WriterTextLine line{x, baseline, width, {}};
-    WriterTextSpan span;
-    span.size = size;
-    span.text = text;
-    line.spans.push_back(span);
-    detail->lines.push_back(line);
-    page.records.push_back(WriterRecord{kWriterTextBlock, std::move(block)});
-    page.records.push_back(WriterRecord{kWriterTextDetail, std::move(detail)});
-}
-
 void addEntry(WriterPage& page, const std::string& title, int depth, float top) {
-    auto entry = std::make_unique<WriterOutlineEntry>();
-    entry->title = title;
-    entry->depth = static_cast<std::uint8_t>(depth);
-    entry->top = top;
-    page.records.push_back(WriterRecord{kWriterOutlineEntry, std::move(entry)});
+    WriterRecord entry = test::outlineEntry(title, depth, -1);
+    entry.outlineEntry()->top = top;  // writer units
+    page.records.push_back(std::move(entry));
 }
 
 TEST(OutlineLevelsTest, ParagraphsReadAsTitlesWhateverTheirCaseSpacingAndSectionNumber) {
