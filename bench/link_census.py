@@ -2,7 +2,7 @@
 """How many links and bookmarks the documents of a folder get: for each PDF (those of the
 manifest's category "annot-link" by default), the link annotations and outline entries Quillmark
 captures (quillmark-cli dump-layout), and in its .docx, both modes, the hyperlinks (to addresses
-and to bookmarks) and the bookmarks.
+and to bookmarks), the bookmarks, and the hyperlinks to a bookmark the document lacks (dangling).
 
     bench/link_census.py CLI MANIFEST.tsv [--all] [--out TSV]
 """
@@ -53,6 +53,8 @@ def written(cli, pdf, text_box, folder):
     counts["internal"] = len(re.findall(r"<w:hyperlink w:anchor=", body))
     counts["bookmarks"] = len(re.findall(r"<w:bookmarkStart ", body))
     counts["outline_levels"] = len(re.findall(r"<w:outlineLvl ", body))
+    names = set(re.findall(r'<w:bookmarkStart [^>]*w:name="([^"]*)"', body))
+    counts["dangling"] = sum(1 for anchor in re.findall(r'<w:hyperlink w:anchor="([^"]*)"', body) if anchor not in names)
     os.remove(document)
     os.remove(copy)
     return counts
@@ -81,7 +83,7 @@ def main():
                 rows.append(row["file"])
     columns = ["file", "links_uri", "links_page", "links_none", "linked_lines", "outline",
                "flow_external", "flow_internal", "flow_bookmarks", "flow_outline_levels",
-               "box_external", "box_internal", "box_bookmarks"]
+               "flow_dangling", "box_external", "box_internal", "box_bookmarks", "box_dangling"]
     totals = collections.Counter()
     lines = ["\t".join(columns)]
     with tempfile.TemporaryDirectory() as scratch:
