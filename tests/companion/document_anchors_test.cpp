@@ -24,7 +24,7 @@ TEST(BookmarkNameTest, LegalNamesFromTitles) {
         {"\xe2\x80\x94 ?!", "Bookmark"},
         {"Caf\xc3\xa9 au lait", "Caf_au_lait"},
         {"A title far longer than the forty characters a bookmark may have", "A_title_far_longer_than_the_forty_charac"},
-        {"Ends in a space at forty characters______ exactly", "Ends_in_a_space_at_forty_characters"},
+        {"Ends in a space at forty characters wow exactly", "Ends_in_a_space_at_forty_characters_wow"},
     };
     for (const auto& [title, name] : cases) {
         const std::string made = bookmarkName(title);
