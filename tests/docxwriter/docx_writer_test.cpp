@@ -366,7 +366,7 @@ TEST(DocxProgramTest, ExitCodesAndOneLineOfErrorText) {
     const std::string good = writeRecords(dir, "good.rec");
     const std::string bytes = test::readFile(good);
     std::string unknownKind = bytes;
-    unknownKind[24] = 9;
+    unknownKind[24] = 11;
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -378,7 +378,7 @@ TEST(DocxProgramTest, ExitCodesAndOneLineOfErrorText) {
         {"truncated", {dir.write("t.rec", bytes.substr(0, 30)), dir.file("x.docx"), "0"}, 1,
          "docx: bad record file: page 1 at offset 0 claims 1 records, the file holds at most 0 more"},
         {"unknown kind", {dir.write("k.rec", unknownKind), dir.file("x.docx"), "0"}, 1,
-         "docx: bad record file: record 0 at offset 24 has the unknown kind 9"},
+         "docx: bad record file: record 0 at offset 24 has the unknown kind 11"},
         {"folder missing", {good, dir.file("no/such/folder.docx"), "0"}, 1, "docx: cannot create the Word document"},
         {"window not a number", {good, dir.file("x.docx"), "abc"}, 2, "usage: docx RECORDFILE DOCXFILE WINDOW"},
         {"too few arguments", {good}, 2, "usage:"},

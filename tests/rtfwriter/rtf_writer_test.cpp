@@ -653,7 +653,7 @@ TEST(RtfProgramTest, ExitCodesAndOneLineOfErrorText) {
     std::string good = writeRecords(dir, "good.tmp");
     std::string bytes = test::readFile(good);
     std::string unknownKind = bytes;
-    unknownKind[24] = 9;
+    unknownKind[24] = 11;
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -665,7 +665,7 @@ TEST(RtfProgramTest, ExitCodesAndOneLineOfErrorText) {
         {"truncated", {dir.write("t.tmp", bytes.substr(0, 30)), dir.file("x.rtf"), "0"}, 1,
          "rtf: bad record file: page 1 at offset 0 claims 1 records, the file holds at most 0 more"},
         {"unknown kind", {dir.write("k.tmp", unknownKind), dir.file("x.rtf"), "0"}, 1,
-         "rtf: bad record file: record 0 at offset 24 has the unknown kind 9"},
+         "rtf: bad record file: record 0 at offset 24 has the unknown kind 11"},
         {"folder missing", {good, dir.file("no/such/folder.rtf"), "0"}, 1, "rtf: cannot create the RTF file"},
         {"window not a number", {good, dir.file("x.rtf"), "abc"}, 2, "usage: rtf RECORDFILE RTFFILE WINDOW"},
         {"too few arguments", {good}, 2, "usage:"},
