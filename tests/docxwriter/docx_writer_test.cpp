@@ -288,7 +288,7 @@ TEST(DocxLinksTest, LinksAndBookmarksInBothModes) {
         ASSERT_NE(bookmark, std::string::npos) << body;
         EXPECT_LT(bookmark, body.find(">Chapter Two<"));
         EXPECT_GT(bookmark, body.find(">Go on<"));
-        EXPECT_EQ(body.find("bookmarkStart", bookmark + 1), std::string::npos);
+        EXPECT_EQ(body.find("<w:bookmarkStart", bookmark + 1), std::string::npos);
         const std::size_t level = body.find("<w:outlineLvl w:val=\"1\"/>");
         if (flags == 0) {
             ASSERT_NE(level, std::string::npos);
