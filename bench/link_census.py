@@ -20,7 +20,7 @@ import zipfile
 
 def captured(cli, pdf):
     counts = collections.Counter()
-    result = subprocess.run([cli, "dump-layout", pdf], capture_output=True, text=True, timeout=1800)
+    result = subprocess.run([cli, "dump-layout", pdf], capture_output=True, text=True, errors="replace", timeout=1800)
     for line in result.stdout.splitlines():
         try:
             record = json.loads(line)
