@@ -14,14 +14,20 @@ bool asciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The lines a destination on the page may start at: upright lines of text, nearest the top first.
+// The line a destination on the page starts at: the upright line of text on the page nearest its
+// top that is not above the destination.
 const WriterTextLine* lineAtOrBelow(const WriterPage& page, float top) {
     const WriterTextLine* best = nullptr;
     for (const WriterRecord& record : page.records) {
         const WriterTextDetail* detail = record.kind == kWriterTextDetail ? record.textDetail() : nullptr;
         if (!detail || detail->angle != 0) continue;
         for (const WriterTextLine& line : detail->lines) {
-            if (line.spans.empty()) continue;
+            // Text beyond the page's edges (a printer's slug outside the crop box) is not written
+            // where the text flows.
+            if (line.spans.empty() || line.baseline < 0 || line.baseline > static_cast<float>(page.height) ||
+                line.x < 0 || line.x > static_cast<float>(page.width)) {
+                continue;
+            }
             // A destination names the top of what it shows; the line's baseline lies below it, or a
             // little above where the destination points at the baseline itself.
             const float slack = line.spans.front().size * 0.2f;

@@ -6,8 +6,8 @@
 // destination, named after its title. Bookmark names are legal in both formats: at most 40
 // characters, letters, digits and underscores only, starting with a letter, unique in the document.
 //
-// A bookmark lies at the start of a line of text: the first line on its page (the one nearest the
-// top, then the leftmost) whose baseline is not above the destination's top; on a page without
+// A bookmark lies at the start of a line of text: the first line within its page (the one nearest
+// the top, then the leftmost) whose baseline is not above the destination's top; on a page without
 // such a line, at the start of the page.
 
 #include <cstdint>

@@ -60,7 +60,8 @@ WriterRecord linkRecord(LinkAction action, std::uint32_t source, std::uint32_t t
 
 // Three pages of the PDF's pages 5 to 7. Page 1 links to page 7 where the outline's "Results" lies
 // (the same place), to page 6 (no entry at that place), to page 9 (beyond the range), and to an address;
-// page 2 has an entry but no text; page 3 has two entries titled alike and two lines.
+// page 2 has an entry but no text; page 3 has two entries titled alike, three lines and a line above
+// the page, where no bookmark goes.
 TEST(DocumentAnchorsTest, LinksLeadToBookmarksAtTheirPlacesWithinTheRecordFile) {
     WriterPage first, second, third;
     addRecord(first, detailAt(72, 100, 12, 100, "Go to results"));
@@ -70,6 +71,7 @@ TEST(DocumentAnchorsTest, LinksLeadToBookmarksAtTheirPlacesWithinTheRecordFile) 
     addRecord(first, linkRecord(LinkAction::Uri, 0, 0, -1, "https://a.org/x y"));
     addRecord(first, linkRecord(LinkAction::Uri, 0, 0, -1, "javascript:void(0)"));
     addRecord(second, test::outlineEntry("Results", 1, -1));
+    addRecord(third, detailAt(72, -30, 12, 100, "A printer's slug above the page"));
     addRecord(third, detailAt(72, 150, 12, 100, "Above the place"));
     addRecord(third, detailAt(72, 240, 12, 100, "Results"));
     addRecord(third, detailAt(72, 300, 12, 100, "Below"));
@@ -104,8 +106,8 @@ TEST(DocumentAnchorsTest, LinksLeadToBookmarksAtTheirPlacesWithinTheRecordFile) 
     EXPECT_EQ(two.pageStartBookmarks, (std::vector<std::string>{"Results", "Page2"}));
 
     const PageAnchors three = anchors.pageAnchors(third, 3);
-    const WriterTextLine& above = third.records[0].textDetail()->lines[0];
-    const WriterTextLine& results = third.records[1].textDetail()->lines[0];
+    const WriterTextLine& above = third.records[1].textDetail()->lines[0];
+    const WriterTextLine& results = third.records[2].textDetail()->lines[0];
     EXPECT_TRUE(three.bookmarksAt(above).size() == 1 && three.bookmarksAt(above)[0] == "Results_3");
     EXPECT_EQ(three.bookmarksAt(results), (std::vector<std::string>{"Results_2"}));
     EXPECT_TRUE(three.pageStartBookmarks.empty());
