@@ -99,6 +99,7 @@ std::string recordLine(const WriterRecord& record) {
                     JsonLine entry;
                     entry.number("face", span.face).number("bold", span.bold).number("italic", span.italic);
                     entry.number("colour", span.colour).real("size", span.size).text("text", span.text);
+                    if (span.link != 0) entry.number("link", span.link);
                     spans += (spans.empty() ? "" : ",") + entry.object();
                 }
                 JsonLine entry;
@@ -128,6 +129,26 @@ std::string recordLine(const WriterRecord& record) {
                           JsonLine::realText(point.y) + "]";
             }
             json.raw("points", "[" + points + "]");
+            break;
+        }
+        case kWriterLink: {
+            static const WriterLink defaults;
+            const WriterLink& link = record.link() ? *record.link() : defaults;
+            json.real("left", link.left).real("top", link.top).real("right", link.right).real("bottom", link.bottom);
+            json.text("action", link.action == LinkAction::Uri    ? "uri"
+                                : link.action == LinkAction::Page ? "page"
+                                                                  : "none");
+            if (link.action == LinkAction::Uri) json.text("uri", link.uri);
+            if (link.action == LinkAction::Page) {
+                json.number("sourcePage", link.sourcePage).number("targetPage", link.targetPage);
+                json.real("targetTop", link.targetTop);
+            }
+            break;
+        }
+        case kWriterOutlineEntry: {
+            static const WriterOutlineEntry defaults;
+            const WriterOutlineEntry& entry = record.outlineEntry() ? *record.outlineEntry() : defaults;
+            json.text("title", entry.title).number("depth", entry.depth).real("top", entry.top);
             break;
         }
         default:

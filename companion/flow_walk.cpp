@@ -115,6 +115,7 @@ std::int64_t PageWalk::writeFlowParagraph(PageSink& sink, const flow::FlowParagr
     out.leadSpan = &lead.line->spans.front();
     out.inCell = inCell;
     out.endsCell = endsCell;
+    out.outlineLevel = paragraph.outlineLevel;
     // Each line as long as in the PDF and no longer than its room.
     out.fits.reserve(placed.pieces.size());
     for (const flow::PlacedPiece& piece : placed.pieces) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "companion/document_anchors.h"
 #include "drawing/line_path.h"
 #include "drawing/picture_frame.h"
 #include "drawing/text_box.h"
@@ -36,6 +37,9 @@ struct PageSurvey {
     bool hasDrawings = false;       // graphics or text boxes, anchored at the top of the page
     bool graphicOverText = false;   // a graphic after text (a scan that lies over its own text)
     bool structured = false;        // the flowing text is set from the page's structure
+    // The page's links and bookmarks, for as long as the page is written: each line of text starts
+    // with its bookmarks and each span lies in its link.
+    const PageAnchors* anchors = nullptr;
 };
 
 // A section of the document: the page's size, its margins left and right (the extent of the
@@ -68,6 +72,7 @@ struct PlacedParagraph {
     std::vector<faces::FlowingLineFit> fits;  // one per piece of the placement
     bool inCell = false;
     bool endsCell = false;  // the last paragraph of a table cell
+    int outlineLevel = -1;  // its level in the document's outline (0 for the top), -1 for none
 };
 
 // A ruled table of flowing text: its grid, where the section's left margin lies, and its borders.

@@ -46,6 +46,7 @@ std::int64_t pageTwips(std::int32_t units) {
 }
 
 void PageWalk::notePage(const WriterPage& page) {
+    anchors_.notePage(page);
     for (const WriterRecord& record : page.records) {
         if (record.kind == kWriterPicture || record.kind == kWriterEncodedPicture) documentHasPictures_ = true;
     }
@@ -56,6 +57,8 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
     survey.number = ++pageNumber_;
     survey.width = pageTwips(page.width);
     survey.height = pageTwips(page.height);
+    pageAnchors_ = anchors_.pageAnchors(page, survey.number);
+    survey.anchors = &pageAnchors_;
 
     bool anyBoxOrGraphic = false;
     bool anyText = false;

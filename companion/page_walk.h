@@ -38,6 +38,8 @@ public:
     void writePage(const WriterPage& page, PageSink& sink);
 
     int pages() const { return pageNumber_; }
+    // The bookmarks of the document (the outline's entries and the destinations of its links).
+    std::size_t bookmarks() { return anchors_.bookmarkCount(); }
     // Records that could not be shown (a picture whose bitmap is damaged, ...), a line each.
     const std::string& warnings() const { return warnings_; }
 
@@ -62,6 +64,8 @@ private:
 
     faces::FontCatalogue* faces_;
     bool documentHasPictures_ = false;  // from the first pass
+    DocumentAnchors anchors_;           // the document's links and bookmarks, noted in the first pass
+    PageAnchors pageAnchors_;           // those of the page being written
     int pageNumber_ = 0;
     std::string warnings_;
 

@@ -29,7 +29,7 @@ bool writePackage(const std::string& path, const std::string& bodyFile, const Do
     bool added = package.addText("[Content_Types].xml", contentTypesPart(), error) &&
                  package.addText("_rels/.rels", packageRelationshipsPart(), error) &&
                  package.addFile(kDocumentPart, bodyFile, true, error) &&
-                 package.addText(kDocumentRelationshipsPart, documentRelationshipsPart(media.parts()), error) &&
+                 package.addText(kDocumentRelationshipsPart, documentRelationshipsPart(media.parts(), document.hyperlinks()), error) &&
                  package.addText("word/styles.xml", stylesPart(), error) &&
                  package.addText("word/settings.xml", settingsPart(), error) &&
                  package.addText("word/fontTable.xml", fontTablePart(document.fonts()), error) &&

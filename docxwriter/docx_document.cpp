@@ -72,6 +72,8 @@ void DocxDocument::flushParagraph(const std::string* sectionProperties) {
     body_ += paragraph_.properties;
     if (sectionProperties) body_ += *sectionProperties;
     body_ += "</w:pPr>";
+    body_ += pageStartBookmarks_;
+    pageStartBookmarks_.clear();
     body_ += paragraph_.content;
     body_ += "</w:p>";
     paragraph_ = Paragraph{};
@@ -146,12 +148,46 @@ void DocxDocument::appendLine(std::string& out, const WriterTextDetail& detail, 
             if (fit->scalePercent != 100) spacing += "<w:w w:val=\"" + number(fit->scalePercent) + "\"/>";
         }
     }
+    if (anchors_) appendBookmarks(out, anchors_->bookmarksAt(line));
+    const companion::LinkTarget* link = nullptr;
     for (const WriterTextSpan& span : line.spans) {
+        switchLink(out, link, &span);
         out += "<w:r>";
         appendSpanProperties(out, detail, span, spacing);
         appendRunText(out, span.text);
         out += "</w:r>";
     }
+    switchLink(out, link, nullptr);
+}
+
+// Point bookmarks: each ends where it starts.
+void DocxDocument::appendBookmarks(std::string& out, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const std::string id = number(++lastBookmark_);
+        out += "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"";
+        appendXmlText(out, name);
+        out += "\"/><w:bookmarkEnd w:id=\"" + id + "\"/>";
+    }
+}
+
+void DocxDocument::switchLink(std::string& out, const companion::LinkTarget*& open, const WriterTextSpan* span) {
+    const companion::LinkTarget* link = span && anchors_ ? anchors_->linkOf(*span) : nullptr;
+    if (link == open) return;
+    if (open) out += "</w:hyperlink>";
+    open = link;
+    if (!link) return;
+    if (!link->bookmark.empty()) {
+        out += "<w:hyperlink w:anchor=\"";
+        appendXmlText(out, link->bookmark);
+        out += "\" w:history=\"1\">";
+        return;
+    }
+    auto [found, added] = hyperlinkIds_.emplace(link->uri, std::string());
+    if (added) {
+        found->second = "rIdLink" + number(static_cast<std::int64_t>(hyperlinks_.size() + 1));
+        hyperlinks_.emplace_back(found->second, link->uri);
+    }
+    out += "<w:hyperlink r:id=\"" + found->second + "\" w:history=\"1\">";
 }
 
 // The frame that holds the text of a text box on a page whose text is all in boxes: paragraphs of
@@ -393,6 +429,8 @@ void DocxDocument::writePage(const WriterPage& page) {
 // text in front of the scan.
 void DocxDocument::beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) {
     beginSection(sectionProperties(section, false));
+    anchors_ = page.anchors;
+    if (anchors_) appendBookmarks(pageStartBookmarks_, anchors_->pageStartBookmarks);
     graphicsBehindText_ = page.textFlows;
     textInFrames_ = !page.textFlows && !page.graphicOverText;
 }

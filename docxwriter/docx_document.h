@@ -54,6 +54,8 @@ public:
 
     // The faces the runs name, for the font table.
     std::vector<faces::FontTableEntry> fonts() const;
+    // The external links' relationships: id and escaped address, in the order of their ids.
+    const std::vector<std::pair<std::string, std::string>>& hyperlinks() const { return hyperlinks_; }
     int pages() const { return walk_.pages(); }
     // Warnings about records that could not be shown (a picture whose bitmap is damaged, ...).
     const std::string& warnings() const { return walk_.warnings(); }
@@ -114,6 +116,10 @@ private:
     void writePictureShape(const std::string& relationshipId, const drawing::PictureFrame& frame);
     void writeFlowingLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line,
                           bool cutHyphen, const faces::FlowingLineFit& fit);
+    // Links and bookmarks: the bookmarks that start at a line, and the hyperlink a span lies in
+    // (`open` the one open before it; a null span closes it).
+    void appendBookmarks(std::string& out, const std::vector<std::string>& names);
+    void switchLink(std::string& out, const companion::LinkTarget*& open, const WriterTextSpan* span);
 
     companion::ByteOutput& out_;
     MediaStore& media_;
@@ -123,6 +129,11 @@ private:
     bool started_ = false;
     std::uint32_t lastId_ = 0;
     std::uint32_t lastStacking_ = 0;
+    const companion::PageAnchors* anchors_ = nullptr;  // of the page being written
+    std::uint32_t lastBookmark_ = 0;
+    std::string pageStartBookmarks_;  // go into the page's first paragraph
+    std::map<std::string, std::string> hyperlinkIds_;  // escaped address -> relationship id
+    std::vector<std::pair<std::string, std::string>> hyperlinks_;
 
     std::string body_;  // written body, not yet handed to out_
     struct Paragraph {

@@ -88,8 +88,11 @@ void DocxDocument::writeFlowingLine(std::string& out, const WriterTextDetail& de
     if (fit.spacingTwips > 0) fitting += "<w:spacing w:val=\"" + number(fit.spacingTwips) + "\"/>";
     if (fit.scalePercent != 100) fitting += "<w:w w:val=\"" + number(fit.scalePercent) + "\"/>";
     const WriterTextLine printed = cutHyphen ? flow::withoutFinalHyphen(line) : line;
+    if (anchors_) appendBookmarks(out, anchors_->bookmarksAt(line));
+    const companion::LinkTarget* link = nullptr;
     for (std::size_t i = 0; i < printed.spans.size(); ++i) {
         const WriterTextSpan& span = printed.spans[i];
+        switchLink(out, link, &span);
         out += "<w:r>";
         appendSpanProperties(out, detail, span, fitting);
         appendRunText(out, span.text);
@@ -98,6 +101,7 @@ void DocxDocument::writeFlowingLine(std::string& out, const WriterTextDetail& de
         if (cutHyphen && i + 1 == printed.spans.size()) out += "<w:softHyphen/>";
         out += "</w:r>";
     }
+    switchLink(out, link, nullptr);
 }
 
 void DocxDocument::paragraph(const companion::PlacedParagraph& paragraph) {
@@ -117,6 +121,7 @@ void DocxDocument::paragraph(const companion::PlacedParagraph& paragraph) {
                   : placed.alignment == flow::Alignment::Centre  ? "<w:jc w:val=\"center\"/>"
                   : placed.alignment == flow::Alignment::Right   ? "<w:jc w:val=\"right\"/>"
                                                                  : "<w:jc w:val=\"left\"/>";
+    if (paragraph.outlineLevel >= 0) properties += "<w:outlineLvl w:val=\"" + number(paragraph.outlineLevel) + "\"/>";
     // The paragraph mark in the format of its first run.
     appendSpanProperties(properties, *paragraph.leadDetail, *paragraph.leadSpan, {});
     startParagraph(std::move(properties));

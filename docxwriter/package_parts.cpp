@@ -47,7 +47,8 @@ std::string packageRelationshipsPart() {
            "</Relationships>";
 }
 
-std::string documentRelationshipsPart(const std::vector<MediaPart>& media) {
+std::string documentRelationshipsPart(const std::vector<MediaPart>& media,
+                                      const std::vector<std::pair<std::string, std::string>>& hyperlinks) {
     std::string xml = std::string(kXmlHead) +
                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
                       relationship("rIdStyles", std::string(kRelationshipTypes) + "styles", "styles.xml") +
@@ -55,6 +56,11 @@ std::string documentRelationshipsPart(const std::vector<MediaPart>& media) {
                       relationship("rIdFonts", std::string(kRelationshipTypes) + "fontTable", "fontTable.xml");
     for (const MediaPart& part : media) {
         xml += relationship(part.relationshipId, std::string(kRelationshipTypes) + "image", part.target);
+    }
+    for (const auto& [id, address] : hyperlinks) {
+        std::string link = relationship(id, std::string(kRelationshipTypes) + "hyperlink", address);
+        link.insert(link.size() - 2, " TargetMode=\"External\"");
+        xml += link;
     }
     return xml + "</Relationships>";
 }

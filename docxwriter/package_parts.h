@@ -16,6 +16,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "faces/font_table.h"
@@ -41,7 +42,9 @@ constexpr const char* kDefaultFamily = "Arial";
 
 std::string contentTypesPart();
 std::string packageRelationshipsPart();
-std::string documentRelationshipsPart(const std::vector<MediaPart>& media);
+// hyperlinks: the external links' relationship ids and escaped addresses.
+std::string documentRelationshipsPart(const std::vector<MediaPart>& media,
+                                      const std::vector<std::pair<std::string, std::string>>& hyperlinks = {});
 std::string stylesPart();
 std::string settingsPart();
 std::string fontTablePart(const std::vector<faces::FontTableEntry>& fonts);

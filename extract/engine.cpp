@@ -131,6 +131,11 @@ PageContent* engineExtractPage(EngineDocument* document, int pageNumber) {
     content->pageNumber = pageNumber;
     content->pageCount = pageCount;
     content->pdfVersion = document->pdfVersion;
+    content->links = pageLinks(*document->document, pageNumber, document->resolution);
+    if (!document->outline) document->outline = documentOutline(*document->document, document->resolution);
+    for (const OutlineEntry& entry : *document->outline) {
+        if (entry.page == pageNumber) content->outline.push_back(entry);
+    }
     useTextLayerOfScan(*content);
     return content.release();
 }

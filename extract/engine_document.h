@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <PDFDoc.h>
 #include <goo/GooString.h>
 
 #include "extract/capture_device.h"
+#include "pdfcore/document_links.h"
 
 namespace quillmark {
 
@@ -24,6 +26,7 @@ struct EngineDocument {
     std::int32_t resolution = 72;
     std::unique_ptr<CaptureDevice> device;
     float pdfVersion = 0.0f;                     // header version, read once at open
+    std::optional<std::vector<OutlineEntry>> outline;  // read with the first page extracted
 };
 
 }  // namespace quillmark

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "pdfcore/document_links.h"
 #include "pdfcore/font_details.h"
 
 namespace quillmark {
@@ -246,6 +247,10 @@ struct PageContent {
     // Where the page's text comes from when the page is a scan: the text layer under the scan,
     // or text recognition. The scan itself is then the picture that covers the page.
     ScanText scanText = ScanText::None;
+    // The page's link annotations, in the page's order.
+    std::vector<DocumentLink> links;
+    // The entries of the document's outline that lead to this page, in the outline's order.
+    std::vector<OutlineEntry> outline;
 };
 
 // Builders for the items, used by the capture device and by tests that build pages by hand.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flow/outline_levels.h"
+
 namespace quillmark::flow {
 namespace {
 
@@ -211,6 +213,7 @@ PageStructure buildPageStructure(const WriterPage& page) {
                                   [&band](const FlowBand& other) { return other.top > band.top; });
         structure.bands.insert(below, std::move(band));
     }
+    markOutlineLevels(page, structure);
     return structure;
 }
 

@@ -48,6 +48,9 @@ struct FlowParagraph {
     // Where each line ends with a hyphen that splits a word: the writer joins the halves with an
     // optional hyphen, so the word is whole and still breaks where the PDF breaks it.
     std::vector<bool> hyphenJoined;
+    // Its level in the document's outline, 0 for the top: an entry of the PDF's outline leads to it
+    // and its text is the entry's title (flow/outline_levels.h). -1 for none.
+    int outlineLevel = -1;
 };
 
 struct FlowColumn {

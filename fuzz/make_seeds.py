@@ -41,6 +41,33 @@ def detail(angle, faces, lines, flags=0):
     return struct.pack("<2I", 5, len(body)) + body
 
 
+def linked_detail(lines):
+    """A text detail record of version 3, one face: lines are (x, y, width, [(text, link)]); each
+    span names the link it lies in (1 for the page's first link record, 0 for none)."""
+    def string(value):
+        return struct.pack("<I", len(value)) + value
+    body = struct.pack("<IfI", 3, 0.0, 0) + struct.pack("<I", 1) + string(b"Times") + bytes([1]) + string(b"")
+    body += struct.pack("<I", len(lines))
+    for x, y, width, spans in lines:
+        body += struct.pack("<3fI", x, y, width, len(spans))
+        body += b"".join(struct.pack("<H2BIf", 0, 0, 0, 0, 41.4) + string(text) + struct.pack("<H", link)
+                         for text, link in spans)
+    return struct.pack("<2I", 5, len(body)) + body
+
+
+def link(box, action, uri=b"", source=0, target=0, top=-1.0):
+    """A link record (kind 9): its box, action (0 none, 1 an address, 2 a page) and destination."""
+    body = struct.pack("<I4fB", 1, *box, action) + struct.pack("<I", len(uri)) + uri + struct.pack("<2If", source,
+                                                                                                 target, top)
+    return struct.pack("<2I", 9, len(body)) + body
+
+
+def outline_entry(title, depth, top):
+    """An outline entry record (kind 10) leading to its page."""
+    body = struct.pack("<I", 1) + struct.pack("<I", len(title)) + title + struct.pack("<Bf", depth, top)
+    return struct.pack("<2I", 10, len(body)) + body
+
+
 def png(width, height, alpha):
     """A PNG of the given size (RGB, or RGBA with a transparent left half), filter 0 on every row."""
     def chunk(kind, data):
@@ -133,6 +160,18 @@ seeds = {
                                                      (4, 3), png(4, 3, False)),
                                      packed([shape(1, 0x00FF00, 0, 0.0, "MLLZ", [(0, 0), (50, 0), (50, 50)]), empty()])],
                         True),
+    # Words in a link to an address and a line linking to the next page, whose heading an entry of
+    # the outline leads to; text boxes on the first page, flowing text on the second.
+    "links": page(2110, 2731, [text(248, 282, 0x200, b"Visit example site"),
+                               linked_detail([(248.5, 323.25, 400.0, [(b"Visit ", 0), (b"example site", 1)]),
+                                              (248.5, 420.0, 200.0, [(b"Go on", 2)])]),
+                               link((450.0, 280.0, 700.0, 330.0), 1, b"https://example.com/a b?x=1&y=<2>"),
+                               link((248.0, 380.0, 450.0, 430.0), 2, source=4, target=5, top=100.0),
+                               link((0.0, 0.0, 10.0, 10.0), 0),
+                               outline_entry("Contents \u2160".encode(), 1, -1.0)], False)
+    + page(2110, 2731, [text(248, 282, 0, b"Chapter Two"),
+                        linked_detail([(248.5, 323.25, 300.0, [(b"Chapter Two", 0)])]),
+                        outline_entry(b"Chapter Two", 2, 100.0)], True),
     "flowing": page(2110, 3277, [text(248, 282, 0x80, b"First"), text(248, 600, 0, b"\n\n\nSecond {x} \\")], True),
     "pictures-lines": page(2110, 2731, [picture(100, 100, 300, 200, 3, 2), line(10, 10, 500, 0, 1),
                                         line(600, 50, -100, 300, 0), text(10, 10, 0x200, b"x")], False)

@@ -124,6 +124,36 @@ void blackenWhiteTextOnThePage(std::vector<WriterRecord>& records) {
     }
 }
 
+// The page's links, in the page's order (the text's spans count them from 1), and the entries of
+// the outline that lead to the page, after everything else.
+void addLinksAndOutline(std::vector<WriterRecord>& records, const PageContent& content, float zoomScale) {
+    const auto units = [zoomScale](double device) { return static_cast<float>(device * zoomScale); };
+    for (const DocumentLink& found : content.links) {
+        auto link = std::make_unique<WriterLink>();
+        link->left = units(found.left);
+        link->top = units(found.top);
+        link->right = units(found.right);
+        link->bottom = units(found.bottom);
+        link->action = found.action == DocumentLink::Action::Uri    ? LinkAction::Uri
+                       : found.action == DocumentLink::Action::Page ? LinkAction::Page
+                                                                    : LinkAction::None;
+        link->uri = found.uri;
+        if (found.action == DocumentLink::Action::Page) {
+            link->sourcePage = static_cast<std::uint32_t>(std::max(content.pageNumber, 0));
+            link->targetPage = static_cast<std::uint32_t>(found.targetPage);
+            link->targetTop = found.targetTop < 0 ? -1.0f : units(found.targetTop);
+        }
+        records.push_back(WriterRecord{kWriterLink, std::move(link)});
+    }
+    for (const OutlineEntry& found : content.outline) {
+        auto entry = std::make_unique<WriterOutlineEntry>();
+        entry->title = found.title;
+        entry->depth = static_cast<std::uint8_t>(std::clamp(found.depth, 1, 255));
+        entry->top = found.top < 0 ? -1.0f : units(found.top);
+        records.push_back(WriterRecord{kWriterOutlineEntry, std::move(entry)});
+    }
+}
+
 // Content is a const PageContent (pictures copied) or a PageContent (pixels moved out).
 template <typename Content>
 void layOut(WriterPage& page, Content& content, float zoomScale, const ConvertSettings& settings,
@@ -153,6 +183,7 @@ void layOut(WriterPage& page, Content& content, float zoomScale, const ConvertSe
     } else {
         blackenWhiteTextOnThePage(page.records);
     }
+    addLinksAndOutline(page.records, content, zoomScale);
     page.recordCount = static_cast<std::int32_t>(page.records.size());
 }
 

@@ -29,9 +29,9 @@ void appendUtf16AsUtf8(std::string& out, std::u16string_view text) {
     }
 }
 
-bool sameSpanStyle(const WriterTextSpan& span, std::uint16_t face, const TextRun& run, double size) {
+bool sameSpanStyle(const WriterTextSpan& span, std::uint16_t face, const TextRun& run, double size, std::uint16_t link) {
     return span.face == face && span.bold == (run.bold != 0) && span.italic == (run.italic != 0) &&
-           span.colour == run.colour && std::fabs(span.size - size) < 0.05;
+           span.colour == run.colour && std::fabs(span.size - size) < 0.05 && span.link == link;
 }
 
 // Whether a line has a character at U+0590 or above, where the right-to-left scripts begin: the
@@ -61,6 +61,25 @@ void respanInReadingOrder(WriterTextLine& line, const std::vector<DrawnCharacter
 }
 
 }  // namespace
+
+std::uint16_t linkOfCharacter(const RunGeometry& at, const std::vector<DocumentLink>& links) {
+    if (links.empty()) return 0;
+    // The middle of the character: half its advance along the baseline, a third of its size above it.
+    const double radians = at.angle * kRadiansPerDegree;
+    const double along = at.advance / 2;
+    const double above = at.size / 3;
+    const double x = at.x + std::cos(radians) * along - std::sin(radians) * above;
+    const double y = at.y - std::sin(radians) * along - std::cos(radians) * above;
+    const std::size_t count = std::min<std::size_t>(links.size(), 0xFFFF);
+    for (std::size_t i = 0; i < count; ++i) {
+        const DocumentLink& link = links[i];
+        if (link.action == DocumentLink::Action::None) continue;
+        if (x >= link.left && x <= link.right && y >= link.top && y <= link.bottom) {
+            return static_cast<std::uint16_t>(i + 1);
+        }
+    }
+    return 0;
+}
 
 FaceClass faceClassOf(const TextRun& run) {
     std::string_view name = run.faceName;
@@ -117,7 +136,7 @@ std::uint16_t TextBlockBuilder::lookUpFace(std::string_view name, FaceClass face
     return static_cast<std::uint16_t>(detail_.faces.size() - 1);
 }
 
-void TextBlockBuilder::appendCharacter(const TextRun& run, std::string_view encoded, bool gapSpace) {
+void TextBlockBuilder::appendCharacter(const TextRun& run, std::string_view encoded, bool gapSpace, std::uint16_t link) {
     if (gapSpace) text_ += ' ';
     text_ += encoded;
     advanceSum_ += run.advance;
@@ -138,8 +157,9 @@ void TextBlockBuilder::appendCharacter(const TextRun& run, std::string_view enco
         line.spans.back().text += ' ';
         drawn_.back().push_back(DrawnCharacter{line.spans.size() - 1, " "});
     }
-    if (line.spans.empty() || !sameSpanStyle(line.spans.back(), face, run, at.size)) {
+    if (line.spans.empty() || !sameSpanStyle(line.spans.back(), face, run, at.size, link)) {
         WriterTextSpan span;
+        span.link = link;
         span.face = face;
         span.bold = run.bold != 0;
         span.italic = run.italic != 0;

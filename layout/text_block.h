@@ -44,6 +44,10 @@ inline RunGeometry geometryOf(const TextRun& run) {
     return {run.preciseX, run.preciseY, run.preciseAdvance, run.preciseFontSize, run.preciseAngle};
 }
 
+// The link of the page a character lies in: the first link that leads somewhere and holds the
+// middle of the character's box, counted from 1 as the layout records the page's links; 0 for none.
+std::uint16_t linkOfCharacter(const RunGeometry& at, const std::vector<DocumentLink>& links);
+
 // The face class a run's descriptor flags and name give: fixed pitch, serif, or a symbol face.
 FaceClass faceClassOf(const TextRun& run);
 
@@ -53,8 +57,9 @@ public:
     explicit TextBlockBuilder(const TextRun& first);
 
     // Appends one character's converted form, preceded by a space when the gap before it is wide.
-    // Its advance widens the block; its size is averaged into the line height.
-    void appendCharacter(const TextRun& run, std::string_view encoded, bool gapSpace);
+    // Its advance widens the block; its size is averaged into the line height. link: the page's
+    // link the character lies in (WriterTextSpan::link), 0 for none.
+    void appendCharacter(const TextRun& run, std::string_view encoded, bool gapSpace, std::uint16_t link = 0);
 
     // Continues the block on the next line: a line feed (or a space when line breaks are deleted).
     // The next character appended starts the new line of the detail.

@@ -65,8 +65,9 @@ private:
 // The sweep state that outlives a block: the last character appended on this page.
 class CharacterAppender {
 public:
-    CharacterAppender(const TextLayoutOptions& options, const RunTextEncoder& encoder)
-        : options_(options), encoder_(encoder) {}
+    CharacterAppender(const TextLayoutOptions& options, const RunTextEncoder& encoder,
+                      const std::vector<DocumentLink>& links)
+        : options_(options), encoder_(encoder), links_(links) {}
 
     // Appends the run to the block unless it repeats the last character at the same place (text
     // drawn twice for a bold effect counts once). A space goes before it when the gap from the
@@ -102,12 +103,14 @@ public:
         const bool wide = before.size > 0 && last.fontSize != 0 && gap > before.size * 0.15;
         last_ = &run;
         if (!startsWithCombiningMark(run.text)) lastLetter_ = &run;
-        block.appendCharacter(run, encoder_.encode(run), options_.autoProcessSpaces && wide);
+        block.appendCharacter(run, encoder_.encode(run), options_.autoProcessSpaces && wide,
+                              linkOfCharacter(now, links_));
     }
 
 private:
     const TextLayoutOptions& options_;
     const RunTextEncoder& encoder_;
+    const std::vector<DocumentLink>& links_;
     // The last character appended: all zeros at the start of the page, kept across blocks. The
     // page's items outlive the sweep, so the run is referred to rather than copied.
     static inline const TextRun kNothingYet{};
@@ -132,7 +135,7 @@ std::size_t addTextBlocks(std::vector<WriterRecord>& records, std::size_t cursor
                           float zoomScale, const TextLayoutOptions& options, const RunTextEncoder& encoder) {
     const std::vector<PageItem>& items = content.items;
     TextBlockList blocks(options.inTextBoxes);
-    CharacterAppender appender(options, encoder);
+    CharacterAppender appender(options, encoder, content.links);
 
     std::size_t i = 0;
     while (i < items.size()) {

@@ -22,17 +22,20 @@
 namespace quillmark {
 
 // The version of each extension body that this build writes and reads.
-constexpr std::uint32_t kTextDetailVersion = 2;
+constexpr std::uint32_t kTextDetailVersion = 3;
 constexpr std::uint32_t kOldestTextDetailVersion = 1;  // still read
 constexpr std::uint32_t kShapeVersion = 1;
 constexpr std::uint32_t kEncodedPictureVersion = 1;
+constexpr std::uint32_t kLinkVersion = 1;
+constexpr std::uint32_t kOutlineEntryVersion = 1;
 
-// Text detail, version 2:
+// Text detail, version 3:
 //   f32 angle, u32 flags
 //   list faces:  text family, u8 faceClass, bytes panose
 //   list lines:  f32 x, f32 baseline, f32 width,
-//                list spans: u16 face, u8 bold, u8 italic, u32 colour, f32 size, text text
-// Version 1, still read, has no panose: its faces have none.
+//                list spans: u16 face, u8 bold, u8 italic, u32 colour, f32 size, text text, u16 link
+// Version 2, still read, has no link: its spans lie in none. Version 1, still read, has no panose
+// either: its faces have none.
 template <typename Fields>
 void describe(Fields& io, WriterTextDetail& detail, std::uint32_t version = kTextDetailVersion) {
     io.f32(detail.angle);
@@ -42,19 +45,46 @@ void describe(Fields& io, WriterTextDetail& detail, std::uint32_t version = kTex
         io.enumByte(face.faceClass);
         if (version >= 2) io.bytes(face.panose);
     });
-    io.list(detail.lines, 16, [&io](WriterTextLine& line) {
+    io.list(detail.lines, 16, [&io, version](WriterTextLine& line) {
         io.f32(line.x);
         io.f32(line.baseline);
         io.f32(line.width);
-        io.list(line.spans, 16, [&io](WriterTextSpan& span) {
+        io.list(line.spans, version >= 3 ? 18 : 16, [&io, version](WriterTextSpan& span) {
             io.u16(span.face);
             io.u8(span.bold);
             io.u8(span.italic);
             io.u32(span.colour);
             io.f32(span.size);
             io.text(span.text);
+            if (version >= 3) io.u16(span.link);
         });
     });
+}
+
+// Link, version 1:
+//   f32 left, f32 top, f32 right, f32 bottom                       the link's area
+//   u8 action (0 none, 1 URI, 2 a page of this document), text uri
+//   u32 sourcePage, u32 targetPage, f32 targetTop
+template <typename Fields>
+void describe(Fields& io, WriterLink& link) {
+    io.f32(link.left);
+    io.f32(link.top);
+    io.f32(link.right);
+    io.f32(link.bottom);
+    io.enumByte(link.action);
+    io.text(link.uri);
+    io.u32(link.sourcePage);
+    io.u32(link.targetPage);
+    io.f32(link.targetTop);
+}
+
+// Outline entry, version 1:
+//   text title, u8 depth, f32 top
+template <typename Fields>
+void describe(Fields& io, WriterOutlineEntry& entry) {
+    io.text(entry.title);
+    io.u8(entry.depth);
+    io.f32(entry.top);
 }
 
 // Shape, version 1:

@@ -273,10 +273,20 @@ void RecordFileWriter::putRecord(const WriterRecord& record) {
     // Kinds no builder produces are stored as empty records, so every file this writes is one
     // the reader accepts.
     std::int32_t kind = record.kind;
-    if (kind < kWriterEmpty || kind > kWriterEncodedPicture) kind = kWriterEmpty;
+    if (kind < kWriterEmpty || kind > kWriterOutlineEntry || kind == kRecordPacked) kind = kWriterEmpty;
     if (kind == kWriterTextDetail && !record.textDetail()) kind = kWriterEmpty;
     if (kind == kWriterShape && !record.shape()) kind = kWriterEmpty;
     if (kind == kWriterEncodedPicture && !record.encodedPicture()) kind = kWriterEmpty;
+    if (kind == kWriterLink && !record.link()) kind = kWriterEmpty;
+    if (kind == kWriterOutlineEntry && !record.outlineEntry()) kind = kWriterEmpty;
+    if (kind == kWriterLink) {
+        putExtension(kind, kLinkVersion, *record.link());
+        return;
+    }
+    if (kind == kWriterOutlineEntry) {
+        putExtension(kind, kOutlineEntryVersion, *record.outlineEntry());
+        return;
+    }
     if (kind == kWriterTextDetail) {
         putExtension(kind, kTextDetailVersion, *record.textDetail());
         return;
@@ -485,6 +495,11 @@ bool RecordFileReader::readRecord(std::vector<WriterRecord>& records, int index)
     case kWriterEncodedPicture:
         return readExtension<WriterEncodedPicture>(record, wordAt(head, 4), index, at, "encoded picture",
                                                    kEncodedPictureVersion, !skipPictureData_);
+    case kWriterLink:
+        return readExtension<WriterLink>(record, wordAt(head, 4), index, at, "link", kLinkVersion, true);
+    case kWriterOutlineEntry:
+        return readExtension<WriterOutlineEntry>(record, wordAt(head, 4), index, at, "outline entry",
+                                                 kOutlineEntryVersion, true);
     default:
         return fail("bad record file: record " + std::to_string(index) + " at offset " + std::to_string(at) +
                     " has the unknown kind " + std::to_string(record.kind));

@@ -17,7 +17,8 @@
 //       record_extensions.h describes for that kind and version, nothing less and nothing more:
 //       kind 5 the text detail of the text block before it, kind 6 a shape (a filled and/or
 //       stroked outline with its curves), kind 7 an encoded picture (placement, visible part, PNG
-//       or JPEG bytes), which the layout writes instead of kind 2
+//       or JPEG bytes), which the layout writes instead of kind 2, kind 9 a link area of the page
+//       and where it leads, kind 10 an entry of the document's outline that leads to the page
 //     kind 8 (packed records, a form of the file only): a run of a page's records stored
 //       deflated. Its body: u32 version (1), u32 record count, u32 unpacked length, then a zlib
 //       stream of exactly that many bytes holding the records in the layout above (no kind 8

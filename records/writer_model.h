@@ -21,6 +21,9 @@ enum WriterRecordKind : std::int32_t {
     kWriterTextDetail = 5,      // the precise form of the text block record just before it
     kWriterShape = 6,           // a filled or stroked outline, curves kept
     kWriterEncodedPicture = 7,  // a picture as PNG or JPEG bytes, placed and cropped on the page
+    // 8 is a packed run of records, a form of the record file only (records/record_file.h)
+    kWriterLink = 9,            // a link area of the page and where it leads
+    kWriterOutlineEntry = 10,   // an entry of the document's outline that leads to this page
 };
 
 // The kind of face a text run asks for: what stands in for its family where that is not installed.
@@ -62,6 +65,7 @@ struct WriterTextSpan {
     std::uint32_t colour = 0;          // 0x00BBGGRR
     float size = 0;                    // font size, writer units
     std::string text;                  // UTF-8
+    std::uint16_t link = 0;            // the page's link it lies in: 1 for its first link record; 0 for none
 };
 
 // One line of a text block: where its first character's origin lies and how long the line is in
@@ -176,6 +180,35 @@ struct WriterEncodedPicture {
     std::vector<std::uint8_t> bytes;   // a whole PNG or JPEG file
 };
 
+// Where a link of the page leads.
+enum class LinkAction : std::uint8_t {
+    None = 0,  // nowhere this system follows (another file, a script)
+    Uri = 1,   // an address on the web or elsewhere
+    Page = 2,  // a place in this document
+};
+
+// A link area of the page; the text spans within it name it (WriterTextSpan::link). Positions in
+// writer units, page coordinates, y down.
+struct WriterLink {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    LinkAction action = LinkAction::None;
+    std::string uri;                   // UTF-8, as the PDF gives it (Uri)
+    std::uint32_t sourcePage = 0;      // the PDF's number of the page the link lies on (Page)
+    std::uint32_t targetPage = 0;      // the PDF's number of the page it leads to (Page)
+    float targetTop = -1;              // where on that page, writer units from its top; negative: its top
+};
+
+// An entry of the document's outline (its bookmarks) that leads to the page it is recorded on, in
+// the order of the outline.
+struct WriterOutlineEntry {
+    std::string title;                 // UTF-8
+    std::uint8_t depth = 1;            // 1 for a top-level entry
+    float top = -1;                    // writer units from the page's top; negative: the page's top
+};
+
 struct WriterLine {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -190,7 +223,8 @@ struct WriterRecord {
     std::int32_t kind = kWriterEmpty;
     std::variant<std::monostate, std::unique_ptr<WriterTextBlock>, std::unique_ptr<WriterPicture>,
                  std::unique_ptr<WriterLine>, std::unique_ptr<WriterTextDetail>, std::unique_ptr<WriterShape>,
-                 std::unique_ptr<WriterEncodedPicture>>
+                 std::unique_ptr<WriterEncodedPicture>, std::unique_ptr<WriterLink>,
+                 std::unique_ptr<WriterOutlineEntry>>
         payload;
 
     WriterTextBlock* textBlock() const { return get<WriterTextBlock>(); }
@@ -199,6 +233,8 @@ struct WriterRecord {
     WriterLine* line() const { return get<WriterLine>(); }
     WriterShape* shape() const { return get<WriterShape>(); }
     WriterEncodedPicture* encodedPicture() const { return get<WriterEncodedPicture>(); }
+    WriterLink* link() const { return get<WriterLink>(); }
+    WriterOutlineEntry* outlineEntry() const { return get<WriterOutlineEntry>(); }
 
 private:
     template <typename T>

@@ -209,11 +209,31 @@ void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLin
             if (fit->spacingTwips != 0 && fitting == LineFitting::Both) spacing += "\\expndtw" + number(fit->spacingTwips);
         }
     }
+    if (anchors_) appendBookmarks(anchors_->bookmarksAt(line));
+    const companion::LinkTarget* link = nullptr;
     for (const WriterTextSpan& span : line.spans) {
+        switchLink(link, &span);
         buffer_ += "{" + spacing + spanFormat(detail, span, around);
         text_.appendUtf8(span.text, buffer_);
         buffer_ += "}";
     }
+    switchLink(link, nullptr);
+}
+
+// Point bookmarks: each ends where it starts. Their names and the links' addresses hold no
+// character RTF gives a meaning (companion/document_anchors.h).
+void RtfDocument::appendBookmarks(const std::vector<std::string>& names) {
+    for (const std::string& name : names) buffer_ += "{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}";
+}
+
+void RtfDocument::switchLink(const companion::LinkTarget*& open, const WriterTextSpan* span) {
+    const companion::LinkTarget* link = span && anchors_ ? anchors_->linkOf(*span) : nullptr;
+    if (link == open) return;
+    if (open) buffer_ += "}}";
+    open = link;
+    if (!link) return;
+    buffer_ += link->bookmark.empty() ? "{\\field{\\*\\fldinst HYPERLINK \"" + link->uri + "\"}{\\fldrslt "
+                                      : "{\\field{\\*\\fldinst HYPERLINK \\\\l \"" + link->bookmark + "\"}{\\fldrslt ";
 }
 
 // A block with its detail: every line is a paragraph at its own baseline, indented to its own
@@ -465,6 +485,8 @@ void RtfDocument::beginPage(const companion::PageSurvey& page, const companion::
     if (page.number > 1) buffer_ += "\\sect\n";
     buffer_ += sectionHead(section) + "\\sbkpage\n";
     textFlowsOnPage_ = page.textFlows;
+    anchors_ = page.anchors;
+    if (anchors_) appendBookmarks(anchors_->pageStartBookmarks);
 }
 
 void RtfDocument::beginDrawings() {

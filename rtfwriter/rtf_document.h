@@ -95,6 +95,10 @@ private:
     std::string sectionHead(const companion::SectionLayout& section) const;
     void writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen,
                           const faces::FlowingLineFit& fit);
+    // Links and bookmarks: the bookmarks that start at a line, and the hyperlink field a span lies
+    // in (`open` the one open before it; a null span closes it).
+    void appendBookmarks(const std::vector<std::string>& names);
+    void switchLink(const companion::LinkTarget*& open, const WriterTextSpan* span);
     void writePictureShape(const char* blip, std::uint32_t pixelWidth, std::uint32_t pixelHeight,
                            const drawing::PictureFrame& frame, std::string_view bytes);
     // Opens a group of drawing objects whose coordinates are page twips, and one of its members.
@@ -124,6 +128,7 @@ private:
     // The page being written has flowing text: its graphics lie behind the text, and its text
     // boxes keep their last \par.
     bool textFlowsOnPage_ = true;
+    const companion::PageAnchors* anchors_ = nullptr;  // of the page being written
     companion::TableLayout table_;  // the table being written
     std::string tablePen_;          // its borders
 };

@@ -47,8 +47,11 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
     if (fit.scalePercent != 100) fitting += "\\charscalex" + number(fit.scalePercent);
     if (fit.spacingTwips > 0) fitting += "\\expndtw" + number(fit.spacingTwips);
     const WriterTextLine printed = cutHyphen ? flow::withoutFinalHyphen(line) : line;
+    if (anchors_) appendBookmarks(anchors_->bookmarksAt(line));
+    const companion::LinkTarget* link = nullptr;
     for (std::size_t i = 0; i < printed.spans.size(); ++i) {
         const WriterTextSpan& span = printed.spans[i];
+        switchLink(link, &span);
         buffer_ += "{" + fitting + spanFormat(detail, span, Around::AnyFormat);
         text_.appendUtf8(span.text, buffer_);
         // The word split across the line end is whole; an optional hyphen lets it break where
@@ -56,6 +59,7 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
         if (cutHyphen && i + 1 == printed.spans.size()) buffer_ += "\\-";
         buffer_ += "}";
     }
+    switchLink(link, nullptr);
 }
 
 void RtfDocument::paragraph(const companion::PlacedParagraph& paragraph) {
@@ -70,6 +74,7 @@ void RtfDocument::paragraph(const companion::PlacedParagraph& paragraph) {
                number(placed.firstIndent) + "\\sb" + number(placed.before) + "\\sa0\\sl-" + number(placed.spacing) +
                "\\slmult0";
     for (std::int64_t stop : placed.tabStops) buffer_ += "\\tx" + number(stop);
+    if (paragraph.outlineLevel >= 0) buffer_ += "\\outlinelevel" + number(paragraph.outlineLevel);
     buffer_ += spanFormat(*paragraph.leadDetail, *paragraph.leadSpan, Around::AnyFormat);
     for (std::size_t i = 0; i < placed.pieces.size(); ++i) {
         const flow::PlacedPiece& piece = placed.pieces[i];

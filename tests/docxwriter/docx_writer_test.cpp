@@ -258,6 +258,48 @@ TEST(DocxTextTest, TextIsEscapedAndKeepsOnlyWhatXmlCanHold) {
     }
 }
 
+// Links on the words they cover and bookmarks at their destinations, in text boxes and in flowing
+// text: an address as an external relationship, escaped as a URI and as XML; a place in the
+// document as an anchor to the bookmark there; the outline's heading at its level where text flows.
+TEST(DocxLinksTest, LinksAndBookmarksInBothModes) {
+    for (const std::uint32_t flags : {kTextInTextBox, 0u}) {
+        SCOPED_TRACE(flags == 0 ? "flowing text" : "text boxes");
+        const std::unique_ptr<WriterPage> pages = test::linkedPages(flags);
+        const Converted converted = convert(*pages);
+        ASSERT_TRUE(converted.result.ok) << converted.result.error;
+        ASSERT_EQ(converted.body.error, "");
+        const std::string body = *converted.package->part("word/document.xml");
+        const std::size_t link = body.find("<w:hyperlink r:id=\"rIdLink1\" w:history=\"1\">");
+        ASSERT_NE(link, std::string::npos) << body;
+        const std::string linked = body.substr(link, body.find("</w:hyperlink>", link) - link);
+        EXPECT_NE(linked.find(">example site<"), std::string::npos) << linked;
+        EXPECT_EQ(linked.find("Visit"), std::string::npos) << linked;
+        const std::string rels = *converted.package->part("word/_rels/document.xml.rels");
+        EXPECT_NE(rels.find("<Relationship Id=\"rIdLink1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                            "2006/relationships/hyperlink\" Target=\"https://example.com/a%20b?x=1&amp;y=%3C2%3E\" "
+                            "TargetMode=\"External\"/>"),
+                  std::string::npos)
+            << rels;
+        EXPECT_EQ(test::parseXml(rels).error, "");
+        // The link to page 2 and the outline's entry lead to the same place, the heading: one bookmark.
+        EXPECT_NE(body.find("<w:hyperlink w:anchor=\"Chapter_Two\" w:history=\"1\">"), std::string::npos);
+        const std::size_t bookmark =
+            body.find("<w:bookmarkStart w:id=\"1\" w:name=\"Chapter_Two\"/><w:bookmarkEnd w:id=\"1\"/>");
+        ASSERT_NE(bookmark, std::string::npos) << body;
+        EXPECT_LT(bookmark, body.find(">Chapter Two<"));
+        EXPECT_GT(bookmark, body.find(">Go on<"));
+        EXPECT_EQ(body.find("<w:bookmarkStart", bookmark + 1), std::string::npos);
+        const std::size_t level = body.find("<w:outlineLvl w:val=\"1\"/>");
+        if (flags == 0) {
+            ASSERT_NE(level, std::string::npos);
+            EXPECT_LT(level, body.find(">Chapter Two<"));
+            EXPECT_GT(level, body.find(">Go on<"));
+        } else {
+            EXPECT_EQ(level, std::string::npos);
+        }
+    }
+}
+
 std::string writeRecords(const test::TempDir& dir, const std::string& name) {
     WriterPage page;
     addRecord(page, test::textAt(72, 100, 12, "Hello", kTextInTextBox));
@@ -324,7 +366,7 @@ TEST(DocxProgramTest, ExitCodesAndOneLineOfErrorText) {
     const std::string good = writeRecords(dir, "good.rec");
     const std::string bytes = test::readFile(good);
     std::string unknownKind = bytes;
-    unknownKind[24] = 9;
+    unknownKind[24] = 11;
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -336,7 +378,7 @@ TEST(DocxProgramTest, ExitCodesAndOneLineOfErrorText) {
         {"truncated", {dir.write("t.rec", bytes.substr(0, 30)), dir.file("x.docx"), "0"}, 1,
          "docx: bad record file: page 1 at offset 0 claims 1 records, the file holds at most 0 more"},
         {"unknown kind", {dir.write("k.rec", unknownKind), dir.file("x.docx"), "0"}, 1,
-         "docx: bad record file: record 0 at offset 24 has the unknown kind 9"},
+         "docx: bad record file: record 0 at offset 24 has the unknown kind 11"},
         {"folder missing", {good, dir.file("no/such/folder.docx"), "0"}, 1, "docx: cannot create the Word document"},
         {"window not a number", {good, dir.file("x.docx"), "abc"}, 2, "usage: docx RECORDFILE DOCXFILE WINDOW"},
         {"too few arguments", {good}, 2, "usage:"},

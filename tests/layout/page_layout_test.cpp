@@ -141,6 +141,69 @@ TEST(PageLayout, JoinsCharactersIntoBlocks) {
 
 // A character without text (a glyph that maps to nothing) may begin a line of the detail; a wide
 // gap after it still gives the line its space.
+// The characters within a link's area form spans of their own that name the link; the page's links
+// and the outline's entries follow its other records, in writer units.
+TEST(PageLayout, LinkedCharactersFormSpansThatNameTheirLink) {
+    // "Visit site now": characters 6 apart from x 100, baseline 200, size 10.
+    PageContent content = pageOf(word(u"Visit site now", 100, 200));
+    DocumentLink nowhere;  // a link that leads nowhere names no characters
+    nowhere.left = 0;
+    nowhere.right = 600;
+    nowhere.top = 0;
+    nowhere.bottom = 800;
+    DocumentLink site;
+    site.left = 135;  // from within the space before "site" to within the space after it
+    site.right = 159;
+    site.top = 188;
+    site.bottom = 202;
+    site.action = DocumentLink::Action::Uri;
+    site.uri = "https://example.org/";
+    DocumentLink back;
+    back.action = DocumentLink::Action::Page;
+    back.targetPage = 3;
+    back.targetTop = 50;
+    content.links = {nowhere, site, back};
+    content.pageNumber = 2;
+    content.outline = {OutlineEntry{"Heading", 2, 2, 40}};
+    for (const int useTextBox : {1, 0}) {
+        SCOPED_TRACE(useTextBox);
+        const auto page = layout(content, settingsWith(100, useTextBox, 1, 0, 1), 2.0f);
+        const WriterTextDetail* detail = nullptr;
+        std::vector<const WriterLink*> links;
+        std::vector<const WriterOutlineEntry*> entries;
+        for (const WriterRecord& record : page->records) {
+            if (record.kind == kWriterTextDetail) detail = record.textDetail();
+            if (record.kind == kWriterLink) links.push_back(record.link());
+            if (record.kind == kWriterOutlineEntry) entries.push_back(record.outlineEntry());
+        }
+        ASSERT_NE(detail, nullptr);
+        ASSERT_EQ(detail->lines.size(), 1u);
+        const std::vector<WriterTextSpan>& spans = detail->lines[0].spans;
+        ASSERT_EQ(spans.size(), 3u);
+        EXPECT_EQ(spans[0].text, "Visit ");
+        EXPECT_EQ(spans[0].link, 0);
+        EXPECT_EQ(spans[1].text, "site");
+        EXPECT_EQ(spans[1].link, 2);
+        EXPECT_EQ(spans[2].text, " now");
+        EXPECT_EQ(spans[2].link, 0);
+        ASSERT_EQ(links.size(), 3u);
+        EXPECT_EQ(links[0]->action, LinkAction::None);
+        EXPECT_EQ(links[1]->action, LinkAction::Uri);
+        EXPECT_EQ(links[1]->uri, "https://example.org/");
+        EXPECT_EQ(links[1]->left, 270.0f);
+        EXPECT_EQ(links[1]->bottom, 404.0f);
+        EXPECT_EQ(links[2]->action, LinkAction::Page);
+        EXPECT_EQ(links[2]->sourcePage, 2u);
+        EXPECT_EQ(links[2]->targetPage, 3u);
+        EXPECT_EQ(links[2]->targetTop, 100.0f);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0]->title, "Heading");
+        EXPECT_EQ(entries[0]->depth, 2);
+        EXPECT_EQ(entries[0]->top, 80.0f);
+        EXPECT_EQ(page->records.back().kind, kWriterOutlineEntry);
+    }
+}
+
 TEST(PageLayout, AWideGapAfterACharacterWithoutTextIsASpace) {
     const TextRun first = glyph(u"A", 100, 200);
     TextBlockBuilder builder(first);

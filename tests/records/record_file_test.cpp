@@ -403,14 +403,19 @@ TEST(RecordFileBytes, TextDetailIsALengthPrefixedVersionedBody) {
     addRecord(page, textRecord("Bold"));
     addRecord(page, detailRecord());
     const Bytes panose("\x02\x02\x06\x03\x05\x04\x05\x02\x03\x04", 10);
-    const Bytes lines = words({2}) +
-                        floatBytes(12.5f) + floatBytes(100.25f) + floatBytes(60.0f) + words({2}) +
-                        Bytes("\x00\x00\x01\x00", 4) + words({0xFF}) + floatBytes(10.5f) + words({5}) + "Bold " +
-                        Bytes("\x01\x00\x00\x01", 4) + words({0}) + floatBytes(8.0f) + words({3}) + "\xe4\xb8\xad" +
-                        floatBytes(12.5f) + floatBytes(114.0f) + floatBytes(0.0f) + words({0});
-    const Bytes body = words({2}) + floatBytes(90.0f) + words({kDetailLinesJoined}) +  // version, angle, flags
+    page.records[1].textDetail()->lines[0].spans[0].link = 1;
+    // Version 3 gives each span the link it lies in; older versions have none.
+    const auto linesOf = [](bool links) {
+        return words({2}) + floatBytes(12.5f) + floatBytes(100.25f) + floatBytes(60.0f) + words({2}) +
+               Bytes("\x00\x00\x01\x00", 4) + words({0xFF}) + floatBytes(10.5f) + words({5}) + "Bold " +
+               (links ? Bytes("\x01\x00", 2) : Bytes()) + Bytes("\x01\x00\x00\x01", 4) + words({0}) +
+               floatBytes(8.0f) + words({3}) + "\xe4\xb8\xad" + (links ? Bytes("\x00\x00", 2) : Bytes()) +
+               floatBytes(12.5f) + floatBytes(114.0f) + floatBytes(0.0f) + words({0});
+    };
+    const Bytes lines = linesOf(false);
+    const Bytes body = words({3}) + floatBytes(90.0f) + words({kDetailLinesJoined}) +  // version, angle, flags
                        words({2}) + words({5}) + "Times" + "\x01" + words({10}) + panose +   // faces
-                       words({7}) + "Courier" + "\x03" + words({0}) + lines;
+                       words({7}) + "Courier" + "\x03" + words({0}) + linesOf(true);
     const auto fileOf = [](const Bytes& detailBody) {
         return words({2480, 3508, 300, 2, 0, 0}) + words({1, 0}) + textBody(0, 0, 4) + "Bold" +
                words({5, static_cast<std::uint32_t>(detailBody.size())}) + detailBody;
@@ -442,7 +447,21 @@ TEST(RecordFileBytes, TextDetailIsALengthPrefixedVersionedBody) {
     EXPECT_EQ(detail->lines[0].spans[1].italic, 1);
     EXPECT_EQ(detail->lines[0].spans[1].size, 8.0f);
     EXPECT_EQ(detail->lines[0].spans[1].text, "\xe4\xb8\xad");
+    EXPECT_EQ(detail->lines[0].spans[0].link, 1);
+    EXPECT_EQ(detail->lines[0].spans[1].link, 0);
     EXPECT_TRUE(detail->lines[1].spans.empty());
+
+    // A body of version 2, whose spans lie in no link, still reads.
+    const Bytes second = words({2}) + floatBytes(90.0f) + words({kDetailLinesJoined}) + words({2}) + words({5}) +
+                         "Times" + "\x01" + words({10}) + panose + words({7}) + "Courier" + "\x03" + words({0}) + lines;
+    const auto previous = readRecordFile(dir.write("previous.rec", fileOf(second)), &error);
+    ASSERT_NE(previous, nullptr) << error;
+    const WriterTextDetail* previousDetail = previous->records[1].textDetail();
+    ASSERT_NE(previousDetail, nullptr);
+    EXPECT_EQ(previousDetail->faces[0].panose, detail->faces[0].panose);
+    ASSERT_EQ(previousDetail->lines[0].spans.size(), 2u);
+    EXPECT_EQ(previousDetail->lines[0].spans[0].text, "Bold ");
+    EXPECT_EQ(previousDetail->lines[0].spans[0].link, 0);
 
     // A body of version 1, whose faces have no PANOSE, still reads.
     const Bytes first = words({1}) + floatBytes(90.0f) + words({kDetailLinesJoined}) + words({2}) + words({5}) +
@@ -528,6 +547,73 @@ struct BadFile {
     const char* errorPart;
 };
 
+TEST(RecordFileBytes, LinkAndOutlineEntryAreLengthPrefixedVersionedBodies) {
+    WriterPage page;
+    auto link = std::make_unique<WriterLink>();
+    link->left = 10.5f;
+    link->top = 20.0f;
+    link->right = 110.0f;
+    link->bottom = 32.25f;
+    link->action = LinkAction::Page;
+    link->sourcePage = 3;
+    link->targetPage = 7;
+    link->targetTop = 400.0f;
+    addRecord(page, WriterRecord{kWriterLink, std::move(link)});
+    auto uri = std::make_unique<WriterLink>();
+    uri->action = LinkAction::Uri;
+    uri->uri = "https://a.org/?q=\xc3\xa9";
+    addRecord(page, WriterRecord{kWriterLink, std::move(uri)});
+    auto entry = std::make_unique<WriterOutlineEntry>();
+    entry->title = "Chapter \xe2\x85\xa0";
+    entry->depth = 3;
+    entry->top = -1.0f;
+    addRecord(page, WriterRecord{kWriterOutlineEntry, std::move(entry)});
+
+    const Bytes linkBody = words({1}) + floatBytes(10.5f) + floatBytes(20.0f) + floatBytes(110.0f) +
+                           floatBytes(32.25f) + "\x02" + words({0}) + words({3, 7}) + floatBytes(400.0f);
+    const Bytes uriBody = words({1}) + floatBytes(0) + floatBytes(0) + floatBytes(0) + floatBytes(0) + "\x01" +
+                          words({19}) + "https://a.org/?q=\xc3\xa9" + words({0, 0}) + floatBytes(-1.0f);
+    const Bytes entryBody = words({1}) + words({11}) + "Chapter \xe2\x85\xa0" + "\x03" + floatBytes(-1.0f);
+    const Bytes expected = words({2480, 3508, 300, 3, 0, 0}) +
+                           words({kWriterLink, static_cast<std::uint32_t>(linkBody.size())}) + linkBody +
+                           words({kWriterLink, static_cast<std::uint32_t>(uriBody.size())}) + uriBody +
+                           words({kWriterOutlineEntry, static_cast<std::uint32_t>(entryBody.size())}) + entryBody;
+    EXPECT_EQ(writtenBytes(&page), expected);
+
+    test::TempDir dir;
+    std::string error;
+    const auto read = readRecordFile(dir.write("links.rec", expected), &error);
+    ASSERT_NE(read, nullptr) << error;
+    ASSERT_EQ(read->records.size(), 3u);
+    const WriterLink* readLink = read->records[0].link();
+    ASSERT_NE(readLink, nullptr);
+    EXPECT_EQ(readLink->action, LinkAction::Page);
+    EXPECT_EQ(readLink->bottom, 32.25f);
+    EXPECT_EQ(readLink->sourcePage, 3u);
+    EXPECT_EQ(readLink->targetPage, 7u);
+    EXPECT_EQ(readLink->targetTop, 400.0f);
+    ASSERT_NE(read->records[1].link(), nullptr);
+    EXPECT_EQ(read->records[1].link()->uri, "https://a.org/?q=\xc3\xa9");
+    const WriterOutlineEntry* readEntry = read->records[2].outlineEntry();
+    ASSERT_NE(readEntry, nullptr);
+    EXPECT_EQ(readEntry->title, "Chapter \xe2\x85\xa0");
+    EXPECT_EQ(readEntry->depth, 3);
+    EXPECT_EQ(readEntry->top, -1.0f);
+
+    // A later version, or a body with bytes beyond its fields, is refused.
+    const auto refused = [&](const Bytes& body, std::uint32_t kind) {
+        const Bytes file = words({2480, 3508, 300, 1, 0, 0}) + words({kind, static_cast<std::uint32_t>(body.size())}) + body;
+        RecordFileReader reader;
+        EXPECT_TRUE(reader.openMemory(file.data(), file.size()));
+        EXPECT_EQ(reader.readPage(), nullptr);
+        return reader.error();
+    };
+    EXPECT_NE(refused(words({2}) + linkBody.substr(4), kWriterLink).find("(link) at offset 24 has version 2"),
+              std::string::npos);
+    EXPECT_NE(refused(entryBody + "x", kWriterOutlineEntry).find("(outline entry) at offset 24 has 1 bytes beyond"),
+              std::string::npos);
+}
+
 TEST(RecordFileBytes, LargeRunsOfTextAndShapesArePackedAroundPicturesAndReadBackWhole) {
     WriterPage page;
     page.width = 2480;
@@ -596,8 +682,8 @@ TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
         {"unknown kind", lastHead + words({99, 0}), "unknown kind 99"},
         {"text detail longer than the file", lastHead + words({5, 40}) + words({1, 0, 0}),
          "(text detail) at offset 24 claims 40 bytes, the file holds 12 more"},
-        {"text detail of a later version", lastHead + words({5, 16}) + words({3, 0, 0, 0}),
-         "has version 3, this writer reads version 1 to 2"},
+        {"text detail of a later version", lastHead + words({5, 16}) + words({4, 0, 0, 0}),
+         "has version 4, this writer reads version 1 to 3"},
         {"text detail cut inside its fields", lastHead + words({5, 12}) + words({1, 0, 0}),
          "is damaged: a field of 4 bytes where 0 are left"},
         {"text detail with more lines than its bytes hold", lastHead + words({5, 20}) + words({1, 0, 0, 0, 1000}),

@@ -92,6 +92,31 @@ void expectNear(const std::vector<long>& actual, const std::vector<long>& expect
     for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 10) << "item " << i;
 }
 
+// Links on the words they cover and bookmarks at their destinations, in text boxes and in flowing
+// text: HYPERLINK fields to the escaped address and to the bookmark at the heading, which takes its
+// outline level where text flows.
+TEST(RtfLinksTest, LinksAndBookmarksInBothModes) {
+    for (const std::uint32_t flags : {kTextInTextBox, 0u}) {
+        SCOPED_TRACE(flags == 0 ? "flowing text" : "text boxes");
+        const std::unique_ptr<WriterPage> pages = test::linkedPages(flags);
+        std::string rtf;
+        ASSERT_TRUE(convertPages(*pages, rtf).ok);
+        const std::string field = "{\\field{\\*\\fldinst HYPERLINK \"https://example.com/a%20b?x=1&y=%3C2%3E\"}{\\fldrslt {";
+        const std::size_t link = rtf.find(field);
+        ASSERT_NE(link, std::string::npos) << rtf;
+        const std::size_t linkEnd = rtf.find("}}}", link);
+        EXPECT_NE(rtf.substr(link, linkEnd - link).find("example site"), std::string::npos);
+        EXPECT_LT(rtf.find("Visit "), link);
+        EXPECT_NE(rtf.find("{\\field{\\*\\fldinst HYPERLINK \\\\l \"Chapter_Two\"}{\\fldrslt {"), std::string::npos);
+        const std::size_t bookmark = rtf.find("{\\*\\bkmkstart Chapter_Two}{\\*\\bkmkend Chapter_Two}");
+        ASSERT_NE(bookmark, std::string::npos);
+        EXPECT_LT(bookmark, rtf.find("Chapter Two"));
+        EXPECT_GT(bookmark, rtf.find("Go on"));
+        EXPECT_EQ(rtf.find("bkmkstart", bookmark + 12), std::string::npos);
+        EXPECT_EQ(values(rtf, "outlinelevel"), flags == 0 ? std::vector<long>{1} : std::vector<long>{});
+    }
+}
+
 // Positions worked out from coordinates near the float range can be infinite or no number at all:
 // they are clamped to the farthest place RTF's numbers hold, and no number reads as 0.
 TEST(RtfUnitsTest, UnitsToTwipsClampsInfinitiesAndReadsNoNumberAsZero) {
@@ -628,7 +653,7 @@ TEST(RtfProgramTest, ExitCodesAndOneLineOfErrorText) {
     std::string good = writeRecords(dir, "good.tmp");
     std::string bytes = test::readFile(good);
     std::string unknownKind = bytes;
-    unknownKind[24] = 9;
+    unknownKind[24] = 11;
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -640,7 +665,7 @@ TEST(RtfProgramTest, ExitCodesAndOneLineOfErrorText) {
         {"truncated", {dir.write("t.tmp", bytes.substr(0, 30)), dir.file("x.rtf"), "0"}, 1,
          "rtf: bad record file: page 1 at offset 0 claims 1 records, the file holds at most 0 more"},
         {"unknown kind", {dir.write("k.tmp", unknownKind), dir.file("x.rtf"), "0"}, 1,
-         "rtf: bad record file: record 0 at offset 24 has the unknown kind 9"},
+         "rtf: bad record file: record 0 at offset 24 has the unknown kind 11"},
         {"folder missing", {good, dir.file("no/such/folder.rtf"), "0"}, 1, "rtf: cannot create the RTF file"},
         {"window not a number", {good, dir.file("x.rtf"), "abc"}, 2, "usage: rtf RECORDFILE RTFFILE WINDOW"},
         {"too few arguments", {good}, 2, "usage:"},

@@ -147,4 +147,68 @@ inline WriterRecord filledRectangleAt(double left, double top, double right, dou
     return record;
 }
 
+// A link over the box from (left, top) to (right, bottom) in points, to an address.
+inline WriterRecord uriLinkAt(double left, double top, double right, double bottom, const std::string& uri) {
+    auto link = std::make_unique<WriterLink>();
+    link->left = static_cast<float>(left * kUnitsPerPoint);
+    link->top = static_cast<float>(top * kUnitsPerPoint);
+    link->right = static_cast<float>(right * kUnitsPerPoint);
+    link->bottom = static_cast<float>(bottom * kUnitsPerPoint);
+    link->action = LinkAction::Uri;
+    link->uri = uri;
+    return WriterRecord{kWriterLink, std::move(link)};
+}
+
+// A link on the PDF's page `source` to its page `target`, at `targetTop` points from that page's
+// top (negative: its top).
+inline WriterRecord pageLink(std::uint32_t source, std::uint32_t target, double targetTop) {
+    auto link = std::make_unique<WriterLink>();
+    link->action = LinkAction::Page;
+    link->sourcePage = source;
+    link->targetPage = target;
+    link->targetTop = targetTop < 0 ? -1.0f : static_cast<float>(targetTop * kUnitsPerPoint);
+    return WriterRecord{kWriterLink, std::move(link)};
+}
+
+// An entry of the outline leading to the page it is recorded on, `top` points from its top
+// (negative: its top).
+inline WriterRecord outlineEntry(const std::string& title, int depth, double top) {
+    auto entry = std::make_unique<WriterOutlineEntry>();
+    entry->title = title;
+    entry->depth = static_cast<std::uint8_t>(depth);
+    entry->top = top < 0 ? -1.0f : static_cast<float>(top * kUnitsPerPoint);
+    return WriterRecord{kWriterOutlineEntry, std::move(entry)};
+}
+
+// Two pages of the PDF's pages 1 and 2 whose text has the flags given. Page 1: "Visit " and then
+// "example site", which lies in a link to an address whose characters a URI cannot hold as they
+// are (kOddAddress), and a line "Go on" linking to page 2 at 40 points; page 2: the heading
+// "Chapter Two" at 60 points that the outline's second-level entry of that title leads to.
+inline constexpr const char* kOddAddress = "https://example.com/a b?x=1&y=<2>";
+inline constexpr const char* kOddAddressEscaped = "https://example.com/a%20b?x=1&y=%3C2%3E";
+inline std::unique_ptr<WriterPage> linkedPages(std::uint32_t flags) {
+    auto first = std::make_unique<WriterPage>();
+    addRecord(*first, textAt(72, 100, 12, "Visit example site", flags));
+    WriterRecord visit = detailAt(72, 100, 12, 130, "Visit ");
+    WriterTextSpan linked = visit.textDetail()->lines[0].spans[0];
+    linked.text = "example site";
+    linked.link = 1;
+    visit.textDetail()->lines[0].spans.push_back(linked);
+    addRecord(*first, std::move(visit));
+    addRecord(*first, textAt(72, 130, 12, "Go on", flags));
+    WriterRecord goOn = detailAt(72, 130, 12, 30, "Go on");
+    goOn.textDetail()->lines[0].spans[0].link = 2;
+    addRecord(*first, std::move(goOn));
+    addRecord(*first, uriLinkAt(110, 88, 200, 104, kOddAddress));
+    addRecord(*first, pageLink(1, 2, 40));
+    first->next = std::make_unique<WriterPage>();
+    WriterPage& second = *first->next;
+    addRecord(second, textAt(72, 60, 18, "Chapter Two", flags));
+    addRecord(second, detailAt(72, 60, 18, 110, "Chapter Two"));
+    addRecord(second, textAt(72, 200, 12, "Body", flags));
+    addRecord(second, detailAt(72, 200, 12, 30, "Body"));
+    addRecord(second, outlineEntry("Chapter Two", 2, 40));
+    return first;
+}
+
 }  // namespace quillmark::test
