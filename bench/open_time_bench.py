@@ -74,7 +74,9 @@ def manifest_rows(corpus):
 def longest(rows, count):
     def needs_password(row):
         return row.get("user_password", "-") not in ("-", "")
-    ordered = sorted(rows, key=lambda r: (-int(r["pages"] or 0), needs_password(r), r["file"]))
+    def pages(row):
+        return int(row["pages"]) if row.get("pages", "").isdigit() else 0
+    ordered = sorted(rows, key=lambda r: (-pages(r), needs_password(r), r["file"]))
     return ordered[:count]
 
 
