@@ -59,9 +59,13 @@ class Office:
         if infilter:
             argv.append("--infilter=" + infilter)
         argv += ["--convert-to", target, "--outdir", str(self.outdir), str(path)]
-        seconds, code = timed(argv, cap)
         produced = self.outdir / (Path(path).stem + "." + target.split(":")[0])
-        if seconds is not None and (code != 0 or not produced.exists()):
+        if produced.exists():
+            produced.unlink()
+        seconds, code = timed(argv, cap)
+        if seconds is None:
+            return None, None
+        if code != 0 or not produced.exists():
             return "failed", None
         return seconds, produced
 
