@@ -79,14 +79,26 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
         std::int64_t size;
         std::int64_t exactHeight;  // 0 for the single-spaced first line
         double descent;
+        bool continuesRow;
     };
     std::vector<Placed> placed;
-    double minU = 0, maxEnd = 0;
+    double minU = 0, maxEnd = 0, rowEnd = 0;
     for (const WriterTextLine& line : detail.lines) {
         const double dx = (line.x - first.x) * kTwipsPerUnit;
         const double dy = (line.baseline - first.baseline) * kTwipsPerUnit;
-        Placed p{dx * c - dy * s, dx * s + dy * c, lineSizeTwips(line), 0, 0};
+        Placed p{dx * c - dy * s, dx * s + dy * c, lineSizeTwips(line), 0, 0, false};
         const faces::FaceHeights metrics = faces::lineHeights(faces, detail, line);
+        const double width = faces::renderedWidthTwips(faces, detail, line);
+        // On the row of the line before, beyond its end (a twip of room at least).
+        if (!placed.empty() && std::fabs(p.v - placed.back().v) < 1 && p.u > rowEnd + 1) {
+            p.continuesRow = true;
+            p.descent = placed.back().descent;
+            rowEnd = std::max(rowEnd, p.u + std::max(width, line.width * kTwipsPerUnit));
+            maxEnd = std::max(maxEnd, p.u + width);
+            placed.push_back(p);
+            continue;
+        }
+        rowEnd = p.u + std::max(width, line.width * kTwipsPerUnit);
         if (placed.empty()) {
             p.descent = metrics.descent * p.size;
         } else {
@@ -96,7 +108,7 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
             p.descent = (1 - ratio) * p.exactHeight;
         }
         minU = placed.empty() ? p.u : std::min(minU, p.u);
-        maxEnd = std::max(maxEnd, p.u + faces::renderedWidthTwips(faces, detail, line));
+        maxEnd = std::max(maxEnd, p.u + width);
         placed.push_back(p);
     }
     const std::int64_t firstSize = placed.front().size;
@@ -143,7 +155,7 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
         // Whatever the box lost on the left or at the top comes off its inner margins.
         box.innerLeft = std::max<std::int64_t>(0, pad - (left - std::llround(cornerX)));
     }
-    for (const Placed& p : placed) box.lines.push_back({std::llround(p.u - minU), p.exactHeight});
+    for (const Placed& p : placed) box.lines.push_back({std::llround(p.u - minU), p.exactHeight, p.continuesRow});
     return box;
 }
 

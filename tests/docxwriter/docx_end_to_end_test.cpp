@@ -148,6 +148,24 @@ TEST_F(DocxEndToEndTest, TextComesBackOnItsPagesInItsPlaces) {
     }
     EXPECT_EQ(wordOf(result[0], "gamma"), nullptr);
 
+    // A reader that knows no DrawingML shapes reads the markup-compatibility fallback of each text
+    // box, a VML text box: it holds the same text as the shape.
+    EXPECT_TRUE(test::run({"/usr/bin/python3", "-c",
+                           "import sys, zipfile, xml.etree.ElementTree as E\n"
+                           "w = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                           "mc = '{http://schemas.openxmlformats.org/markup-compatibility/2006}'\n"
+                           "v = '{urn:schemas-microsoft-com:vml}'\n"
+                           "root = E.fromstring(zipfile.ZipFile(sys.argv[1]).read('word/document.xml'))\n"
+                           "for a in root.iter(mc + 'AlternateContent'):\n"
+                           "    choice, fallback = a.find(mc + 'Choice'), a.find(mc + 'Fallback')\n"
+                           "    text = lambda e: ''.join(t.text or '' for t in e.iter(w + 't'))\n"
+                           "    boxes = list(fallback.iter(v + 'textbox'))\n"
+                           "    print(choice.get('Requires'), len(boxes), text(fallback) == text(choice), text(fallback))\n",
+                           docx},
+                          dir.file("fallback.log")))
+        << test::readFile(dir.file("fallback.log"));
+    EXPECT_EQ(test::readFile(dir.file("fallback.log")), "wps 1 True turned upward\nwps 1 True set downward\n");
+
     if (!test::run({"/usr/bin/python3", "-c", "import docx"}, dir.file("python.log"))) {
         GTEST_SKIP() << "python3-docx is not installed: the document was not opened with it";
     }
