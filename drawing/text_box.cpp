@@ -15,6 +15,8 @@ namespace {
 constexpr double kAscent = 0.905;
 constexpr double kLineHeight = 1.15;
 constexpr std::int64_t kMinimumBoxTwips = 20;
+// How far from a row's baseline the next piece of the row may lie, in ems of its size.
+constexpr double kSameRowEms = 0.05;
 
 std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
     return std::max(low, std::min(value, high));
@@ -89,16 +91,19 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
         Placed p{dx * c - dy * s, dx * s + dy * c, lineSizeTwips(line), 0, 0, false};
         const faces::FaceHeights metrics = faces::lineHeights(faces, detail, line);
         const double width = faces::renderedWidthTwips(faces, detail, line);
-        // On the row of the line before, beyond its end (a twip of room at least).
-        if (!placed.empty() && std::fabs(p.v - placed.back().v) < 1 && p.u > rowEnd + 1) {
+        // On the row of the line before (within a twentieth of its size), beyond its end in the PDF
+        // (a twip of room at least; each piece is fitted to its PDF length): set on that row's
+        // baseline.
+        if (!placed.empty() && std::fabs(p.v - placed.back().v) <= kSameRowEms * p.size && p.u > rowEnd + 1) {
             p.continuesRow = true;
+            p.v = placed.back().v;
             p.descent = placed.back().descent;
-            rowEnd = std::max(rowEnd, p.u + std::max(width, line.width * kTwipsPerUnit));
+            rowEnd = std::max(rowEnd, p.u + line.width * kTwipsPerUnit);
             maxEnd = std::max(maxEnd, p.u + width);
             placed.push_back(p);
             continue;
         }
-        rowEnd = p.u + std::max(width, line.width * kTwipsPerUnit);
+        rowEnd = p.u + line.width * kTwipsPerUnit;
         if (placed.empty()) {
             p.descent = metrics.descent * p.size;
         } else {

@@ -83,7 +83,7 @@ TEST(TextBoxRun, TheJoinedBlockKeepsEveryLineItsFaceAndItsPlace) {
     second.lines[0].spans[0].face = 1;
     second.lines[0].spans.push_back({0, 0, 1, 0, 40, " word"});
     WriterTextDetail third = lineBlock(100, 196, "Times", 40, "third");
-    WriterTextDetail cell = lineBlock(900, 196, "Times", 40, "cell");
+    WriterTextDetail cell = lineBlock(900, 196.6f, "Times", 40, "cell");  // a little off the row's baseline
 
     TextBoxRun run;
     for (const WriterTextDetail* block : {&first, &second, &third, &cell}) {
