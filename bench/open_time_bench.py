@@ -118,6 +118,8 @@ parser.add_argument("--import-cap", type=int, default=120, help="seconds the off
 parser.add_argument("--writer-cap", type=int, default=900, help="seconds our writing may take")
 parser.add_argument("--text-box", default="yes", choices=["yes", "no"])
 parser.add_argument("--no-import", action="store_true", help="leave out the office's own PDF import")
+parser.add_argument("--no-rtf", action="store_true", help="leave out the office reading our RTF")
+parser.add_argument("--no-docx", action="store_true", help="leave out the office opening our .docx")
 parser.add_argument("--work", help="a folder for the documents (default: a new one under /tmp, removed)")
 parser.add_argument("files", nargs="*")
 args = parser.parse_args()
@@ -166,8 +168,8 @@ for source, owner, user in documents:
     write_rtf, _ = timed(base + ["--format", "rtf", str(pdf)], args.writer_cap, stdin_text=secrets)
     docx = folder / (source.stem + ".docx")
     rtf = folder / (source.stem + ".rtf")
-    open_docx = office.convert(docx, "pdf", args.cap)[0] if docx.exists() else "none"
-    read_rtf = office.convert(rtf, "doc", args.cap)[0] if rtf.exists() else "none"
+    open_docx = "-" if args.no_docx else office.convert(docx, "pdf", args.cap)[0] if docx.exists() else "none"
+    read_rtf = "-" if args.no_rtf else office.convert(rtf, "doc", args.cap)[0] if rtf.exists() else "none"
     imported, open_import = "-", "-"
     if not args.no_import and not user:
         imported, made = office.convert(pdf, "docx:MS Word 2007 XML", args.import_cap, infilter="writer_pdf_import")
