@@ -44,11 +44,28 @@ bool sameFace(const WriterTextDetail& a, const WriterTextLine& lineA, const Writ
     return familyA && familyB && *familyA == *familyB;
 }
 
+// Whether each line of the block lies below the one before by a line's pitch at least, or beyond
+// its end on its row: the layout may give a block lines that go up the page (the labels of a
+// chart's axis), which a box of lines one under the other cannot hold.
+bool descends(const WriterTextDetail& detail) {
+    for (std::size_t i = 1; i < detail.lines.size(); ++i) {
+        const WriterTextLine& above = detail.lines[i - 1];
+        const WriterTextLine& line = detail.lines[i];
+        const WriterTextSpan* span = mainSpan(line);
+        const double em = span ? span->size : 0;
+        const double pitch = line.baseline - above.baseline;
+        const bool sameRow = std::fabs(pitch) <= kSameBaselineEms * em && line.x > above.x + above.width;
+        if (!(em > 0) || (!sameRow && pitch < kLeastPitchEms * em)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TextBoxRun::continues(const WriterTextDetail& detail) const {
     if (!upright(detail) || (detail.flags & kDetailLinesJoined) || detail.lines.empty()) return false;
     if (empty()) return true;
+    if (!orderly_ || !descends(detail)) return false;
     const WriterTextLine& last = joined_.lines.back();
     const WriterTextLine& first = detail.lines.front();
     if (!sameFace(joined_, last, detail, first)) return false;
@@ -64,6 +81,7 @@ void TextBoxRun::add(const WriterTextDetail& detail) {
     if (empty()) {
         joined_.angle = detail.angle;
         joined_.flags = detail.flags;
+        orderly_ = descends(detail);
     }
     // The block's faces, each once in the run.
     std::vector<std::uint16_t> faceIndex(detail.faces.size());
@@ -88,6 +106,7 @@ void TextBoxRun::add(const WriterTextDetail& detail) {
 void TextBoxRun::clear() {
     joined_ = WriterTextDetail{};
     blocks_ = 0;
+    orderly_ = true;
 }
 
 }  // namespace quillmark::drawing

@@ -12,7 +12,8 @@
 // which the layout ends at a wide gap: it becomes the next piece of that row, after a tab), or
 // below it by a line's pitch or a paragraph's (between 0.9 and 3 of its sizes). Text of another
 // face or size (a heading), text set well apart, and a column whose top lies above the run's last
-// line each begin a run of their own.
+// line each begin a run of their own; so does a block whose own lines do not go down the page one
+// under the other (the labels of a chart's axis), and nothing joins such a block.
 
 #include <cstddef>
 #include <vector>
@@ -36,6 +37,7 @@ public:
 private:
     WriterTextDetail joined_;
     std::size_t blocks_ = 0;
+    bool orderly_ = true;  // the run's lines go down the page: further blocks may join it
 };
 
 }  // namespace quillmark::drawing

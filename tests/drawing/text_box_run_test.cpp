@@ -29,6 +29,10 @@ WriterTextDetail lineBlock(float x, float baseline, const std::string& family = 
 TEST(TextBoxRun, BlocksThatContinueOneAnotherBecomeOneBox) {
     WriterTextDetail turned = lineBlock(100, 148);
     turned.angle = 90;
+    // The labels of a chart's axis: a block whose second line lies above its first.
+    WriterTextDetail upward = lineBlock(100, 100);
+    upward.lines.push_back(upward.lines.front());
+    upward.lines.back().baseline = 40;
     WriterTextDetail runOn = lineBlock(100, 148);
     runOn.flags = kDetailLinesJoined;
     struct Case {
@@ -53,6 +57,8 @@ TEST(TextBoxRun, BlocksThatContinueOneAnotherBecomeOneBox) {
         {"a line above the last", {lineBlock(100, 148), lineBlock(100, 100)}, {1, 1}},
         {"lines that overlap", {lineBlock(100, 100), lineBlock(100, 110)}, {1, 1}},
         {"turned text", {lineBlock(100, 100), turned}, {1, 1}},
+        {"after a block whose lines go up", {upward, lineBlock(100, 148)}, {1, 1}},
+        {"a block whose lines go up", {lineBlock(100, 0), upward}, {1, 1}},
         {"lines run on as one paragraph", {lineBlock(100, 100), runOn}, {1, 1}},
     };
     for (const Case& c : cases) {
