@@ -9,6 +9,7 @@
 #include "app/queued_conversion_host.h"
 #include "batch/worker_count.h"
 #include "batch/worker_pool.h"
+#include "settings/output_format.h"
 
 namespace quillmark {
 
@@ -65,7 +66,11 @@ RunController::~RunController() {
 }
 
 int RunController::convertByPolicy(ConversionRun& run) {
-    const int workers = runWorkerCount(0, run.conversionList.size());
+    // Documents the office suite saves start an office instance per worker: a further worker only
+    // where the files waiting pay for it.
+    const bool officePhase = savedByOfficeSuite(outputFormatFromSetting(run.host.currentSettings().outputFormat));
+    const int workers = officePhase ? officeRunWorkerCount(0, run.conversionList)
+                                    : runWorkerCount(0, run.conversionList.size());
     const bool inProcessServices = run.services.finishInWord || run.services.runCompanionWriter;
     if (workers <= 1 || inProcessServices) return conversionWorker(run);
     return conversionWorkerPool(run, WorkerPoolOptions{workers, {}});

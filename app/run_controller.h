@@ -68,8 +68,9 @@ public:
     // From start until the worker has ended (also through the office phase).
     bool running() const { return active_ != nullptr; }
 
-    // The default conversion: a run of several files goes to worker processes, one per core, each
-    // converting whole files with an office instance of its own; a single file is converted in this
+    // The default conversion: a run of several files goes to worker processes, one per core (for
+    // documents the office suite saves, as many as the files waiting pay for: batch/worker_count.h),
+    // each converting whole files with an office instance of its own; a single file is converted in this
     // process, and so is a run whose office phase or companion writer is a function of this process.
     static int convertByPolicy(ConversionRun& run);
 

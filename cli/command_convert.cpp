@@ -210,7 +210,8 @@ int runConvert(const std::vector<std::string>& arguments) {
                                                            : ConsoleHost::Display::Lines;
     ConsoleHost host(stderr, display, settings, rowPasswords, terminalColumns(stderr));
     ManualResetEvent stopEvent;
-    const int jobs = runWorkerCount(options.jobs, entries.size());
+    const int jobs = savedByOfficeSuite(format) ? officeRunWorkerCount(options.jobs, entries)
+                                                : runWorkerCount(options.jobs, entries.size());
 
     std::vector<FileReport> reports;
     int stopSignal = 0;

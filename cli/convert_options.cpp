@@ -60,7 +60,8 @@ const OptionSpec kOptions[] = {
      "Graphics options"},
     {"--jobs", "N", Kind::Number, nullptr, 1, 256,
      "convert up to N files at once, each in a worker process of its own with its own LibreOffice instance "
-     "(default: the number of processor cores)",
+     "(default: the number of processor cores; for .doc and .odt, one more than one only for every "
+     "megabyte of PDF files, as each starts LibreOffice)",
      "Batches"},
     {"--shard", "K/N", Kind::Shard, nullptr, 0, 0,
      "convert only the K-th (1 to N) of N shares of the files found: a file's share follows from its path "

@@ -90,6 +90,7 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
     survey.structured = !structure.bands.empty();
     textFlows_ = survey.textFlows;
     pageHeight_ = survey.height;
+    pageWidth_ = survey.width;
     sink.beginPage(survey, sectionLayout(survey.width, survey.height, survey.structured ? &structure : nullptr, nullptr));
 
     if (survey.hasDrawings) {
@@ -113,16 +114,23 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
                 finishLines(sink);
                 finishShapes(sink);
             }
+            const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+            if (!block && record.kind != kWriterTextDetail) finishTextBoxes(sink);
             if (record.kind == kWriterPicture && record.picture()) writePicture(sink, *record.picture(), index);
             if (record.kind == kWriterEncodedPicture && record.encodedPicture()) {
                 writeEncodedPicture(sink, *record.encodedPicture(), index);
             }
-            // Text in boxes, and text of a flowing page that keeps its place (a figure's labels).
-            const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+            // Text in boxes, and text of a flowing page that keeps its place (a figure's labels):
+            // blocks that continue one another are one box.
             const bool keepsItsPlace =
                 survey.structured && std::binary_search(structure.boxedText.begin(), structure.boxedText.end(), index);
             if (block && (inTextBox(*block) || keepsItsPlace) && !block->text.empty()) {
-                if (const WriterTextDetail* detail = drawing::textDetailOf(page, index)) {
+                const WriterTextDetail* detail = drawing::textDetailOf(page, index);
+                if (!detail || !textBoxRun_.continues(*detail)) finishTextBoxes(sink);
+                if (detail && textBoxRun_.continues(*detail)) {
+                    if (textBoxRun_.empty()) firstOfRun_ = detail;
+                    textBoxRun_.add(*detail);
+                } else if (detail) {
                     sink.detailedTextBox(*detail,
                                          drawing::placeDetailedTextBox(faces_, *detail, survey.width, survey.height));
                 } else {
@@ -131,6 +139,7 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
             }
             sink.recordWritten();
         }
+        finishTextBoxes(sink);
         finishLines(sink);
         finishShapes(sink);
         sink.endDrawings();
@@ -148,6 +157,15 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
         first = false;
         sink.recordWritten();
     }
+}
+
+// A run of text blocks is one box: a lone block as it is, several as one block of all their lines.
+void PageWalk::finishTextBoxes(PageSink& sink) {
+    if (textBoxRun_.empty()) return;
+    const WriterTextDetail& detail = textBoxRun_.blocks() == 1 ? *firstOfRun_ : textBoxRun_.detail();
+    sink.detailedTextBox(detail, drawing::placeDetailedTextBox(faces_, detail, pageWidth_, pageHeight_));
+    textBoxRun_.clear();
+    firstOfRun_ = nullptr;
 }
 
 // A run of lines that became one path is one shape (a lone segment a straight line); a run of

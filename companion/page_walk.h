@@ -5,7 +5,8 @@
 //   - the page's survey: its size, whether text flows, whether it anchors drawing objects, the
 //     structure of its flowing text (flow/page_structure.h);
 //   - the drawing objects in record order: runs of lines gathered into paths (drawing/line_path.h),
-//     runs of shapes joined (drawing/shape_run.h) and grouped, pictures framed, text boxes placed;
+//     runs of shapes joined (drawing/shape_run.h) and grouped, pictures framed, text blocks that
+//     continue one another joined into one box (drawing/text_box_run.h) and placed;
 //     the rules a table of flowing text replaces left out, fills under flowing text drawn as their
 //     outline only;
 //   - the flowing text: bands and their sections of columns, paragraphs placed and fitted line by
@@ -20,6 +21,7 @@
 #include "companion/page_sink.h"
 #include "drawing/line_path.h"
 #include "drawing/shape_run.h"
+#include "drawing/text_box_run.h"
 #include "faces/font_catalogue.h"
 #include "flow/page_structure.h"
 #include "records/writer_model.h"
@@ -47,6 +49,7 @@ private:
     // Drawing objects.
     void finishLines(PageSink& sink);
     void finishShapes(PageSink& sink);
+    void finishTextBoxes(PageSink& sink);
     void writePicture(PageSink& sink, const WriterPicture& picture, std::size_t index);
     void writeEncodedPicture(PageSink& sink, const WriterEncodedPicture& picture, std::size_t index);
     bool underFlowingText(const WriterShape& shape) const;
@@ -73,8 +76,11 @@ private:
     bool textFlows_ = false;
     std::vector<TwipBox> flowingText_;  // where its flowing text lies
     std::int64_t pageHeight_ = 0;       // twips
+    std::int64_t pageWidth_ = 0;
     drawing::LineRun lineRun_;          // the current run of lines, drawn when another kind of record or the page ends
     drawing::ShapeRun shapeRun_;        // the current run of shapes, likewise
+    drawing::TextBoxRun textBoxRun_;    // the current run of text blocks, likewise
+    const WriterTextDetail* firstOfRun_ = nullptr;
 };
 
 // The page's size in twips, within what the word processors accept.

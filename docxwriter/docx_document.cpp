@@ -23,7 +23,9 @@ constexpr const char* kBodyStart =
     "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
     "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
     "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
-    "xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><w:body>";
+    "xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+    "xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:body>";
 
 std::string number(std::int64_t value) { return std::to_string(value); }
 
@@ -236,12 +238,13 @@ void DocxDocument::textBox(const WriterTextBlock& block, const TwipBox& box) {
         paragraph_.framesBefore += paragraph;
         return;
     }
-    openAnchor(paragraph_.content, Anchor{box, false, nextId(), nextStacking(), "Text Box"}, kShapeGraphic);
+    const Anchor anchor{box, false, nextId(), nextStacking(), "Text Box"};
+    openTextBoxAnchor(paragraph_.content, anchor);
     openTextBoxShape(box, {});
     paragraph_.content += paragraph;
     const std::int64_t insets[4] = {0, 0, 0, 0};
     closeTextBoxShape("horz", insets);
-    closeAnchor(paragraph_.content);
+    closeTextBoxAnchor(paragraph_.content, anchor, TextBoxFallback{box}, paragraph);
 }
 
 // The paragraphs of a block with its detail: each line at its exact height and indent (plus
@@ -270,11 +273,26 @@ std::string DocxDocument::textBoxParagraphs(const WriterTextDetail& detail, cons
     }
     for (std::size_t i = 0; i < detail.lines.size(); ++i) {
         const drawing::TextBoxLine& line = placed.lines[i];
+        // The pieces that continue the line's row, each after a tab to its own start.
+        std::size_t rowEnd = i + 1;
+        while (rowEnd < detail.lines.size() && placed.lines[rowEnd].continuesRow) ++rowEnd;
         out += "<w:p><w:pPr>" + frame;
+        if (rowEnd > i + 1) {
+            out += "<w:tabs>";
+            for (std::size_t piece = i + 1; piece < rowEnd; ++piece) {
+                out += "<w:tab w:val=\"left\" w:pos=\"" + number(placed.lines[piece].indent + indent) + "\"/>";
+            }
+            out += "</w:tabs>";
+        }
         if (line.exactHeight > 0) out += "<w:spacing w:line=\"" + number(line.exactHeight) + "\" w:lineRule=\"exact\"/>";
-        out += indentation(line.indent + indent) + markProperties(detail.lines[i]) + "</w:pPr>";
+        out += indentation(line.indent + indent) + markProperties(detail.lines[rowEnd - 1]) + "</w:pPr>";
         appendLine(out, detail, detail.lines[i], LineFitting::Both);
+        for (std::size_t piece = i + 1; piece < rowEnd; ++piece) {
+            out += "<w:r><w:tab/></w:r>";
+            appendLine(out, detail, detail.lines[piece], LineFitting::Both);
+        }
         out += "</w:p>";
+        i = rowEnd - 1;
     }
     return out;
 }
@@ -314,11 +332,15 @@ void DocxDocument::detailedTextBox(const WriterTextDetail& detail, const drawing
         paragraph_.framesBefore += textBoxParagraphs(detail, placed, frameProperties(box), placed.innerLeft);
         return;
     }
-    openAnchor(paragraph_.content, Anchor{box, false, nextId(), nextStacking(), "Text Box"}, kShapeGraphic);
+    const Anchor anchor{box, false, nextId(), nextStacking(), "Text Box"};
+    const std::string paragraphs = textBoxParagraphs(detail, placed, {}, 0);
+    openTextBoxAnchor(paragraph_.content, anchor);
     openTextBoxShape(box, rotation);
-    paragraph_.content += textBoxParagraphs(detail, placed, {}, 0);
+    paragraph_.content += paragraphs;
     closeTextBoxShape(direction, insets);
-    closeAnchor(paragraph_.content);
+    TextBoxFallback fallback{box, placed.turned && !upward && !downward ? placed.clockwise : 0.0, direction, {}};
+    std::copy(insets, insets + 4, fallback.insets);
+    closeTextBoxAnchor(paragraph_.content, anchor, fallback, paragraphs);
 }
 
 // --- Pictures ---

@@ -160,9 +160,13 @@ void appendHexColour(std::string& out, std::uint32_t colour) {
     }
 }
 
-void openAnchor(std::string& out, const Anchor& anchor, const char* graphicUri) {
+namespace {
+
+constexpr const char* kAnchorRunStart = "<w:r><w:rPr><w:noProof/><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr>";
+
+void appendDrawingAnchorStart(std::string& out, const Anchor& anchor, const char* graphicUri) {
     const TwipBox& box = anchor.box;
-    out += "<w:r><w:rPr><w:noProof/><w:sz w:val=\"2\"/><w:szCs w:val=\"2\"/></w:rPr><w:drawing>"
+    out += "<w:drawing>"
            "<wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"" +
            number(anchor.stacking) + "\" behindDoc=\"" + (anchor.behindText ? "1" : "0") +
            "\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
@@ -174,7 +178,55 @@ void openAnchor(std::string& out, const Anchor& anchor, const char* graphicUri) 
            "\"/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri=\"" + graphicUri + "\">";
 }
 
-void closeAnchor(std::string& out) { out += "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>"; }
+constexpr const char* kDrawingAnchorEnd = "</a:graphicData></a:graphic></wp:anchor></w:drawing>";
+
+// Twips as VML's points, to the twip.
+std::string points(std::int64_t twips) {
+    std::string text = number(twips / 20);
+    const std::int64_t rest = std::abs(twips % 20) * 5;  // hundredths of a point
+    if (twips < 0 && text[0] != '-') text = "-" + text;
+    if (rest != 0) text += (rest < 10 ? ".0" : ".") + number(rest);
+    return text + "pt";
+}
+
+}  // namespace
+
+void openAnchor(std::string& out, const Anchor& anchor, const char* graphicUri) {
+    out += kAnchorRunStart;
+    appendDrawingAnchorStart(out, anchor, graphicUri);
+}
+
+void closeAnchor(std::string& out) {
+    out += kDrawingAnchorEnd;
+    out += "</w:r>";
+}
+
+void openTextBoxAnchor(std::string& out, const Anchor& anchor) {
+    out += kAnchorRunStart;
+    out += "<mc:AlternateContent><mc:Choice Requires=\"wps\">";
+    appendDrawingAnchorStart(out, anchor, kShapeGraphic);
+}
+
+void closeTextBoxAnchor(std::string& out, const Anchor& anchor, const TextBoxFallback& fallback,
+                        const std::string& paragraphs) {
+    const TwipBox& box = fallback.box;
+    out += kDrawingAnchorEnd;
+    out += "</mc:Choice><mc:Fallback><w:pict><v:rect style=\"position:absolute;margin-left:" + points(box.left) +
+           ";margin-top:" + points(box.top) + ";width:" + points(box.right - box.left) +
+           ";height:" + points(box.bottom - box.top) + ";z-index:" + (anchor.behindText ? "-" : "") + number(anchor.stacking);
+    const std::int64_t degrees = std::llround(fallback.clockwise);
+    if (degrees != 0) out += ";rotation:" + number(degrees);
+    out += ";mso-position-horizontal-relative:page;mso-position-vertical-relative:page\" filled=\"f\" "
+           "stroked=\"f\"><v:textbox inset=\"" + points(fallback.insets[0]) + "," + points(fallback.insets[1]) + "," +
+           points(fallback.insets[2]) + "," + points(fallback.insets[3]) + "\"";
+    if (std::string(fallback.flow) == "vert") {
+        out += " style=\"layout-flow:vertical\"";
+    } else if (std::string(fallback.flow) == "vert270") {
+        out += " style=\"layout-flow:vertical;mso-layout-flow-alt:bottom-to-top\"";
+    }
+    out += "><w:txbxContent>" + paragraphs +
+           "</w:txbxContent></v:textbox></v:rect></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
 
 void appendShape(std::string& out, const WriterShape& shape, const TwipBox& box) {
     out += "<wps:wsp><wps:cNvSpPr/>";

@@ -37,6 +37,21 @@ struct Anchor {
 void openAnchor(std::string& out, const Anchor& anchor, const char* graphicUri);
 void closeAnchor(std::string& out);
 
+// A text box as Word writes it, so that readers that know no DrawingML shapes (older word
+// processors, text extractors) still find its text: the DrawingML shape for those that know it,
+// and a VML text box of the same place and text as the fallback of the others. openTextBoxAnchor
+// opens the run up to the shape; closeTextBoxAnchor ends the shape's anchor and writes the
+// fallback around `paragraphs` (the box's content, the same as the shape's).
+struct TextBoxFallback {
+    TwipBox box;                 // on the page, before any rotation
+    double clockwise = 0;        // degrees the box is turned about its centre
+    const char* flow = "horz";   // the direction of its text: horz, vert (downward) or vert270 (upward)
+    std::int64_t insets[4] = {0, 0, 0, 0};  // left, top, right, bottom, twips
+};
+void openTextBoxAnchor(std::string& out, const Anchor& anchor);
+void closeTextBoxAnchor(std::string& out, const Anchor& anchor, const TextBoxFallback& fallback,
+                        const std::string& paragraphs);
+
 // A shape record as one shape: its box on the page in page twips (a lone shape) or as a member of
 // a group (`group` the group's box, `id` the member's own id); the outline relative to its box.
 void appendShape(std::string& out, const WriterShape& shape, const TwipBox& box);

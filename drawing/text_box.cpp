@@ -15,6 +15,8 @@ namespace {
 constexpr double kAscent = 0.905;
 constexpr double kLineHeight = 1.15;
 constexpr std::int64_t kMinimumBoxTwips = 20;
+// How far from a row's baseline the next piece of the row may lie, in ems of its size.
+constexpr double kSameRowEms = 0.05;
 
 std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
     return std::max(low, std::min(value, high));
@@ -79,14 +81,29 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
         std::int64_t size;
         std::int64_t exactHeight;  // 0 for the single-spaced first line
         double descent;
+        bool continuesRow;
     };
     std::vector<Placed> placed;
-    double minU = 0, maxEnd = 0;
+    double minU = 0, maxEnd = 0, rowEnd = 0;
     for (const WriterTextLine& line : detail.lines) {
         const double dx = (line.x - first.x) * kTwipsPerUnit;
         const double dy = (line.baseline - first.baseline) * kTwipsPerUnit;
-        Placed p{dx * c - dy * s, dx * s + dy * c, lineSizeTwips(line), 0, 0};
+        Placed p{dx * c - dy * s, dx * s + dy * c, lineSizeTwips(line), 0, 0, false};
         const faces::FaceHeights metrics = faces::lineHeights(faces, detail, line);
+        const double width = faces::renderedWidthTwips(faces, detail, line);
+        // On the row of the line before (within a twentieth of its size), beyond its end in the PDF
+        // (a twip of room at least; each piece is fitted to its PDF length): set on that row's
+        // baseline.
+        if (!placed.empty() && std::fabs(p.v - placed.back().v) <= kSameRowEms * p.size && p.u > rowEnd + 1) {
+            p.continuesRow = true;
+            p.v = placed.back().v;
+            p.descent = placed.back().descent;
+            rowEnd = std::max(rowEnd, p.u + line.width * kTwipsPerUnit);
+            maxEnd = std::max(maxEnd, p.u + width);
+            placed.push_back(p);
+            continue;
+        }
+        rowEnd = p.u + line.width * kTwipsPerUnit;
         if (placed.empty()) {
             p.descent = metrics.descent * p.size;
         } else {
@@ -96,7 +113,7 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
             p.descent = (1 - ratio) * p.exactHeight;
         }
         minU = placed.empty() ? p.u : std::min(minU, p.u);
-        maxEnd = std::max(maxEnd, p.u + faces::renderedWidthTwips(faces, detail, line));
+        maxEnd = std::max(maxEnd, p.u + width);
         placed.push_back(p);
     }
     const std::int64_t firstSize = placed.front().size;
@@ -143,7 +160,7 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
         // Whatever the box lost on the left or at the top comes off its inner margins.
         box.innerLeft = std::max<std::int64_t>(0, pad - (left - std::llround(cornerX)));
     }
-    for (const Placed& p : placed) box.lines.push_back({std::llround(p.u - minU), p.exactHeight});
+    for (const Placed& p : placed) box.lines.push_back({std::llround(p.u - minU), p.exactHeight, p.continuesRow});
     return box;
 }
 

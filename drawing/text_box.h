@@ -47,10 +47,13 @@ std::int64_t blockHalfPoints(const WriterTextBlock& block);
 // the text face above the baseline, as high as its lines single-spaced; inside the page.
 TwipBox plainTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::int64_t pageHeight);
 
-// One line of a box with detail.
+// One line of a box with detail. A line on the baseline of the line before it that starts right of
+// that line's end (a table's next cell, the next field of a screen) continues its row: it follows
+// a tab whose stop is its indent, so the row is one paragraph and each piece keeps its own start.
 struct TextBoxLine {
-    std::int64_t indent = 0;       // twips from the inner margin
-    std::int64_t exactHeight = 0;  // twips; 0 for the single-spaced first line
+    std::int64_t indent = 0;       // twips from the inner margin; of a row's further piece, its tab stop
+    std::int64_t exactHeight = 0;  // twips; 0 for the single-spaced first line and a row's further pieces
+    bool continuesRow = false;
 };
 
 struct DetailedTextBox {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "records/png_encoder.h"
 #include "drawing/picture_frame.h"
@@ -287,20 +289,45 @@ void RtfDocument::detailedTextBox(const WriterTextDetail& detail, const drawing:
     // A paragraph keeps the formatting of the one before it unless it starts with \pard, so only a
     // line whose indent or height differs says anything; the runs are groups of their own and leave
     // the paragraphs' character format plain. A negative \sl is an exact height by itself.
+    // A row's further pieces (drawing/text_box.h) follow tabs to their own starts: their stops are
+    // part of the row's paragraph format.
+    auto rowEndOf = [&](std::size_t i) {
+        std::size_t end = i + 1;
+        while (end < detail.lines.size() && placed.lines[end].continuesRow) ++end;
+        return end;
+    };
+    auto tabStops = [&](std::size_t i) {
+        std::vector<std::int64_t> stops;
+        for (std::size_t piece = i + 1; piece < rowEndOf(i); ++piece) stops.push_back(placed.lines[piece].indent);
+        return stops;
+    };
+    std::size_t previous = 0;
     for (std::size_t i = 0; i < detail.lines.size(); ++i) {
         const drawing::TextBoxLine& line = placed.lines[i];
-        // What the paragraph format says of a line: no indent or height below zero.
-        auto format = [](const drawing::TextBoxLine& l) {
-            return std::pair{std::max<std::int64_t>(l.indent, 0), std::max<std::int64_t>(l.exactHeight, 0)};
+        const std::size_t rowEnd = rowEndOf(i);
+        // What the paragraph format says of a line: no indent or height below zero, its tab stops.
+        auto format = [&](std::size_t at) {
+            const drawing::TextBoxLine& l = placed.lines[at];
+            return std::tuple{std::max<std::int64_t>(l.indent, 0), std::max<std::int64_t>(l.exactHeight, 0),
+                              tabStops(at)};
         };
-        if (i == 0 || format(line) != format(placed.lines[i - 1])) {
+        if (i == 0 || format(i) != format(previous)) {
             buffer_ += i == 0 ? "\\pard\\plain" : "\\pard";
             if (line.indent > 0) buffer_ += "\\li" + number(line.indent);
             if (line.exactHeight > 0) buffer_ += "\\sl-" + number(line.exactHeight);
+            for (std::int64_t stop : tabStops(i)) buffer_ += "\\tx" + number(stop);
         }
         appendLine(detail, detail.lines[i], LineFitting::Both, Around::Plain);
-        const bool last = i + 1 == detail.lines.size();
-        if (!last || !endsParagraphWithBox(rotated, line.indent, line.exactHeight)) buffer_ += "\\par";
+        for (std::size_t piece = i + 1; piece < rowEnd; ++piece) {
+            buffer_ += "\\tab";
+            appendLine(detail, detail.lines[piece], LineFitting::Both, Around::Plain);
+        }
+        const bool last = rowEnd == detail.lines.size();
+        if (!last || !endsParagraphWithBox(rotated, line.indent, line.exactHeight) || rowEnd > i + 1) {
+            buffer_ += "\\par";
+        }
+        previous = i;
+        i = rowEnd - 1;
     }
     buffer_ += "}}}\n";
 }

@@ -148,6 +148,24 @@ TEST_F(DocxEndToEndTest, TextComesBackOnItsPagesInItsPlaces) {
     }
     EXPECT_EQ(wordOf(result[0], "gamma"), nullptr);
 
+    // A reader that knows no DrawingML shapes reads the markup-compatibility fallback of each text
+    // box, a VML text box: it holds the same text as the shape.
+    EXPECT_TRUE(test::run({"/usr/bin/python3", "-c",
+                           "import sys, zipfile, xml.etree.ElementTree as E\n"
+                           "w = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                           "mc = '{http://schemas.openxmlformats.org/markup-compatibility/2006}'\n"
+                           "v = '{urn:schemas-microsoft-com:vml}'\n"
+                           "root = E.fromstring(zipfile.ZipFile(sys.argv[1]).read('word/document.xml'))\n"
+                           "for a in root.iter(mc + 'AlternateContent'):\n"
+                           "    choice, fallback = a.find(mc + 'Choice'), a.find(mc + 'Fallback')\n"
+                           "    text = lambda e: ''.join(t.text or '' for t in e.iter(w + 't'))\n"
+                           "    boxes = list(fallback.iter(v + 'textbox'))\n"
+                           "    print(choice.get('Requires'), len(boxes), text(fallback) == text(choice), text(fallback))\n",
+                           docx},
+                          dir.file("fallback.log")))
+        << test::readFile(dir.file("fallback.log"));
+    EXPECT_EQ(test::readFile(dir.file("fallback.log")), "wps 1 True set downward\nwps 1 True turned upward\n");
+
     if (!test::run({"/usr/bin/python3", "-c", "import docx"}, dir.file("python.log"))) {
         GTEST_SKIP() << "python3-docx is not installed: the document was not opened with it";
     }
@@ -225,6 +243,80 @@ std::string numberedWords(const std::string& stem, int count) {
 
 // With Use Text Box off, two columns under a title come back as two columns of running text: each
 // word in its column, column one read before column two.
+// A screen of fields set in Courier (pieces of each row apart by wide gaps) and a paragraph under
+// it: in the .docx and in the RTF the screen is one text box whose rows are paragraphs and whose
+// pieces follow tabs, the paragraph another; read back by the office suite, every word lies where
+// the PDF has it.
+TEST_F(DocxEndToEndTest, RowsOfPiecesAndLinesOfAParagraphAreOneBoxEachWithEveryWordInPlace) {
+    test::PdfBuilder pdf;
+    const int courier = pdf.addStandardFont("Courier");
+    const int helvetica = pdf.addStandardFont("Helvetica");
+    test::PdfPage page;
+    page.fonts = {{"F1", courier}, {"F2", helvetica}};
+    const char* fields[][3] = {{"NAME", "alpha", "Enter a name."},
+                               {"SIZE", "beta", "Enter a number."},
+                               {"MODE", "gamma", "Enter one of three modes."},
+                               {"LAST", "delta", "Leave it blank."}};
+    for (int row = 0; row < 4; ++row) {
+        const double baseline = 100 + 12.0 * row;
+        page.content += textLine("F1", 10, 72, baseline, fields[row][0]) +
+                        textLine("F1", 10, 200, baseline, fields[row][1]) +
+                        textLine("F1", 10, 330, baseline, fields[row][2]);
+    }
+    const char* paragraph[] = {"Under the screen a paragraph of three lines", "set in another face, its lines",
+                               "one below the other at one pitch."};
+    for (int line = 0; line < 3; ++line) page.content += textLine("F2", 11, 72, 200 + 13.0 * line, paragraph[line]);
+    pdf.addPage(page);
+    pdf.write(dir.file("screen.pdf"));
+
+    const std::unique_ptr<WriterPage> pages = convert(dir.file("screen.pdf"));
+    ASSERT_NE(pages, nullptr);
+    const std::string docx = writeDocx("screen", *pages);
+    const std::string rtf = dir.file("screen.rtf");
+    ChildProcess writer;
+    ASSERT_TRUE(writer.start({std::string(QUILLMARK_PROGRAM_DIR) + "rtf", dir.file("screen.rec"), rtf, "0"},
+                             ProcessOptions{{}, {}, dir.file("rtf.log"), false, {}, {}}));
+    ASSERT_EQ(writer.wait(), 0) << test::readFile(dir.file("rtf.log"));
+
+    // One box for the screen and one for the paragraph, in both.
+    const test::PackageReader package(docx);
+    const std::optional<std::string> body = package.part("word/document.xml");
+    ASSERT_TRUE(body);
+    const test::XmlDocument xml = test::parseXml(*body);
+    std::set<std::string> frames;
+    for (int frame : xml.all("w:framePr")) frames.insert(xml.attribute(frame, "w:x") + "," + xml.attribute(frame, "w:y"));
+    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_EQ(xml.all("w:tab").size(), 2u * 4 * 2) << "two stops and two tabs a row";
+    const std::string rtfText = test::readFile(rtf);
+    std::size_t boxes = 0;
+    for (std::size_t at = rtfText.find("{\\shptxt"); at != std::string::npos; at = rtfText.find("{\\shptxt", at + 1)) {
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, 2u);
+
+    office("pdf", {docx});
+    const std::vector<test::RenderedPage> source = words(dir.file("screen.pdf"));
+    const std::vector<test::RenderedPage> fromDocx = words(withExtension(docx, "pdf"));
+    std::filesystem::rename(withExtension(docx, "pdf"), dir.file("screen-docx.pdf"));
+    office("pdf", {rtf});
+    const std::vector<test::RenderedPage> fromRtf = words(withExtension(rtf, "pdf"));
+    ASSERT_EQ(fromDocx.size(), 1u);
+    ASSERT_EQ(fromRtf.size(), 1u);
+    for (const char* text : {"NAME", "alpha", "Enter", "name.", "MODE", "gamma", "modes.", "LAST", "delta", "blank.",
+                             "Under", "paragraph", "another", "lines", "pitch."}) {
+        SCOPED_TRACE(text);
+        const test::Word* wanted = wordOf(source[0], text);
+        ASSERT_NE(wanted, nullptr);
+        for (const test::RenderedPage* result : {&fromDocx[0], &fromRtf[0]}) {
+            const test::Word* got = wordOf(*result, text);
+            ASSERT_NE(got, nullptr) << (result == &fromDocx[0] ? "docx" : "rtf");
+            EXPECT_NEAR(got->xMin, wanted->xMin, 3.0) << (result == &fromDocx[0] ? "docx" : "rtf");
+            EXPECT_NEAR((got->yMin + got->yMax) / 2, (wanted->yMin + wanted->yMax) / 2, 3.0)
+                << (result == &fromDocx[0] ? "docx" : "rtf");
+        }
+    }
+}
+
 TEST_F(DocxEndToEndTest, FlowingTwoColumnsStayTwoColumns) {
     test::PdfBuilder pdf;
     const int courier = pdf.addStandardFont("Courier");

@@ -69,11 +69,22 @@ std::vector<long> property(const std::string& rtf, const std::string& name) {
     return found;
 }
 
-// The values of an attribute of the elements of that name, in document order (those that have it).
+// Whether an element lies in the fallback of a text box (the copy of its text for readers
+// without DrawingML shapes).
+bool inFallback(const XmlDocument& xml, int element) {
+    for (int e = xml.elements[element].parent; e >= 0; e = xml.elements[e].parent) {
+        if (xml.elements[e].name == "mc:Fallback") return true;
+    }
+    return false;
+}
+
+// The values of an attribute of the elements of that name, in document order (those that have it),
+// the fallbacks of text boxes left out.
 std::vector<long> attributes(const XmlDocument& xml, const std::string& element, const std::string& name,
                              const std::string& when = {}, const std::string& is = {}) {
     std::vector<long> found;
     for (int e : xml.all(element)) {
+        if (inFallback(xml, e)) continue;
         const std::string value = xml.attribute(e, name);
         if (value.empty() || (!when.empty() && xml.attribute(e, when) != is)) continue;
         found.push_back(std::stol(value));
