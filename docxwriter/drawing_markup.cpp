@@ -207,6 +207,28 @@ void openTextBoxAnchor(std::string& out, const Anchor& anchor) {
     appendDrawingAnchorStart(out, anchor, kShapeGraphic);
 }
 
+namespace {
+
+// The paragraphs of a text box as its fallback holds them: without their bookmarks, which the
+// shape's own copy holds (a name twice in a document is one Word refuses).
+std::string withoutBookmarks(const std::string& paragraphs) {
+    std::string out;
+    out.reserve(paragraphs.size());
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t start = std::min(paragraphs.find("<w:bookmarkStart ", at), paragraphs.find("<w:bookmarkEnd ", at));
+        if (start == std::string::npos) break;
+        const std::size_t end = paragraphs.find("/>", start);
+        if (end == std::string::npos) break;
+        out.append(paragraphs, at, start - at);
+        at = end + 2;
+    }
+    out.append(paragraphs, at, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
 void closeTextBoxAnchor(std::string& out, const Anchor& anchor, const TextBoxFallback& fallback,
                         const std::string& paragraphs) {
     const TwipBox& box = fallback.box;
@@ -224,7 +246,7 @@ void closeTextBoxAnchor(std::string& out, const Anchor& anchor, const TextBoxFal
     } else if (std::string(fallback.flow) == "vert270") {
         out += " style=\"layout-flow:vertical;mso-layout-flow-alt:bottom-to-top\"";
     }
-    out += "><w:txbxContent>" + paragraphs +
+    out += "><w:txbxContent>" + withoutBookmarks(paragraphs) +
            "</w:txbxContent></v:textbox></v:rect></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
 }
 
