@@ -261,10 +261,19 @@ TEST(DocxTextTest, TextIsEscapedAndKeepsOnlyWhatXmlCanHold) {
 // Links on the words they cover and bookmarks at their destinations, in text boxes and in flowing
 // text: an address as an external relationship, escaped as a URI and as XML; a place in the
 // document as an anchor to the bookmark there; the outline's heading at its level where text flows.
+// A text box over a page's graphics has a fallback copy of its text for older readers; the
+// bookmark stays in the shape's copy alone.
 TEST(DocxLinksTest, LinksAndBookmarksInBothModes) {
-    for (const std::uint32_t flags : {kTextInTextBox, 0u}) {
-        SCOPED_TRACE(flags == 0 ? "flowing text" : "text boxes");
-        const std::unique_ptr<WriterPage> pages = test::linkedPages(flags);
+    struct Mode {
+        const char* name;
+        std::uint32_t flags;
+        bool graphic;
+    };
+    for (const Mode mode : {Mode{"text boxes", kTextInTextBox, false}, Mode{"text boxes over a graphic", kTextInTextBox, true},
+                            Mode{"flowing text", 0u, false}}) {
+        SCOPED_TRACE(mode.name);
+        const std::uint32_t flags = mode.flags;
+        const std::unique_ptr<WriterPage> pages = test::linkedPages(flags, mode.graphic);
         const Converted converted = convert(*pages);
         ASSERT_TRUE(converted.result.ok) << converted.result.error;
         ASSERT_EQ(converted.body.error, "");
@@ -289,6 +298,7 @@ TEST(DocxLinksTest, LinksAndBookmarksInBothModes) {
         EXPECT_LT(bookmark, body.find(">Chapter Two<"));
         EXPECT_GT(bookmark, body.find(">Go on<"));
         EXPECT_EQ(body.find("<w:bookmarkStart", bookmark + 1), std::string::npos);
+        if (mode.graphic) EXPECT_NE(body.find("<mc:Fallback>"), std::string::npos) << body;
         const std::size_t level = body.find("<w:outlineLvl w:val=\"1\"/>");
         if (flags == 0) {
             ASSERT_NE(level, std::string::npos);
