@@ -298,7 +298,9 @@ TEST(DocxLinksTest, LinksAndBookmarksInBothModes) {
         EXPECT_LT(bookmark, body.find(">Chapter Two<"));
         EXPECT_GT(bookmark, body.find(">Go on<"));
         EXPECT_EQ(body.find("<w:bookmarkStart", bookmark + 1), std::string::npos);
-        if (mode.graphic) EXPECT_NE(body.find("<mc:Fallback>"), std::string::npos) << body;
+        if (mode.graphic) {
+            EXPECT_NE(body.find("<mc:Fallback>"), std::string::npos) << body;
+        }
         const std::size_t level = body.find("<w:outlineLvl w:val=\"1\"/>");
         if (flags == 0) {
             ASSERT_NE(level, std::string::npos);
