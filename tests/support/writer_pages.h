@@ -186,8 +186,8 @@ inline WriterRecord outlineEntry(const std::string& title, int depth, double top
 // "Chapter Two" at 60 points that the outline's second-level entry of that title leads to.
 inline constexpr const char* kOddAddress = "https://example.com/a b?x=1&y=<2>";
 inline constexpr const char* kOddAddressEscaped = "https://example.com/a%20b?x=1&y=%3C2%3E";
-// With `graphic`, a filled rectangle is painted first on page 2, so its text goes into text boxes
-// (drawing objects) rather than frames where text is in boxes.
+// With `graphic`, a filled rectangle is painted over page 2's heading, so where text is in boxes
+// that page's text goes into text boxes (drawing objects) rather than frames.
 inline std::unique_ptr<WriterPage> linkedPages(std::uint32_t flags, bool graphic = false) {
     auto first = std::make_unique<WriterPage>();
     addRecord(*first, textAt(72, 100, 12, "Visit example site", flags));
@@ -205,11 +205,11 @@ inline std::unique_ptr<WriterPage> linkedPages(std::uint32_t flags, bool graphic
     addRecord(*first, pageLink(1, 2, 40));
     first->next = std::make_unique<WriterPage>();
     WriterPage& second = *first->next;
-    if (graphic) addRecord(second, filledRectangleAt(300, 300, 400, 400, 0x00CCCCCC));
     addRecord(second, textAt(72, 60, 18, "Chapter Two", flags));
     addRecord(second, detailAt(72, 60, 18, 110, "Chapter Two"));
     addRecord(second, textAt(72, 200, 12, "Body", flags));
     addRecord(second, detailAt(72, 200, 12, 30, "Body"));
+    if (graphic) addRecord(second, filledRectangleAt(70, 40, 200, 66, 0x00CCCCCC));
     addRecord(second, outlineEntry("Chapter Two", 2, 40));
     return first;
 }
