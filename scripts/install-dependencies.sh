@@ -36,6 +36,8 @@ if cmp -s "$readers/package-lock.json" "$stamp"; then
   echo "The readers in tests/readers are installed."
 else
   echo "Installing the readers in tests/readers"
-  npm ci --prefix "$readers" --no-audit --no-fund --loglevel=error
+  # The lock file pins every version; "npm ci" refuses it on npm releases that want the other
+  # platforms' builds of the validator listed too, so the lock's versions go in with install.
+  npm install --prefix "$readers" --no-save --no-audit --no-fund --loglevel=error
   cp "$readers/package-lock.json" "$stamp"
 fi
