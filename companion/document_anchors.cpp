@@ -49,9 +49,17 @@ const LinkTarget* PageAnchors::linkOf(const WriterTextSpan& span) const {
 }
 
 std::vector<std::string> PageAnchors::bookmarksAt(const WriterTextLine& line) const {
+    // The line may be a copy (text blocks joined into one box copy their lines): it is the same
+    // line where it lies at the same place with the same length. Each bookmark is handed out once.
     std::vector<std::string> names;
-    for (const auto& [at, name] : bookmarks) {
-        if (at == &line) names.push_back(name);
+    placed_.resize(bookmarks.size(), false);
+    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+        const WriterTextLine* at = bookmarks[i].first;
+        if (placed_[i] || at == nullptr) continue;
+        if (at == &line || (at->x == line.x && at->baseline == line.baseline && at->width == line.width)) {
+            names.push_back(bookmarks[i].second);
+            placed_[i] = true;
+        }
     }
     return names;
 }

@@ -36,8 +36,12 @@ struct PageAnchors {
     // The target of the link the span lies in; null when it lies in none or the link leads nowhere
     // this document can follow.
     const LinkTarget* linkOf(const WriterTextSpan& span) const;
-    // The names of the bookmarks that start at the line, in order.
+    // The names of the bookmarks that start at the line (or at a copy of it), in order; each name
+    // once.
     std::vector<std::string> bookmarksAt(const WriterTextLine& line) const;
+
+private:
+    mutable std::vector<bool> placed_;  // which bookmarks bookmarksAt has handed out
 };
 
 class DocumentAnchors {

@@ -108,8 +108,13 @@ TEST(DocumentAnchorsTest, LinksLeadToBookmarksAtTheirPlacesWithinTheRecordFile) 
     const PageAnchors three = anchors.pageAnchors(third, 3);
     const WriterTextLine& above = third.records[1].textDetail()->lines[0];
     const WriterTextLine& results = third.records[2].textDetail()->lines[0];
-    EXPECT_TRUE(three.bookmarksAt(above).size() == 1 && three.bookmarksAt(above)[0] == "Results_3");
+    EXPECT_EQ(three.bookmarksAt(above), (std::vector<std::string>{"Results_3"}));
     EXPECT_EQ(three.bookmarksAt(results), (std::vector<std::string>{"Results_2"}));
+    // Each bookmark is handed out once, also to a copy of its line (blocks joined into one box).
+    const WriterTextLine copy = above;
+    EXPECT_TRUE(three.bookmarksAt(copy).empty());
+    const PageAnchors again = anchors.pageAnchors(third, 3);
+    EXPECT_EQ(again.bookmarksAt(copy), (std::vector<std::string>{"Results_3"}));
     EXPECT_TRUE(three.pageStartBookmarks.empty());
 }
 
