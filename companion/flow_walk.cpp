@@ -103,11 +103,8 @@ std::int64_t PageWalk::writeFlowParagraph(PageSink& sink, const flow::FlowParagr
                                           std::int64_t columnLeft, std::int64_t columnRight, std::int64_t cursor,
                                           const flow::FlowParagraph* next, bool inCell, bool endsCell) {
     const flow::LinePiece& lead = paragraph.lines.front().pieces.front();
-    // In a line of exact height the word processor splits the height between ascent and descent
-    // in the proportion of the face's own.
-    const faces::FaceHeights heights = faces::lineHeights(faces_, *lead.detail, *lead.line);
-    const double ratio = heights.ascent / std::max(heights.ascent + heights.descent, 0.01);
-    const flow::ParagraphPlacement placed = flow::placeParagraph(paragraph, ratio, columnLeft, columnRight, cursor,
+    const flow::ParagraphPlacement placed =
+        flow::placeParagraph(paragraph, faces::kExactLineAscentShare, columnLeft, columnRight, cursor,
                                                                  next, inCell ? 0 : pageHeight_);
     PlacedParagraph out;
     out.placement = &placed;

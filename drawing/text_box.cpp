@@ -108,7 +108,7 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
             p.descent = metrics.descent * p.size;
         } else {
             const double pitch = p.v - placed.back().v;
-            const double ratio = metrics.ascent / (metrics.ascent + metrics.descent);
+            const double ratio = faces::kExactLineAscentShare;
             p.exactHeight = std::max<std::int64_t>(std::llround((pitch - placed.back().descent) / ratio), 20);
             p.descent = (1 - ratio) * p.exactHeight;
         }
