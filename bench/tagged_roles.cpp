@@ -6,6 +6,7 @@
 // Usage: tagged_roles TAGGED.pdf [UNTAGGED.pdf]
 // Prints one tab-separated line per document (bench/tagged_roles.sh runs it over the corpus):
 //   file pages lines heading list_label list_body table_cell artifact paragraph other none
+// (list_label: lines that begin with a list item's label; list_body: the items' other lines)
 // then, when UNTAGGED is given and its lines match the tagged file's, one line per rule:
 //   file rule kind tree_lines rule_lines both
 // A rule is scored on the untagged file only, so it cannot have read the tags. To score a new
@@ -46,8 +47,17 @@ std::string lineText(const WriterTextLine& line) {
     return text;
 }
 
-// What the tree calls a line: the kind of the role that holds most of its text.
+// What the tree calls a line: a list label where the line begins with one (a list item's first
+// line, its label and body side by side), otherwise the kind of the role that holds most of its text.
 TextRoleKind treeKind(const WriterTextDetail& detail, const WriterTextLine& line) {
+    const auto kindOf = [&detail](std::uint16_t role) {
+        return role == 0 || role > detail.roles.size() ? TextRoleKind::None : detail.roles[role - 1].kind;
+    };
+    for (const WriterTextSpan& span : line.spans) {
+        if (span.text.find_first_not_of(' ') == std::string::npos) continue;
+        if (kindOf(span.role) == TextRoleKind::ListLabel) return TextRoleKind::ListLabel;
+        break;
+    }
     std::map<std::uint16_t, std::size_t> length;
     for (const WriterTextSpan& span : line.spans) length[span.role] += span.text.size();
     std::uint16_t best = 0;
@@ -58,7 +68,7 @@ TextRoleKind treeKind(const WriterTextDetail& detail, const WriterTextLine& line
             bestLength = size;
         }
     }
-    return best == 0 || best > detail.roles.size() ? TextRoleKind::None : detail.roles[best - 1].kind;
+    return kindOf(best);
 }
 
 struct LaidOutDocument {
