@@ -2,7 +2,8 @@
 // generated page whose content marks every piece of text (inline and named properties, a form
 // XObject with ids of its own, an /Artifact sequence), a tree that names headings, a list, a
 // table with a header spanning two columns, a custom type mapped to H2. A tree that cannot be
-// trusted gives no roles and the page still converts.
+// trusted (a cycle, a /Pg that is no page, nesting beyond the limit) gives no roles and the page
+// still converts.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "layout/page_layout.h"
+#include "pdfcore/structure_roles.h"
 #include "records/record_file.h"
 #include "tests/extract/capture_fixture.h"
 #include "tests/support/pdf_builder.h"
@@ -36,7 +38,7 @@ const char* const kPageContent =
 // The form's own id 0 is not the page's id 0.
 const char* const kFormContent = "/P << /MCID 0 >> BDC BT /F1 11 Tf 72 300 Td (In form) Tj ET EMC";
 
-enum class TreeFault { None, Cycle, MissingPage, NoTree };
+enum class TreeFault { None, Cycle, MissingPage, TooDeep, NoTree };
 
 std::string taggedPdf(TreeFault fault) {
     test::PdfBuilder pdf;
@@ -58,7 +60,11 @@ std::string taggedPdf(TreeFault fault) {
     const auto element = [&](const std::string& type, const std::string& kids, const std::string& extra = "") {
         return pdf.add("<< /Type /StructElem /S /" + type + " /P " + ref(document) + " /K " + kids + extra + " >>");
     };
-    const int heading = element("H1", "0", " /Pg " + pg);
+    int heading = element("H1", "0", " /Pg " + pg);
+    // Nested deeper than any document has reason to be.
+    for (int depth = 0; fault == TreeFault::TooDeep && depth <= kMaxStructureDepth; ++depth) {
+        heading = element("Div", ref(heading));
+    }
     const int paragraph = element("P", "1");
     const int label = element("Lbl", "2");
     const int body = element("LBody", "[<< /Type /MCR /MCID 3 >>]");
@@ -159,7 +165,7 @@ TEST(StructureRoles, TheTreeDecidesWhatEachPieceOfTextIs) {
 }
 
 TEST(StructureRoles, ATreeThatCannotBeTrustedOrNoTreeGivesNoRolesAndStillConverts) {
-    for (TreeFault fault : {TreeFault::Cycle, TreeFault::MissingPage, TreeFault::NoTree}) {
+    for (TreeFault fault : {TreeFault::Cycle, TreeFault::MissingPage, TreeFault::TooDeep, TreeFault::NoTree}) {
         SCOPED_TRACE(static_cast<int>(fault));
         const std::map<std::string, WriterTextRole> roles = rolesThroughRecordFile(taggedPdf(fault));
         ASSERT_EQ(roles.size(), 12u);  // all the text is there
