@@ -98,11 +98,19 @@ void TextBoxRun::add(const WriterTextDetail& detail) {
         if (same == joined_.faces.end()) same = joined_.faces.insert(joined_.faces.end(), face);
         faceIndex[i] = static_cast<std::uint16_t>(same - joined_.faces.begin());
     }
+    // The block's roles, each once in the run (spans count them from 1).
+    std::vector<std::uint16_t> roleIndex(detail.roles.size() + 1, 0);
+    for (std::size_t i = 0; i < detail.roles.size(); ++i) {
+        auto same = std::find(joined_.roles.begin(), joined_.roles.end(), detail.roles[i]);
+        if (same == joined_.roles.end()) same = joined_.roles.insert(joined_.roles.end(), detail.roles[i]);
+        roleIndex[i + 1] = static_cast<std::uint16_t>(same - joined_.roles.begin() + 1);
+    }
     for (const WriterTextLine& line : detail.lines) {
         joined_.lines.push_back(line);
         for (WriterTextSpan& span : joined_.lines.back().spans) {
             // A face the block does not have stays one the run does not have.
             span.face = span.face < faceIndex.size() ? faceIndex[span.face] : kNoFace;
+            span.role = span.role < roleIndex.size() ? roleIndex[span.role] : 0;
         }
     }
     ++blocks_;

@@ -133,6 +133,13 @@ public:
     // Appends an item at the end of currentPage()'s items; nothing when no page is being filled.
     void append(PageItem item);
 
+    // The document's structure tree and the page about to be drawn: each character then takes
+    // the role of the marked content it is drawn in. Null (or an empty tree) for none.
+    void setStructure(const DocumentStructure* structure, int pageNumber) {
+        structure_ = structure;
+        structurePage_ = pageNumber;
+    }
+
     std::int32_t pageWidth() const { return pageWidth_; }
     std::int32_t pageHeight() const { return pageHeight_; }
     XRef* xref() const { return xref_; }
@@ -141,6 +148,8 @@ public:
 private:
     // Turns a drawn character into a TextRun of the page (or of its invisible text).
     void keepCharacter(const CharacterInput& input, bool invisible);
+    // The role of the marked content open now (capture_text.cpp).
+    ContentRole currentRole() const;
     // Page-start steps of the capture concerns, run by startPage in this order.
     void startVectorPage(GfxState* state);  // capture_vector.cpp: saved states emptied, page clip
     void startTextPage(GfxState* state);    // capture_text.cpp: current font cleared
@@ -153,6 +162,8 @@ private:
     std::string displayName_;
     std::string dumpPrefix_;
     XRef* xref_ = nullptr;
+    const DocumentStructure* structure_ = nullptr;
+    int structurePage_ = 0;
 
     // Text capture (capture_text.cpp).
     // Whether the font has a display font of the X kind, from the per-document font cache.

@@ -198,12 +198,22 @@ void CaptureDevice::drawChar(GfxState* state, double x, double y, double dx, dou
 void CaptureDevice::keepCharacter(const CharacterInput& input, bool invisible) {
     if (!faceNames_) faceNames_ = std::make_shared<FaceNames>();
     if (std::optional<TextRun> run = captureCharacter(input, *faceNames_, characterSet_)) {
+        run->role = currentRole();
         if (!invisible) {
             append(makeTextItem(std::move(*run)));
         } else if (PageContent* page = currentPage()) {
             page->invisibleText.push_back(makeTextItem(std::move(*run)));
         }
     }
+}
+
+ContentRole CaptureDevice::currentRole() const {
+    // Without a tree, marked content says nothing of roles: untagged files stay as they were.
+    if (!structure_ || structure_->empty()) return {};
+    if (insideArtifact()) return artifactRole();
+    const MarkedContentEntry* entry = innermostMarkedContentId();
+    if (!entry) return {};
+    return structure_->roleOf(MarkedContentKey{structurePage_, entry->streamNum, entry->streamGen, entry->mcid});
 }
 
 void CaptureDevice::beginActualText(GfxState* /*state*/, const GooString* text) {

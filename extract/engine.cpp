@@ -119,9 +119,12 @@ PageContent* engineExtractPage(EngineDocument* document, int pageNumber) {
     if (pageNumber < 1 || pageNumber > pageCount) return nullptr;
     auto content = std::make_unique<PageContent>();
     content->resolution = document->resolution;
+    if (!document->structure) document->structure = readDocumentStructure(*document->document);
+    document->device->setStructure(&*document->structure, pageNumber);
     setCurrentPage(content.get());
     displayPageForCapture(*document->document, pageNumber, *document->device, document->resolution);
     setCurrentPage(nullptr);
+    document->device->setStructure(nullptr, 0);
     content->pageWidth = document->device->pageWidth();
     content->pageHeight = document->device->pageHeight();
     const bool denseDrawings = renderDenseDrawings(*content);

@@ -11,6 +11,7 @@
 
 #include "extract/capture_device.h"
 #include "pdfcore/document_links.h"
+#include "pdfcore/structure_roles.h"
 
 namespace quillmark {
 
@@ -27,6 +28,7 @@ struct EngineDocument {
     std::unique_ptr<CaptureDevice> device;
     float pdfVersion = 0.0f;                     // header version, read once at open
     std::optional<std::vector<OutlineEntry>> outline;  // read with the first page extracted
+    std::optional<DocumentStructure> structure;        // the structure tree, read before the first page
 };
 
 }  // namespace quillmark

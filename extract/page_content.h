@@ -19,6 +19,7 @@
 
 #include "pdfcore/document_links.h"
 #include "pdfcore/font_details.h"
+#include "pdfcore/structure_roles.h"
 
 namespace quillmark {
 
@@ -56,6 +57,7 @@ struct TextRun {
     double preciseAngle = 0;       // degrees counter-clockwise, 0 up to 360
     std::int32_t fontFlags = 0;    // the font descriptor's flags (fixed pitch 1, serif 2, symbolic 4, ...)
     Panose panose{};               // the font's PANOSE classification; all zero when it gives none
+    ContentRole role;              // what the document's structure tree says it is; kind None untagged
 };
 
 // The Windows BITMAPINFOHEADER, 40 bytes in this order.

@@ -29,10 +29,29 @@ void appendUtf16AsUtf8(std::string& out, std::u16string_view text) {
     }
 }
 
-bool sameSpanStyle(const WriterTextSpan& span, std::uint16_t face, const TextRun& run, double size, std::uint16_t link) {
+bool sameSpanStyle(const WriterTextSpan& span, std::uint16_t face, const TextRun& run, double size, std::uint16_t link,
+                   std::uint16_t role) {
     return span.face == face && span.bold == (run.bold != 0) && span.italic == (run.italic != 0) &&
-           span.colour == run.colour && std::fabs(span.size - size) < 0.05 && span.link == link;
+           span.colour == run.colour && std::fabs(span.size - size) < 0.05 && span.link == link && span.role == role;
 }
+
+WriterTextRole writerRole(const ContentRole& role) {
+    WriterTextRole out;
+    out.kind = static_cast<TextRoleKind>(role.kind);
+    out.headingLevel = role.headingLevel;
+    out.element = role.element;
+    out.list = role.list;
+    out.listDepth = role.listDepth;
+    out.table = role.table;
+    out.row = role.row;
+    out.column = role.column;
+    out.headerCell = role.headerCell ? 1 : 0;
+    return out;
+}
+static_assert(static_cast<int>(TextRoleKind::Artifact) == static_cast<int>(ContentKind::Artifact) &&
+                  static_cast<int>(TextRoleKind::TableCell) == static_cast<int>(ContentKind::TableCell) &&
+                  static_cast<int>(TextRoleKind::Heading) == static_cast<int>(ContentKind::Heading),
+              "the record's role kinds are the structure tree's");
 
 // Whether a line has a character at U+0590 or above, where the right-to-left scripts begin: the
 // lead bytes of their UTF-8 forms are 0xD6 and up.
@@ -119,6 +138,16 @@ std::uint16_t TextBlockBuilder::faceIndex(const TextRun& run) {
     return *lastFace_;
 }
 
+std::uint16_t TextBlockBuilder::roleIndex(const ContentRole& role) {
+    if (role.kind == ContentKind::None) return 0;
+    const WriterTextRole wanted = writerRole(role);
+    const auto same = std::find(detail_.roles.begin(), detail_.roles.end(), wanted);
+    if (same != detail_.roles.end()) return static_cast<std::uint16_t>(same - detail_.roles.begin() + 1);
+    if (detail_.roles.size() >= 0xFFFF) return 0;
+    detail_.roles.push_back(wanted);
+    return static_cast<std::uint16_t>(detail_.roles.size());
+}
+
 std::uint16_t TextBlockBuilder::lookUpFace(std::string_view name, FaceClass faceClass, const Panose& panose) {
     if (!name.empty() && name.front() == '@') name.remove_prefix(1);
     const std::string family = codePageToUtf8(name);
@@ -151,15 +180,17 @@ void TextBlockBuilder::appendCharacter(const TextRun& run, std::string_view enco
     }
     WriterTextLine& line = detail_.lines.back();
     const std::uint16_t face = faceIndex(run);
+    const std::uint16_t role = roleIndex(run.role);
     // The span before may be empty: a character without text (a glyph that maps to nothing) begun it.
     if (gapSpace && !line.spans.empty() &&
         (line.spans.back().text.empty() || line.spans.back().text.back() != ' ')) {
         line.spans.back().text += ' ';
         drawn_.back().push_back(DrawnCharacter{line.spans.size() - 1, " "});
     }
-    if (line.spans.empty() || !sameSpanStyle(line.spans.back(), face, run, at.size, link)) {
+    if (line.spans.empty() || !sameSpanStyle(line.spans.back(), face, run, at.size, link, role)) {
         WriterTextSpan span;
         span.link = link;
+        span.role = role;
         span.face = face;
         span.bold = run.bold != 0;
         span.italic = run.italic != 0;

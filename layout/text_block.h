@@ -77,6 +77,8 @@ private:
     double along(double x, double y) const;
     std::uint16_t faceIndex(const TextRun& run);
     std::uint16_t lookUpFace(std::string_view name, FaceClass faceClass, const Panose& panose);
+    // The role's place in the detail's roles, counted from 1; 0 for text outside the tree.
+    std::uint16_t roleIndex(const ContentRole& role);
 
     std::string text_;
     std::int64_t advanceSum_ = 0;

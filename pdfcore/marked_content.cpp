@@ -1,5 +1,7 @@
 #include "pdfcore/marked_content.h"
 
+#include <algorithm>
+
 #include <Dict.h>
 
 namespace quillmark {
@@ -31,6 +33,9 @@ void pushNamed(const ScannedOperator& op) {
     entry.operandCount = 2;
     entry.tag = op.tag;
     entry.propertiesName = op.name;
+    entry.mcid = op.mcid;
+    entry.streamNum = op.streamNum;
+    entry.streamGen = op.streamGen;
     state().stack.push_back(std::move(entry));
 }
 
@@ -39,27 +44,27 @@ void popNewest() {
 }
 
 // Applies the operators the device does not hear of, up to the next one of the given kind, and
-// consumes that one. False when another reported operator comes first (the scan is out of step):
-// nothing further is consumed then.
-bool advanceTo(ScannedOperator::Kind kind) {
+// consumes that one, which it returns. Null when another reported operator comes first (the scan
+// is out of step): nothing further is consumed then.
+const ScannedOperator* advanceTo(ScannedOperator::Kind kind) {
     MarkedContentState& s = state();
-    if (!s.scan) return false;
+    if (!s.scan) return nullptr;
     while (s.cursor < s.scan->size()) {
         const ScannedOperator& op = (*s.scan)[s.cursor];
         if (op.kind == kind) {
             ++s.cursor;
-            return true;
+            return &op;
         }
         if (op.kind == ScannedOperator::kNamedBegin) {
             pushNamed(op);
         } else if (op.kind == ScannedOperator::kStrayEnd) {
             popNewest();
         } else {
-            return false;
+            return nullptr;
         }
         ++s.cursor;
     }
-    return false;
+    return nullptr;
 }
 
 // Makes the scan when first needed: at page start when sequences are open (a stray close may
@@ -114,12 +119,18 @@ void markedContentPageEnd() {
 void markedContentBegin(const char* tag, Dict* properties) {
     MarkedContentState& s = state();
     ensureScan();
-    if (s.scan) advanceTo(ScannedOperator::kReportedBegin);
+    const ScannedOperator* scanned = s.scan ? advanceTo(ScannedOperator::kReportedBegin) : nullptr;
     MarkedContentEntry entry;
     entry.tag = tag ? tag : "";
     if (properties) {
         entry.operandCount = 2;
         entry.properties = Object(properties->deepCopy());
+        const Object mcid = properties->lookup("MCID");
+        if (mcid.isInt() && mcid.getInt() >= 0) entry.mcid = mcid.getInt();
+    }
+    if (scanned && scanned->tag == entry.tag) {
+        entry.streamNum = scanned->streamNum;
+        entry.streamGen = scanned->streamGen;
     }
     s.stack.push_back(std::move(entry));
     ++s.openedOnPage;
@@ -158,6 +169,19 @@ bool isVerticalPointText() {
         if (vertical.isBool() && vertical.getBool()) return true;
     }
     return false;
+}
+
+const MarkedContentEntry* innermostMarkedContentId() {
+    const std::vector<MarkedContentEntry>& stack = state().stack;
+    for (auto entry = stack.rbegin(); entry != stack.rend(); ++entry) {
+        if (entry->mcid >= 0) return &*entry;
+    }
+    return nullptr;
+}
+
+bool insideArtifact() {
+    const std::vector<MarkedContentEntry>& stack = state().stack;
+    return std::any_of(stack.begin(), stack.end(), [](const MarkedContentEntry& entry) { return entry.tag == "Artifact"; });
 }
 
 const std::vector<MarkedContentEntry>& markedContentStack() { return state().stack; }

@@ -24,6 +24,11 @@ struct MarkedContentEntry {
     std::string tag;                      // the tag name
     std::optional<Object> properties;     // private copy of an inline property dictionary
     std::string propertiesName;           // the name of a properties resource (not resolved)
+    // The marked-content id of its properties, -1 for none; the form XObject whose content stream
+    // opened it (-1 for the page's own content; see ScannedOperator).
+    int mcid = -1;
+    int streamNum = -1;
+    int streamGen = -1;
 };
 
 // Reported by the capture device.
@@ -39,6 +44,11 @@ void markedContentPlanPage(std::function<std::vector<ScannedOperator>()> scan);
 // True when an open sequence is tagged "PointText" with an inline dictionary whose "Vertical"
 // entry is the boolean true (a reference stored there is not followed).
 bool isVerticalPointText();
+
+// The innermost open sequence with a marked-content id; null when none is open. Content drawn
+// inside an /Artifact sequence is flagged through insideArtifact().
+const MarkedContentEntry* innermostMarkedContentId();
+bool insideArtifact();
 
 // Read access for diagnostics and tests.
 const std::vector<MarkedContentEntry>& markedContentStack();

@@ -57,16 +57,17 @@ private:
     void execute(const char* cmd, std::vector<Object>& args, std::vector<Dict*>& resources, int depth,
                  Parser& parser) {
         if (std::strcmp(cmd, "BMC") == 0) {
-            if (!args.empty() && args.back().isName()) begin(args.back().getName(), nullptr);
+            if (!args.empty() && args.back().isName()) begin(args.back().getName(), nullptr, -1);
         } else if (std::strcmp(cmd, "BDC") == 0) {
             if (args.size() < 2) return;
             Object& tag = args[args.size() - 2];
             Object& properties = args.back();
             if (!tag.isName()) return;
             if (properties.isDict()) {
-                begin(tag.getName(), nullptr);
+                begin(tag.getName(), nullptr, markedContentId(properties));
             } else if (properties.isName()) {
-                begin(tag.getName(), properties.getName());
+                begin(tag.getName(), properties.getName(),
+                      markedContentId(lookupProperties(properties.getName(), resources).fetch(xref_)));
                 if (std::strncmp(tag.getName(), "OC", 2) == 0 && optionalContent_) {
                     Object group = lookupProperties(properties.getName(), resources);
                     if (!group.isNull()) namedOnPage.back().hidden = !optionalContent_->optContentIsVisible(&group);
@@ -128,10 +129,16 @@ private:
         return false;
     }
 
-    void begin(const char* tag, const char* name) {
+    static int markedContentId(const Object& properties) {
+        if (!properties.isDict()) return -1;
+        const Object mcid = properties.dictLookup("MCID");
+        return mcid.isInt() && mcid.getInt() >= 0 ? mcid.getInt() : -1;
+    }
+
+    void begin(const char* tag, const char* name, int mcid) {
         namedOnPage.push_back(OpenEntry{name != nullptr, false});
         out_.push_back({name ? ScannedOperator::kNamedBegin : ScannedOperator::kReportedBegin, tag,
-                        name ? name : ""});
+                        name ? name : "", mcid, stream_.num, stream_.gen});
     }
 
     void drawForm(const char* name, std::vector<Dict*>& resources, int depth) {
@@ -149,7 +156,10 @@ private:
                 if (inProgress_.count(reference.getRef().num)) return;
                 inProgress_.insert(reference.getRef().num);
             }
+            const Ref outer = stream_;
+            stream_ = reference.isRef() ? reference.getRef() : Ref{kAppearanceStream, kAppearanceStream};
             drawFormStream(form, resources, depth);
+            stream_ = outer;
             if (reference.isRef()) inProgress_.erase(reference.getRef().num);
             return;
         }
@@ -186,6 +196,10 @@ private:
     OCGs* optionalContent_;
     std::vector<ScannedOperator>& out_;
     std::set<int> inProgress_;
+
+public:
+    // The content stream being scanned: the page's own, a form XObject or an appearance.
+    Ref stream_{-1, -1};
 };
 
 }  // namespace
@@ -200,6 +214,7 @@ std::vector<ScannedOperator> scanPageMarkedContent(PDFDoc& document, int pageNum
     if (contents.isStream() || contents.isArray()) scanner.scan(&contents, resources, 0);
     // Annotations are drawn after the content's saved states are restored: no font is set.
     scanner.fontSet.assign(1, false);
+    scanner.stream_ = Ref{kAppearanceStream, kAppearanceStream};
     if (Annots* annotations = page->getAnnots()) {
         for (Annot* annot : annotations->getAnnots()) {
             if (!drawn(annot) || (annot->getFlags() & (Annot::flagHidden | Annot::flagNoView)) != 0) continue;

@@ -25,7 +25,15 @@ struct ScannedOperator {
     } kind;
     std::string tag;      // BMC/BDC tag
     std::string name;     // kNamedBegin: the properties name
+    // Begins: the marked-content id of the properties (inline, or the named resource's), -1 for
+    // none; and the form XObject whose content stream holds the operator (-1 for the page's own
+    // content, kAppearanceStream for an annotation's appearance).
+    int mcid = -1;
+    int streamNum = -1;
+    int streamGen = -1;
 };
+
+inline constexpr int kAppearanceStream = -2;
 
 // Scans the page content, the forms it draws, and the appearances of the annotations for which
 // drawn(annot) is true (in annotation order).

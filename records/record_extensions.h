@@ -22,20 +22,25 @@
 namespace quillmark {
 
 // The version of each extension body that this build writes and reads.
-constexpr std::uint32_t kTextDetailVersion = 3;
+constexpr std::uint32_t kTextDetailVersion = 4;
 constexpr std::uint32_t kOldestTextDetailVersion = 1;  // still read
 constexpr std::uint32_t kShapeVersion = 1;
 constexpr std::uint32_t kEncodedPictureVersion = 1;
 constexpr std::uint32_t kLinkVersion = 1;
 constexpr std::uint32_t kOutlineEntryVersion = 1;
 
-// Text detail, version 3:
+// Text detail, version 4:
 //   f32 angle, u32 flags
 //   list faces:  text family, u8 faceClass, bytes panose
 //   list lines:  f32 x, f32 baseline, f32 width,
-//                list spans: u16 face, u8 bold, u8 italic, u32 colour, f32 size, text text, u16 link
-// Version 2, still read, has no link: its spans lie in none. Version 1, still read, has no panose
-// either: its faces have none.
+//                list spans: u16 face, u8 bold, u8 italic, u32 colour, f32 size, text text, u16 link,
+//                            u16 role
+//   list roles:  u8 kind, u8 headingLevel, u32 element, u32 list, u8 listDepth, u32 table,
+//                u16 row, u16 column, u8 headerCell
+// A reader also checks that every span's role is 0 or one of the roles. Version 3, still read and
+// still written for a detail without roles (textDetailVersionFor), has no roles: its spans have
+// none. Version 2 has no link either: its spans lie in none. Version 1 has no panose either: its
+// faces have none.
 template <typename Fields>
 void describe(Fields& io, WriterTextDetail& detail, std::uint32_t version = kTextDetailVersion) {
     io.f32(detail.angle);
@@ -49,7 +54,7 @@ void describe(Fields& io, WriterTextDetail& detail, std::uint32_t version = kTex
         io.f32(line.x);
         io.f32(line.baseline);
         io.f32(line.width);
-        io.list(line.spans, version >= 3 ? 18 : 16, [&io, version](WriterTextSpan& span) {
+        io.list(line.spans, version >= 4 ? 20 : version >= 3 ? 18 : 16, [&io, version](WriterTextSpan& span) {
             io.u16(span.face);
             io.u8(span.bold);
             io.u8(span.italic);
@@ -57,8 +62,37 @@ void describe(Fields& io, WriterTextDetail& detail, std::uint32_t version = kTex
             io.f32(span.size);
             io.text(span.text);
             if (version >= 3) io.u16(span.link);
+            if (version >= 4) io.u16(span.role);
         });
     });
+    if (version < 4) return;
+    io.list(detail.roles, 20, [&io](WriterTextRole& role) {
+        io.enumByte(role.kind);
+        io.u8(role.headingLevel);
+        io.u32(role.element);
+        io.u32(role.list);
+        io.u8(role.listDepth);
+        io.u32(role.table);
+        io.u16(role.row);
+        io.u16(role.column);
+        io.u8(role.headerCell);
+    });
+}
+
+// The version a text detail is written in: the oldest that holds all it carries, so that text
+// without roles is stored exactly as before roles existed.
+inline std::uint32_t textDetailVersionFor(const WriterTextDetail& detail) {
+    return detail.roles.empty() ? 3 : kTextDetailVersion;
+}
+
+// Whether every span of the detail names no role or one the detail has.
+inline bool textDetailRolesValid(const WriterTextDetail& detail) {
+    for (const WriterTextLine& line : detail.lines) {
+        for (const WriterTextSpan& span : line.spans) {
+            if (span.role > detail.roles.size()) return false;
+        }
+    }
+    return true;
 }
 
 // Link, version 1:

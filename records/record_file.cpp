@@ -99,19 +99,6 @@ Block<N> fixedBlock(const Structure& structure) {
     return words.block();
 }
 
-// The body of an extension record: its version, then the fields its description names. The
-// encoder only reads the structure; the description is shared with the decoder.
-template <typename Body>
-std::string extensionBody(std::uint32_t version, const Body& structure) {
-    std::string body;
-    FieldEncoder fields(body);
-    fields.u32(version);
-    describe(fields, const_cast<Body&>(structure));
-    return body;
-}
-
-}  // namespace
-
 // A body of the given version: only the text detail has more than one.
 template <typename Fields, typename Body>
 void describeVersion(Fields& io, Body& body, std::uint32_t /*version*/) {
@@ -121,6 +108,20 @@ template <typename Fields>
 void describeVersion(Fields& io, WriterTextDetail& detail, std::uint32_t version) {
     describe(io, detail, version);
 }
+
+// The body of an extension record: its version, then the fields its description names. The
+// encoder only reads the structure; the description is shared with the decoder.
+template <typename Body>
+std::string extensionBody(std::uint32_t version, const Body& structure) {
+    std::string body;
+    FieldEncoder fields(body);
+    fields.u32(version);
+    describeVersion(fields, const_cast<Body&>(structure), version);
+    return body;
+}
+
+}  // namespace
+
 
 // ---- writing ----
 
@@ -288,7 +289,7 @@ void RecordFileWriter::putRecord(const WriterRecord& record) {
         return;
     }
     if (kind == kWriterTextDetail) {
-        putExtension(kind, kTextDetailVersion, *record.textDetail());
+        putExtension(kind, textDetailVersionFor(*record.textDetail()), *record.textDetail());
         return;
     }
     if (kind == kWriterShape) {
@@ -479,8 +480,15 @@ bool RecordFileReader::readRecord(std::vector<WriterRecord>& records, int index)
         return true;
     }
     case kWriterTextDetail:
-        return readExtension<WriterTextDetail>(record, wordAt(head, 4), index, at, "text detail", kTextDetailVersion,
-                                               true, kOldestTextDetailVersion);
+        if (!readExtension<WriterTextDetail>(record, wordAt(head, 4), index, at, "text detail", kTextDetailVersion,
+                                             true, kOldestTextDetailVersion)) {
+            return false;
+        }
+        if (!textDetailRolesValid(*record.textDetail())) {
+            return fail("bad record file: record " + std::to_string(index) + " (text detail) at offset " +
+                        std::to_string(at) + " has a span naming a role it does not hold");
+        }
+        return true;
     case kWriterShape: {
         if (!readExtension<WriterShape>(record, wordAt(head, 4), index, at, "shape", kShapeVersion, true)) return false;
         const WriterShape& shape = *record.shape();

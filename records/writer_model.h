@@ -66,6 +66,34 @@ struct WriterTextSpan {
     float size = 0;                    // font size, writer units
     std::string text;                  // UTF-8
     std::uint16_t link = 0;            // the page's link it lies in: 1 for its first link record; 0 for none
+    std::uint16_t role = 0;            // its role in WriterTextDetail::roles, counted from 1; 0 for none
+};
+
+// What a tagged PDF's structure tree says a span of text is.
+enum class TextRoleKind : std::uint8_t {
+    None = 0,        // not in the tree
+    Other = 1,       // in the tree under no kind listed here
+    Paragraph = 2,
+    Heading = 3,
+    ListLabel = 4,   // a list item's label (its bullet or number)
+    ListBody = 5,    // a list item's text
+    TableCell = 6,
+    Artifact = 7,    // not part of the text: a running head or foot, a page number, decoration
+};
+
+// Identities count the document's structure elements from 1 (0: none), so lines of one element,
+// items of one list and cells of one table can be told together across blocks and pages.
+struct WriterTextRole {
+    TextRoleKind kind = TextRoleKind::None;
+    std::uint8_t headingLevel = 0;     // 1-6 for a heading
+    std::uint32_t element = 0;         // the paragraph, heading, list label or body, or cell
+    std::uint32_t list = 0;            // the innermost list the text lies in
+    std::uint8_t listDepth = 0;        // 1 for a list inside no other
+    std::uint32_t table = 0;           // the innermost table the text lies in
+    std::uint16_t row = 0;             // the cell's row and first column in its table, from 0
+    std::uint16_t column = 0;
+    std::uint8_t headerCell = 0;       // 1 for a header cell
+    bool operator==(const WriterTextRole&) const = default;
 };
 
 // One line of a text block: where its first character's origin lies and how long the line is in
@@ -93,6 +121,7 @@ struct WriterTextDetail {
     std::uint32_t flags = 0;           // kDetailLinesJoined
     std::vector<WriterFace> faces;
     std::vector<WriterTextLine> lines;
+    std::vector<WriterTextRole> roles;  // the roles its spans name; empty for untagged text
 };
 
 // A painted outline. Points are in writer units, page coordinates.

@@ -477,6 +477,54 @@ TEST(RecordFileBytes, TextDetailIsALengthPrefixedVersionedBody) {
     EXPECT_EQ(olderDetail->lines[0].spans[1].text, "\xe4\xb8\xad");
 }
 
+// Text with roles from a structure tree is written as version 4: each span names its role, and
+// the roles follow the lines. Text without roles stays version 3, as the test above shows.
+TEST(RecordFileBytes, TextDetailWithRolesIsVersionFourAndReadsBack) {
+    WriterPage page;
+    addRecord(page, textRecord("Bold"));
+    addRecord(page, detailRecord());
+    WriterTextDetail& written = *page.records[1].textDetail();
+    WriterTextRole heading;
+    heading.kind = TextRoleKind::Heading;
+    heading.headingLevel = 2;
+    heading.element = 7;
+    WriterTextRole cell;
+    cell.kind = TextRoleKind::TableCell;
+    cell.element = 0x01020304;
+    cell.list = 5;
+    cell.listDepth = 2;
+    cell.table = 9;
+    cell.row = 3;
+    cell.column = 0x0102;
+    cell.headerCell = 1;
+    written.roles = {heading, cell};
+    written.lines[0].spans[0].role = 2;
+    written.lines[0].spans[1].role = 1;
+
+    const Bytes bytes = writtenBytes(&page);
+    // The detail's body follows the page head (24), the text record's head and body (8 + 56 + 4)
+    // and its own head (8): its version, then after the lines the two roles.
+    ASSERT_GT(bytes.size(), 100u + 42u);
+    EXPECT_EQ(bytes.substr(100, 4), words({4}));
+    const Bytes roles = words({2}) + Bytes("\x03\x02", 2) + words({7, 0}) + Bytes(1, '\0') + words({0}) + Bytes(5, '\0') +
+                        Bytes("\x06\x00", 2) + words({0x01020304, 5}) + "\x02" + words({9}) +
+                        Bytes("\x03\x00\x02\x01\x01", 5);
+    EXPECT_EQ(bytes.substr(bytes.size() - roles.size()), roles);
+
+    test::TempDir dir;
+    std::string error;
+    const auto read = readRecordFile(dir.write("roles.rec", bytes), &error);
+    ASSERT_NE(read, nullptr) << error;
+    const WriterTextDetail* detail = read->records[1].textDetail();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->roles, written.roles);
+    ASSERT_EQ(detail->lines[0].spans.size(), 2u);
+    EXPECT_EQ(detail->lines[0].spans[0].role, 2);
+    EXPECT_EQ(detail->lines[0].spans[1].role, 1);
+    EXPECT_EQ(detail->lines[0].spans[0].text, "Bold ");
+    EXPECT_EQ(detail->lines[0].spans[1].link, 0);
+}
+
 TEST(RecordFileBytes, ShapeIsALengthPrefixedVersionedBody) {
     WriterPage page;
     addRecord(page, shapeRecord());
@@ -682,8 +730,16 @@ TEST(RecordFileReaderTest, RejectsDamagedFilesWithAClearMessage) {
         {"unknown kind", lastHead + words({99, 0}), "unknown kind 99"},
         {"text detail longer than the file", lastHead + words({5, 40}) + words({1, 0, 0}),
          "(text detail) at offset 24 claims 40 bytes, the file holds 12 more"},
-        {"text detail of a later version", lastHead + words({5, 16}) + words({4, 0, 0, 0}),
-         "has version 4, this writer reads version 1 to 3"},
+        {"text detail of a later version", lastHead + words({5, 16}) + words({5, 0, 0, 0}),
+         "has version 5, this writer reads version 1 to 4"},
+        {"text detail whose span names a role it does not hold",
+         lastHead + [] {
+             // One line of one empty span naming role 2, and one role.
+             const Bytes body = words({4, 0, 0, 0, 1, 0, 0, 0, 1}) + Bytes(12, '\0') + words({0}) +
+                                Bytes("\x00\x00\x02\x00", 4) + words({1}) + Bytes(20, '\x02');
+             return words({5, static_cast<std::uint32_t>(body.size())}) + body;
+         }(),
+         "(text detail) at offset 24 has a span naming a role it does not hold"},
         {"text detail cut inside its fields", lastHead + words({5, 12}) + words({1, 0, 0}),
          "is damaged: a field of 4 bytes where 0 are left"},
         {"text detail with more lines than its bytes hold", lastHead + words({5, 20}) + words({1, 0, 0, 0, 1000}),
