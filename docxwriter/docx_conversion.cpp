@@ -12,6 +12,7 @@
 #include "docxwriter/package_parts.h"
 #include "docxwriter/package_writer.h"
 #include "docxwriter/scratch_folder.h"
+#include "docxwriter/style_parts.h"
 #include "platform/file_replacement.h"
 
 namespace quillmark::docx {
@@ -22,7 +23,7 @@ struct FileCloser {
 };
 
 // The package: the parts of the body and the pictures from their files, the rest from texts.
-bool writePackage(const std::string& path, const std::string& bodyFile, const DocxDocument& document,
+bool writePackage(const std::string& path, const std::string& bodyFile, DocxDocument& document,
                   const MediaStore& media, std::string& error) {
     PackageWriter package;
     if (!package.open(path, error)) return false;
@@ -30,7 +31,8 @@ bool writePackage(const std::string& path, const std::string& bodyFile, const Do
                  package.addText("_rels/.rels", packageRelationshipsPart(), error) &&
                  package.addFile(kDocumentPart, bodyFile, true, error) &&
                  package.addText(kDocumentRelationshipsPart, documentRelationshipsPart(media.parts()), error) &&
-                 package.addText("word/styles.xml", stylesPart(), error) &&
+                 package.addText("word/styles.xml", stylesPart(document.styles()), error) &&
+                 package.addText("word/numbering.xml", numberingPart(document.lists()), error) &&
                  package.addText("word/settings.xml", settingsPart(), error) &&
                  package.addText("word/fontTable.xml", fontTablePart(document.fonts()), error) &&
                  package.addText("docProps/core.xml", corePropertiesPart(std::time(nullptr)), error) &&

@@ -54,6 +54,9 @@ public:
 
     // The faces the runs name, for the font table.
     std::vector<faces::FontTableEntry> fonts() const;
+    // The document's styles and lists, as the first pass decided them.
+    const companion::DocumentStyles& styles() { return walk_.styles(); }
+    const std::vector<flow::DocumentList>& lists() { return walk_.lists(); }
     int pages() const { return walk_.pages(); }
     // Warnings about records that could not be shown (a picture whose bitmap is damaged, ...).
     const std::string& warnings() const { return walk_.warnings(); }
@@ -108,12 +111,16 @@ private:
                                   const std::string& frame, std::int64_t indent);
     enum class LineFitting { None, NarrowerOnly, Both };
     void appendLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting);
+    // The look of Normal, which the text of boxes is in.
+    const companion::TextLook& normalLook() { return walk_.styles().normal; }
+    // A run's properties where they differ from the look of its paragraph's style, and its fitting;
+    // nothing where there is nothing to say.
     void appendSpanProperties(std::string& out, const WriterTextDetail& detail, const WriterTextSpan& span,
-                              const std::string& fitting) const;
+                              const companion::TextLook& style, const std::string& fitting) const;
     void appendBlockProperties(std::string& out, const WriterTextBlock& block) const;
     void writePictureShape(const std::string& relationshipId, const drawing::PictureFrame& frame);
     void writeFlowingLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line,
-                          bool cutHyphen, const faces::FlowingLineFit& fit);
+                          bool cutHyphen, const faces::FlowingLineFit& fit, const companion::TextLook& style);
 
     companion::ByteOutput& out_;
     MediaStore& media_;

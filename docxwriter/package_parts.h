@@ -7,8 +7,10 @@
 //                                  PNG, JPEG) and by name for the main parts
 //   _rels/.rels                    the package's parts: the document, its core and app properties
 //   word/document.xml              the body (written page by page, not here)
-//   word/_rels/document.xml.rels   the body's styles, settings, font table and pictures
-//   word/styles.xml                the defaults every paragraph and run starts from
+//   word/_rels/document.xml.rels   the body's styles, numbering, settings, font table and pictures
+//   word/styles.xml                the defaults every paragraph and run starts from, and the
+//                                  document's styles (docxwriter/style_parts.h)
+//   word/numbering.xml             the document's lists (docxwriter/style_parts.h)
 //   word/settings.xml              tab stops and the layout rules of current word processors
 //   word/fontTable.xml             the faces the runs name
 //   word/media/imageN.png|jpeg     the pictures (not here)
@@ -22,6 +24,10 @@
 #include "records/writer_model.h"
 
 namespace quillmark::docx {
+
+// What opens every part, and the namespace of WordprocessingML.
+constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr const char* kWordNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 // Where the parts lie in the package.
 constexpr const char* kDocumentPart = "word/document.xml";
@@ -42,7 +48,6 @@ constexpr const char* kDefaultFamily = "Arial";
 std::string contentTypesPart();
 std::string packageRelationshipsPart();
 std::string documentRelationshipsPart(const std::vector<MediaPart>& media);
-std::string stylesPart();
 std::string settingsPart();
 std::string fontTablePart(const std::vector<faces::FontTableEntry>& fonts);
 std::string corePropertiesPart(std::time_t created);

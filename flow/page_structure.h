@@ -8,8 +8,10 @@
 // page's text detail records and must not outlive the page.
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "flow/lists.h"
 #include "flow/ruled_tables.h"
 #include "records/writer_model.h"
 
@@ -48,7 +50,18 @@ struct FlowParagraph {
     // Where each line ends with a hyphen that splits a word: the writer joins the halves with an
     // optional hyphen, so the word is whole and still breaks where the PDF breaks it.
     std::vector<bool> hyphenJoined;
+    // What the paragraph is in the document, set by the companion walk from what the whole document
+    // decides: a heading by the rank of its size among the document's headings (1 the largest; 0
+    // for none), a heading by the PDF's outline where a bookmark names it (which wins), an item of
+    // a list.
+    int headingLevel = 0;
+    int outlineLevel = 0;
+    std::optional<ListItem> listItem;
 };
+
+// The heading level a paragraph is written at: its outline level where it has one, else its level
+// by size; 0 for body text.
+int writtenHeadingLevel(const FlowParagraph& paragraph);
 
 struct FlowColumn {
     float left = 0;
