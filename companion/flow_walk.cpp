@@ -87,13 +87,18 @@ bool PageWalk::withoutListMarker(const flow::FlowParagraph& paragraph, flow::Flo
             textLeft = paragraph.left;
         } else if (level.hang > 0) {
             textLeft = paragraph.firstLeft + level.hang;
+        } else if (const std::optional<double> whole = naturalLength(faces_, *lead.detail, line.spans),
+                   rest = naturalLength(faces_, *lead.detail, firstLine.spans);
+                   whole && rest && *whole > 0) {
+            // The text after the marker as long as it comes out in the installed faces, or as much
+            // shorter as the whole line is in the PDF: the space after a marker is often wider
+            // than a space.
+            const double pdfLength = line.width * kTwipsPerUnit / 20.0;
+            const double restLength = *rest * std::min(1.0, pdfLength / *whole);
+            textLeft = line.x + line.width - static_cast<float>(restLength * 20.0 / kTwipsPerUnit);
         } else {
-            const std::optional<double> whole = naturalLength(faces_, *lead.detail, line.spans);
-            const std::optional<double> rest = naturalLength(faces_, *lead.detail, firstLine.spans);
-            double share = whole && rest && *whole > 0 ? *rest / *whole
-                                                       : static_cast<double>(text.size() - marker->length) /
-                                                             static_cast<double>(std::max<std::size_t>(text.size(), 1));
-            textLeft = line.x + line.width * static_cast<float>(1 - std::clamp(share, 0.0, 1.0));
+            const double share = static_cast<double>(text.size() - marker->length) / static_cast<double>(text.size());
+            textLeft = line.x + line.width * static_cast<float>(1 - share);
         }
         textLeft = std::clamp(textLeft, line.x, line.x + line.width);
         firstLine.width = line.x + line.width - textLeft;
