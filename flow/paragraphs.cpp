@@ -85,7 +85,10 @@ struct Building {
     bool listItem = false;  // its first line starts a list item
 };
 
-void classify(FlowParagraph& paragraph, float columnLeft, float columnRight) {
+// The alignment of a paragraph and its edges. A single line is centred when it lies as far from
+// either edge of its text block, the column's running lines (`columnLeft` to `columnRight`) or the
+// whole column (`outerLeft` to `outerRight`), within an em or a thirtieth of the block's width.
+void classify(FlowParagraph& paragraph, float columnLeft, float columnRight, float outerLeft, float outerRight) {
     const std::vector<FlowLine>& lines = paragraph.lines;
     const float em = std::max(lines.front().size, 1.0f);
     paragraph.firstLeft = lines.front().left;
@@ -111,7 +114,11 @@ void classify(FlowParagraph& paragraph, float columnLeft, float columnRight) {
     const FlowLine& line = lines.front();
     const float before = line.left - columnLeft;
     const float after = columnRight - line.right;
-    if (before >= 2 * em && std::fabs(before - after) <= em) {
+    auto centredIn = [&](float left, float right) {
+        const float ahead = line.left - left, behind = right - line.right;
+        return ahead >= 2 * em && std::fabs(ahead - behind) <= std::max(em, (right - left) / 30);
+    };
+    if (centredIn(columnLeft, columnRight) || centredIn(outerLeft, outerRight)) {
         paragraph.alignment = Alignment::Centre;
     } else if (before >= 4 * em && after <= 0.5f * em) {
         paragraph.alignment = Alignment::Right;
@@ -144,6 +151,7 @@ float bodyEdge(const std::vector<FlowLine>& lines, bool right, float fallback) {
 // this line starts no list item. A line with pieces apart (a row of a table aligned by spaces)
 // stands alone.
 std::vector<FlowParagraph> paragraphsOf(const std::vector<FlowLine>& lines, float columnLeft, float columnRight) {
+    const float outerLeft = columnLeft, outerRight = columnRight;
     columnLeft = std::max(columnLeft, bodyEdge(lines, false, columnLeft));
     columnRight = std::min(columnRight, bodyEdge(lines, true, columnRight));
     std::vector<FlowParagraph> paragraphs;
@@ -153,7 +161,7 @@ std::vector<FlowParagraph> paragraphsOf(const std::vector<FlowLine>& lines, floa
         FlowParagraph& p = current.paragraph;
         p.hyphenJoined.assign(p.lines.size(), false);
         for (std::size_t i = 0; i + 1 < p.lines.size(); ++i) p.hyphenJoined[i] = splitsWord(current.texts[i], current.texts[i + 1]);
-        classify(p, columnLeft, columnRight);
+        classify(p, columnLeft, columnRight, outerLeft, outerRight);
         paragraphs.push_back(std::move(p));
         current = Building{};
     };
