@@ -152,7 +152,8 @@ TEST(RtfDocumentTest, TextBoxesSitAtTheTextPositionWithoutMarginsBorderOrFill) {
         EXPECT_LE(bottom[i], 15840);
         EXPECT_GT(bottom[i], top[i]);
     }
-    EXPECT_EQ(values(rtf, "fs"), (std::vector<long>{2, 24, 48, 20}));
+    // The pages' sizes, the head's style sheet aside: the objects' anchor, then each box's text.
+    EXPECT_EQ(values(rtf.substr(rtf.find("\\sectd")), "fs"), (std::vector<long>{2, 24, 48, 20}));
     EXPECT_NE(rtf.find("{\\sp{\\sn shapeType}{\\sv 202}}"), std::string::npos);
     for (const char* zero : {"dxTextLeft", "dyTextTop", "dxTextRight", "dyTextBottom", "fLine", "fFilled"}) {
         EXPECT_EQ(rtf.find("{\\sp{\\sn " + std::string(zero) + "}{\\sv 0}}"), rtf.find("{\\sp{\\sn " + std::string(zero) + "}"))
