@@ -9,8 +9,10 @@
 namespace quillmark::companion {
 namespace {
 
-// A running head or foot is a text that heads (or foots) this many pages.
+// A running head or foot is a text at the head or foot of this many pages, the top or bottom
+// eighth of the page.
 constexpr std::size_t kRunningPages = 3;
+constexpr float kRunningEdge = 0.125f;
 
 template <typename Key>
 const Key* mostCommon(const std::map<Key, std::size_t>& counts) {
@@ -133,7 +135,10 @@ void DocumentSurvey::notePage(const WriterPage& page, flow::PageStructure* struc
                 const TextLook look = runLookOf(*shape->detail, *shape->span);
                 const HeadingKey key{look.halfPoints, look.bold};
                 headingLooks_[key][look] += shape->characters;
-                candidates_.push_back({index, key, runningTextHash(paragraph), pages_});
+                const float baseline = paragraph.lines.front().baseline;
+                const bool edge = baseline < kRunningEdge * static_cast<float>(page.height) ||
+                                  baseline > (1 - kRunningEdge) * static_cast<float>(page.height);
+                candidates_.push_back({index, key, runningTextHash(paragraph), pages_, edge});
             }
         },
         [&]() { afterTable = true; });
@@ -144,8 +149,10 @@ void DocumentSurvey::decide() {
     const TextLook& body = styles_.normal;
     // Texts that recur at the head or foot of pages are no headings.
     std::map<std::size_t, std::set<int>> pagesOfText;
-    for (const Candidate& c : candidates_) pagesOfText[c.text].insert(c.page);
-    auto running = [&](const Candidate& c) { return pagesOfText[c.text].size() >= kRunningPages; };
+    for (const Candidate& c : candidates_) {
+        if (c.edge) pagesOfText[c.text].insert(c.page);
+    }
+    auto running = [&](const Candidate& c) { return c.edge && pagesOfText[c.text].size() >= kRunningPages; };
     auto heading = [&](const HeadingKey& key) {
         const bool larger = key.halfPoints * 10 >= body.halfPoints * 11 && key.halfPoints >= body.halfPoints + 2;
         const bool bolder = key.bold && !body.bold && key.halfPoints >= body.halfPoints;

@@ -5,7 +5,7 @@
 //     document's characters are set in;
 //   - a short paragraph standing alone (flow/headings.h) set larger than the body text, or bold
 //     where the body is not, is a heading, Heading 1 for the largest such size and so on down to
-//     Heading 6; a text that heads three pages or more (a running head) is none;
+//     Heading 6; a text at the head or foot of three pages or more (a running head) is none;
 //   - lines that open with a list marker form lists (flow/lists.h), each a List Paragraph.
 // Every run of text then says only how it differs from the look of its paragraph's style.
 
@@ -96,6 +96,7 @@ private:
         HeadingKey key;
         std::size_t text = 0;  // hash of its text
         int page = 0;
+        bool edge = false;     // at the head or foot of its page
     };
 
     std::map<TextLook, std::size_t> lookCharacters_;  // characters set in each look
