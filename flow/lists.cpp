@@ -172,9 +172,13 @@ std::optional<ListMarker> listMarkerOf(std::string_view text) {
         }
         if (marker.number <= 0) return std::nullopt;
     }
-    // A space or the end of the text after it; the spaces are the marker's.
+    // A space or the end of the text after it; the spaces are the marker's. Text after it starts
+    // with no stop or comma ("I. . . . he said" is no item).
     if (at < text.size() && !isSpace(peek())) return std::nullopt;
     while (at < text.size() && isSpace(peek())) next();
+    if (at < text.size() && (text[at] == '.' || text[at] == ',' || text[at] == ';' || text[at] == ':')) {
+        return std::nullopt;
+    }
     marker.length = at;
     return marker;
 }

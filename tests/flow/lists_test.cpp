@@ -48,6 +48,7 @@ TEST(ListMarkers, BulletsNumbersLettersAndNumerals) {
         {"2019. a year", false, ListNumbering::Bullet, 0, "", "", 0},
         {"(a without its parenthesis", false, ListNumbering::Bullet, 0, "", "", 0},
         {"0. nothing", false, ListNumbering::Bullet, 0, "", "", 0},
+        {"I. . . . he said, a line of a quotation", false, ListNumbering::Bullet, 0, "", "", 0},
         {"", false, ListNumbering::Bullet, 0, "", "", 0},
     };
     for (const Case& c : cases) {
