@@ -36,6 +36,15 @@ std::size_t runningTextHash(const flow::FlowParagraph& paragraph) {
     return std::hash<std::string>{}(text);
 }
 
+// The size of the run that holds the byte `at` of the runs' text (the last run's past its end).
+float sizeAt(const std::vector<WriterTextSpan>& spans, std::size_t at) {
+    for (const WriterTextSpan& span : spans) {
+        if (at < span.text.size()) return span.size;
+        at -= span.text.size();
+    }
+    return spans.empty() ? 0 : spans.back().size;
+}
+
 }  // namespace
 
 TextLook runLookOf(const WriterTextDetail& detail, const WriterTextSpan& span) {
@@ -128,6 +137,18 @@ void DocumentSurvey::notePage(const WriterPage& page, flow::PageStructure* struc
                 } else if (paragraph.lines.size() > 1) {
                     candidate.textLeft = paragraph.left;
                     candidate.hanging = paragraph.left > paragraph.firstLeft + 0.3f * first.size;
+                }
+                // A marker far from its text, or much larger than it, is a glyph of its own (a
+                // form's box, a bar code's mark).
+                const bool far = candidate.textLeft > paragraph.firstLeft + flow::kFarthestListTextEms * first.size;
+                const std::vector<WriterTextSpan>& spans = first.pieces.front().line->spans;
+                const bool large = markerApart ? first.pieces[0].size > 1.6f * first.pieces[1].size
+                                               : sizeAt(spans, firstText.find_first_not_of(' ')) >
+                                                     1.6f * sizeAt(spans, candidate.marker->length);
+                if (far || large) {
+                    candidate.marker.reset();
+                    candidate.textLeft = 0;
+                    candidate.hanging = false;
                 }
             }
             listCandidates_.push_back(std::move(candidate));

@@ -100,7 +100,8 @@ bool PageWalk::withoutListMarker(const flow::FlowParagraph& paragraph, flow::Flo
             const double share = static_cast<double>(text.size() - marker->length) / static_cast<double>(text.size());
             textLeft = line.x + line.width * static_cast<float>(1 - share);
         }
-        textLeft = std::clamp(textLeft, line.x, line.x + line.width);
+        textLeft = std::clamp(textLeft, line.x,
+                              std::min(line.x + line.width, paragraph.firstLeft + flow::kFarthestListTextEms * lead.size));
         firstLine.width = line.x + line.width - textLeft;
         firstLine.x = textLeft;
         flow::LinePiece& piece = first.pieces.front();

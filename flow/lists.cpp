@@ -240,7 +240,11 @@ DocumentLists gatherLists(const std::vector<ListCandidate>& paragraphs) {
     std::vector<bool> keep;
     auto close = [&]() {
         if (!open) return;
-        const bool kept = open->members.size() >= 2 || !open->numberedFirst || open->hanging;
+        // A star or a dash opens a footnote or a line of dialogue as often as a list.
+        const ListLevelFormat& first = out.lists[open->list].levels.front();
+        const bool plainMark = first.numbering == ListNumbering::Bullet &&
+                               (first.bullet == U'*' || first.bullet == U'-' || first.bullet == 0x2013);
+        const bool kept = open->members.size() >= 2 || (!open->numberedFirst && !plainMark) || open->hanging;
         keep[open->list] = kept;
         open.reset();
     };

@@ -74,6 +74,10 @@ struct DocumentLists {
 // The marker as the list level prints it for an item opened by `marker` (UTF-8): "•", "3.", "(b)", "iv.".
 std::string printedMarker(const ListLevelFormat& level, const ListMarker& marker);
 
+// A list item's text starts at most this many ems right of its marker: a glyph further from the
+// text after it (a form's box, a bar code's mark) is no marker.
+constexpr float kFarthestListTextEms = 4;
+
 // The most levels a list has.
 constexpr int kListLevels = 9;
 
@@ -82,7 +86,8 @@ constexpr int kListLevels = 9;
 // the text of the list's first level). An item's level comes from how far its marker is indented
 // against the markers before it. A numbered item whose number does not follow on starts a new
 // list at its first level, or stays text at a deeper one (the list would show another number).
-// A numbered list of one item without a hanging indent stays text ("A. Smith wrote" is no list).
+// A numbered list of one item without a hanging indent stays text ("A. Smith wrote" is no list), and
+// so does a single item opened by a star or a dash (a footnote, a line of dialogue).
 DocumentLists gatherLists(const std::vector<ListCandidate>& paragraphs);
 
 }  // namespace quillmark::flow

@@ -137,6 +137,8 @@ TEST(DocumentLists, WhatEndsAListAndWhatStaysText) {
          {item("1. one item whose lines hang", 250, 300, true)},
          {{0, 0}}},
         {"a single bullet is a list", {item("\u2022 alone", 250)}, {{0, 0}}},
+        {"a single star is a footnote", {item("Body", 250), item("* a footnote", 250)}, {{-1, -1}, {-1, -1}}},
+        {"stars in a row are a list", {item("* one", 250), item("* two", 250)}, {{0, 0}, {0, 0}}},
         {"a heading is no item and ends the list",
          {item("1. one", 300), item("2. two", 300), heading, item("3. three", 300), item("4. four", 300)},
          {{0, 0}, {0, 0}, {-1, -1}, {1, 0}, {1, 0}}},
