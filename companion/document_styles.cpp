@@ -139,13 +139,16 @@ void DocumentSurvey::notePage(const WriterPage& page, flow::PageStructure* struc
                     candidate.hanging = paragraph.left > paragraph.firstLeft + 0.3f * first.size;
                 }
                 // A marker far from its text, or much larger than it, is a glyph of its own (a
-                // form's box, a bar code's mark).
+                // form's box, a bar code's mark), no list's.
                 const bool far = candidate.textLeft > paragraph.firstLeft + flow::kFarthestListTextEms * first.size;
                 const std::vector<WriterTextSpan>& spans = first.pieces.front().line->spans;
                 const bool large = markerApart ? first.pieces[0].size > 1.6f * first.pieces[1].size
                                                : sizeAt(spans, firstText.find_first_not_of(' ')) >
                                                      1.6f * sizeAt(spans, candidate.marker->length);
-                if (far || large) {
+                // A line of pieces apart (a row of a table, an entry of a contents with its page)
+                // keeps them apart with tabs, which a list's indents would move.
+                const bool apart = first.pieces.size() > (markerApart ? 2u : 1u);
+                if (far || large || apart) {
                     candidate.marker.reset();
                     candidate.textLeft = 0;
                     candidate.hanging = false;

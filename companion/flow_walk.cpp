@@ -212,8 +212,10 @@ std::int64_t PageWalk::writeFlowParagraph(PageSink& sink, const flow::FlowParagr
     // in the proportion of the face's own.
     const faces::FaceHeights heights = faces::lineHeights(faces_, *lead.detail, *lead.line);
     const double ratio = heights.ascent / std::max(heights.ascent + heights.descent, 0.01);
-    const flow::ParagraphPlacement placed = flow::placeParagraph(paragraph, ratio, columnLeft, columnRight, cursor,
-                                                                 next, inCell ? 0 : pageHeight_);
+    flow::ParagraphPlacement placed = flow::placeParagraph(paragraph, ratio, columnLeft, columnRight, cursor, next,
+                                                           inCell ? 0 : pageHeight_);
+    // The tab after a list's marker goes to the item's text, before any tab stop of the line's own.
+    if (out.listItem && placed.leftIndent > 0) placed.tabStops.insert(placed.tabStops.begin(), placed.leftIndent);
     out.placement = &placed;
     out.leadDetail = lead.detail;
     out.leadSpan = &lead.line->spans.front();
