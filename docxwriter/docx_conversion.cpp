@@ -27,12 +27,13 @@ bool writePackage(const std::string& path, const std::string& bodyFile, DocxDocu
                   const MediaStore& media, std::string& error) {
     PackageWriter package;
     if (!package.open(path, error)) return false;
-    bool added = package.addText("[Content_Types].xml", contentTypesPart(), error) &&
+    const bool numbering = !document.lists().empty();
+    bool added = package.addText("[Content_Types].xml", contentTypesPart(numbering), error) &&
                  package.addText("_rels/.rels", packageRelationshipsPart(), error) &&
                  package.addFile(kDocumentPart, bodyFile, true, error) &&
-                 package.addText(kDocumentRelationshipsPart, documentRelationshipsPart(media.parts()), error) &&
+                 package.addText(kDocumentRelationshipsPart, documentRelationshipsPart(media.parts(), numbering), error) &&
                  package.addText("word/styles.xml", stylesPart(document.styles()), error) &&
-                 package.addText("word/numbering.xml", numberingPart(document.lists()), error) &&
+                 (!numbering || package.addText("word/numbering.xml", numberingPart(document.lists()), error)) &&
                  package.addText("word/settings.xml", settingsPart(), error) &&
                  package.addText("word/fontTable.xml", fontTablePart(document.fonts()), error) &&
                  package.addText("docProps/core.xml", corePropertiesPart(std::time(nullptr)), error) &&

@@ -17,7 +17,7 @@ std::string relationship(const std::string& id, const std::string& type, const s
 
 }  // namespace
 
-std::string contentTypesPart() {
+std::string contentTypesPart(bool numbering) {
     const std::string main = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
     return std::string(kXmlHead) +
            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -26,8 +26,9 @@ std::string contentTypesPart() {
            "<Default Extension=\"png\" ContentType=\"image/png\"/>"
            "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
            "<Override PartName=\"/word/document.xml\" ContentType=\"" + main + "document.main+xml\"/>"
-           "<Override PartName=\"/word/styles.xml\" ContentType=\"" + main + "styles+xml\"/>"
-           "<Override PartName=\"/word/numbering.xml\" ContentType=\"" + main + "numbering+xml\"/>"
+           "<Override PartName=\"/word/styles.xml\" ContentType=\"" + main + "styles+xml\"/>" +
+           (numbering ? "<Override PartName=\"/word/numbering.xml\" ContentType=\"" + main + "numbering+xml\"/>"
+                      : std::string()) +
            "<Override PartName=\"/word/settings.xml\" ContentType=\"" + main + "settings+xml\"/>"
            "<Override PartName=\"/word/fontTable.xml\" ContentType=\"" + main + "fontTable+xml\"/>"
            "<Override PartName=\"/docProps/core.xml\" "
@@ -46,11 +47,13 @@ std::string packageRelationshipsPart() {
            "</Relationships>";
 }
 
-std::string documentRelationshipsPart(const std::vector<MediaPart>& media) {
+std::string documentRelationshipsPart(const std::vector<MediaPart>& media, bool numbering) {
     std::string xml = std::string(kXmlHead) +
                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
                       relationship("rIdStyles", std::string(kRelationshipTypes) + "styles", "styles.xml") +
-                      relationship("rIdNumbering", std::string(kRelationshipTypes) + "numbering", "numbering.xml") +
+                      (numbering ? relationship("rIdNumbering", std::string(kRelationshipTypes) + "numbering",
+                                                "numbering.xml")
+                                 : std::string()) +
                       relationship("rIdSettings", std::string(kRelationshipTypes) + "settings", "settings.xml") +
                       relationship("rIdFonts", std::string(kRelationshipTypes) + "fontTable", "fontTable.xml");
     for (const MediaPart& part : media) {

@@ -10,7 +10,7 @@
 //   word/_rels/document.xml.rels   the body's styles, numbering, settings, font table and pictures
 //   word/styles.xml                the defaults every paragraph and run starts from, and the
 //                                  document's styles (docxwriter/style_parts.h)
-//   word/numbering.xml             the document's lists (docxwriter/style_parts.h)
+//   word/numbering.xml             the document's lists, where it has any (docxwriter/style_parts.h)
 //   word/settings.xml              tab stops and the layout rules of current word processors
 //   word/fontTable.xml             the faces the runs name
 //   word/media/imageN.png|jpeg     the pictures (not here)
@@ -45,9 +45,10 @@ struct MediaPart {
 // The face of text that names none: Arial, as in the RTF the other companion writer writes.
 constexpr const char* kDefaultFamily = "Arial";
 
-std::string contentTypesPart();
+// numbering: the document has lists, and so a numbering part.
+std::string contentTypesPart(bool numbering);
 std::string packageRelationshipsPart();
-std::string documentRelationshipsPart(const std::vector<MediaPart>& media);
+std::string documentRelationshipsPart(const std::vector<MediaPart>& media, bool numbering);
 std::string settingsPart();
 std::string fontTablePart(const std::vector<faces::FontTableEntry>& fonts);
 std::string corePropertiesPart(std::time_t created);
