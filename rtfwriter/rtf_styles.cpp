@@ -47,7 +47,9 @@ std::string RtfDocument::styleSheet() {
     auto entry = [&](ParagraphStyle style, const std::string& paragraph) {
         const int n = styleNumber(style);
         std::string text = n == 0 ? "{" : "{\\s" + number(n);
-        text += "\\ql" + paragraph + format(style);
+        // Normal's character format is stated by every paragraph: in the style sheet the office
+        // suite would also give it to the text of turned shapes, and move that text along its line.
+        text += "\\ql" + paragraph + (n == 0 ? std::string() : format(style));
         if (n != 0) text += "\\sbasedon0";
         text += "\\snext" + number(style >= ParagraphStyle::ListParagraph ? n : 0) + " ";
         text_.appendUtf8(companion::styleName(style).name, text);
