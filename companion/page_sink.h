@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "companion/document_anchors.h"
+#include "companion/document_styles.h"
 #include "drawing/line_path.h"
 #include "drawing/picture_frame.h"
 #include "drawing/text_box.h"
@@ -73,6 +74,15 @@ struct PlacedParagraph {
     bool inCell = false;
     bool endsCell = false;  // the last paragraph of a table cell
     int outlineLevel = -1;  // its level in the document's outline (0 for the top), -1 for none
+    // Its style (Normal, Heading N, List Paragraph) and that style's look, which its runs and its
+    // paragraph mark say only how they differ from.
+    ParagraphStyle style = ParagraphStyle::Normal;
+    const TextLook* look = nullptr;
+    int headingLevel = 0;  // 1 to 6 for a heading, the level of the outline it shows in
+    // An item of a list: which list and level, and its marker as the list prints it ("3.", "•"),
+    // for a reader that does not know lists. The placement's first line starts after the marker.
+    const flow::ListItem* listItem = nullptr;
+    std::string listMarker;
 };
 
 // A ruled table of flowing text: its grid, where the section's left margin lies, and its borders.

@@ -22,6 +22,14 @@ bool isGraphic(const WriterRecord& record) {
            (record.kind == kWriterEncodedPicture && record.encodedPicture());
 }
 
+// Whether the page has text outside text boxes: its text flows.
+bool hasFlowingText(const WriterPage& page) {
+    return std::any_of(page.records.begin(), page.records.end(), [](const WriterRecord& record) {
+        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+        return block && !block->text.empty() && !inTextBox(*block);
+    });
+}
+
 // A flowing block of a page without structure: its leading line feeds, exact line height, indent
 // and, for the page's first block, the space that puts its baseline where the PDF has it.
 BlockPlacement placeFlowingBlock(const WriterTextBlock& block, bool firstOnPage) {
@@ -50,9 +58,45 @@ void PageWalk::notePage(const WriterPage& page) {
     for (const WriterRecord& record : page.records) {
         if (record.kind == kWriterPicture || record.kind == kWriterEncodedPicture) documentHasPictures_ = true;
     }
+    // The structure of the flowing text as the second pass builds it, for its headings and lists.
+    if (hasFlowingText(page)) {
+        flow::PageStructure structure = flow::buildPageStructure(page);
+        survey_.notePage(page, &structure);
+    } else {
+        survey_.notePage(page, nullptr);
+    }
+}
+
+void PageWalk::decideDocument() {
+    if (decided_) return;
+    survey_.decide();
+    decided_ = true;
+}
+
+const DocumentStyles& PageWalk::styles() {
+    decideDocument();
+    return survey_.styles();
+}
+
+const std::vector<flow::DocumentList>& PageWalk::lists() {
+    decideDocument();
+    return survey_.lists();
+}
+
+// Each flowing paragraph takes the part the first pass decided for it.
+void PageWalk::assignRoles(flow::PageStructure& structure) {
+    forEachFlowingParagraph(
+        structure,
+        [this](flow::FlowParagraph& paragraph) {
+            const DocumentSurvey::Role role = survey_.roleOf(flowingParagraphs_++);
+            paragraph.headingLevel = role.headingLevel;
+            paragraph.listItem = role.listItem;
+        },
+        [] {});
 }
 
 void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
+    decideDocument();
     PageSurvey survey;
     survey.number = ++pageNumber_;
     survey.width = pageTwips(page.width);
@@ -86,8 +130,9 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
     survey.hasDrawings = anyBoxOrGraphic || !survey.textFlows;
     // Flowing text with its detail is set as bands of columns of paragraphs; the page's section has
     // the margins of that text.
-    const flow::PageStructure structure = survey.textFlows ? flow::buildPageStructure(page) : flow::PageStructure{};
+    flow::PageStructure structure = survey.textFlows ? flow::buildPageStructure(page) : flow::PageStructure{};
     survey.structured = !structure.bands.empty();
+    assignRoles(structure);
     textFlows_ = survey.textFlows;
     pageHeight_ = survey.height;
     pageWidth_ = survey.width;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "companion/document_styles.h"
 #include "companion/page_sink.h"
 #include "drawing/line_path.h"
 #include "drawing/shape_run.h"
@@ -38,6 +39,11 @@ public:
 
     // Second pass: one page after the other.
     void writePage(const WriterPage& page, PageSink& sink);
+
+    // What the first pass decided of the whole document: its styles and lists. Asked for after the
+    // first pass.
+    const DocumentStyles& styles();
+    const std::vector<flow::DocumentList>& lists();
 
     int pages() const { return pageNumber_; }
     // The bookmarks of the document (the outline's entries and the destinations of its links).
@@ -62,6 +68,10 @@ private:
     std::int64_t writeFlowParagraph(PageSink& sink, const flow::FlowParagraph& paragraph, std::int64_t columnLeft,
                                     std::int64_t columnRight, std::int64_t cursor, const flow::FlowParagraph* next,
                                     bool inCell, bool endsCell);
+    bool withoutListMarker(const flow::FlowParagraph& paragraph, flow::FlowParagraph& item, WriterTextLine& firstLine,
+                           std::string& printed);
+    void decideDocument();
+    void assignRoles(flow::PageStructure& structure);
     std::int64_t writeFlowTable(PageSink& sink, const flow::FlowTable& table, std::int64_t marginLeft,
                                 std::int64_t cursor);
 
@@ -69,6 +79,9 @@ private:
     bool documentHasPictures_ = false;  // from the first pass
     DocumentAnchors anchors_;           // the document's links and bookmarks, noted in the first pass
     PageAnchors pageAnchors_;           // those of the page being written
+    DocumentSurvey survey_;             // notes of the first pass, and what they decide
+    bool decided_ = false;
+    std::size_t flowingParagraphs_ = 0;  // of the pages written so far (forEachFlowingParagraph's count)
     int pageNumber_ = 0;
     std::string warnings_;
 

@@ -6,6 +6,7 @@
 
 #include "docxwriter/docx_document.h"
 #include "docxwriter/drawing_markup.h"
+#include "docxwriter/style_parts.h"
 #include "docxwriter/xml_text.h"
 #include "drawing/text_box.h"
 #include "flow/paragraph_placement.h"
@@ -83,7 +84,7 @@ void DocxDocument::flowingBlock(const WriterTextBlock& block, const WriterTextDe
 
 // A line of the PDF, fitted as the walk says.
 void DocxDocument::writeFlowingLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line,
-                                    bool cutHyphen, const faces::FlowingLineFit& fit) {
+                                    bool cutHyphen, const faces::FlowingLineFit& fit, const companion::TextLook& style) {
     std::string fitting;
     if (fit.spacingTwips > 0) fitting += "<w:spacing w:val=\"" + number(fit.spacingTwips) + "\"/>";
     if (fit.scalePercent != 100) fitting += "<w:w w:val=\"" + number(fit.scalePercent) + "\"/>";
@@ -94,7 +95,7 @@ void DocxDocument::writeFlowingLine(std::string& out, const WriterTextDetail& de
         const WriterTextSpan& span = printed.spans[i];
         switchLink(out, link, &span);
         out += "<w:r>";
-        appendSpanProperties(out, detail, span, fitting);
+        appendSpanProperties(out, detail, span, style, fitting);
         appendRunText(out, span.text);
         // The word split across the line end is whole; an optional hyphen lets it break where the
         // PDF breaks it, so the lines after it keep their words.
@@ -106,7 +107,15 @@ void DocxDocument::writeFlowingLine(std::string& out, const WriterTextDetail& de
 
 void DocxDocument::paragraph(const companion::PlacedParagraph& paragraph) {
     const flow::ParagraphPlacement& placed = *paragraph.placement;
+    const companion::TextLook& style = *paragraph.look;
     std::string properties;
+    if (paragraph.style != companion::ParagraphStyle::Normal) {
+        properties += std::string("<w:pStyle w:val=\"") + companion::styleName(paragraph.style).id + "\"/>";
+    }
+    if (paragraph.listItem) {
+        properties += "<w:numPr><w:ilvl w:val=\"" + number(paragraph.listItem->level) + "\"/><w:numId w:val=\"" +
+                      number(numberingId(paragraph.listItem->list)) + "\"/></w:numPr>";
+    }
     if (!placed.tabStops.empty()) {
         properties += "<w:tabs>";
         for (std::int64_t stop : placed.tabStops) properties += "<w:tab w:val=\"left\"" + twips("pos", stop) + "/>";
@@ -123,7 +132,7 @@ void DocxDocument::paragraph(const companion::PlacedParagraph& paragraph) {
                                                                  : "<w:jc w:val=\"left\"/>";
     if (paragraph.outlineLevel >= 0) properties += "<w:outlineLvl w:val=\"" + number(paragraph.outlineLevel) + "\"/>";
     // The paragraph mark in the format of its first run.
-    appendSpanProperties(properties, *paragraph.leadDetail, *paragraph.leadSpan, {});
+    appendSpanProperties(properties, *paragraph.leadDetail, *paragraph.leadSpan, style, {});
     startParagraph(std::move(properties));
     std::string& out = paragraph_.content;
     if (columnBreakPending_) out += "<w:r><w:br w:type=\"column\"/></w:r>";
@@ -131,7 +140,7 @@ void DocxDocument::paragraph(const companion::PlacedParagraph& paragraph) {
     for (std::size_t i = 0; i < placed.pieces.size(); ++i) {
         const flow::PlacedPiece& piece = placed.pieces[i];
         if (piece.tabBefore) out += "<w:r><w:tab/></w:r>";
-        writeFlowingLine(out, *piece.piece->detail, *piece.piece->line, piece.cutHyphen, paragraph.fits[i]);
+        writeFlowingLine(out, *piece.piece->detail, *piece.piece->line, piece.cutHyphen, paragraph.fits[i], style);
         if (piece.spaceAfter) out += "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
     }
 }

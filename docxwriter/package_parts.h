@@ -7,8 +7,11 @@
 //                                  PNG, JPEG) and by name for the main parts
 //   _rels/.rels                    the package's parts: the document, its core and app properties
 //   word/document.xml              the body (written page by page, not here)
-//   word/_rels/document.xml.rels   the body's styles, settings, font table and pictures
-//   word/styles.xml                the defaults every paragraph and run starts from
+//   word/_rels/document.xml.rels   the body's styles, numbering, settings, font table, pictures
+//                                  and external links
+//   word/styles.xml                the defaults every paragraph and run starts from, and the
+//                                  document's styles (docxwriter/style_parts.h)
+//   word/numbering.xml             the document's lists, where it has any (docxwriter/style_parts.h)
 //   word/settings.xml              tab stops and the layout rules of current word processors
 //   word/fontTable.xml             the faces the runs name
 //   word/media/imageN.png|jpeg     the pictures (not here)
@@ -23,6 +26,10 @@
 #include "records/writer_model.h"
 
 namespace quillmark::docx {
+
+// What opens every part, and the namespace of WordprocessingML.
+constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr const char* kWordNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 // Where the parts lie in the package.
 constexpr const char* kDocumentPart = "word/document.xml";
@@ -40,12 +47,13 @@ struct MediaPart {
 // The face of text that names none: Arial, as in the RTF the other companion writer writes.
 constexpr const char* kDefaultFamily = "Arial";
 
-std::string contentTypesPart();
+// numbering: the document has lists, and so a numbering part.
+std::string contentTypesPart(bool numbering);
 std::string packageRelationshipsPart();
-// hyperlinks: the external links' relationship ids and escaped addresses.
-std::string documentRelationshipsPart(const std::vector<MediaPart>& media,
+// numbering: the document has lists; hyperlinks: the external links' relationship ids and escaped
+// addresses.
+std::string documentRelationshipsPart(const std::vector<MediaPart>& media, bool numbering,
                                       const std::vector<std::pair<std::string, std::string>>& hyperlinks = {});
-std::string stylesPart();
 std::string settingsPart();
 std::string fontTablePart(const std::vector<faces::FontTableEntry>& fonts);
 std::string corePropertiesPart(std::time_t created);

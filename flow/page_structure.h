@@ -8,8 +8,10 @@
 // page's text detail records and must not outlive the page.
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "flow/lists.h"
 #include "flow/ruled_tables.h"
 #include "records/writer_model.h"
 
@@ -51,7 +53,16 @@ struct FlowParagraph {
     // Its level in the document's outline, 0 for the top: an entry of the PDF's outline leads to it
     // and its text is the entry's title (flow/outline_levels.h). -1 for none.
     int outlineLevel = -1;
+    // What the paragraph is in the document, set by the companion walk from what the whole document
+    // decides: a heading by the rank of its size among the document's headings (1 the largest; 0
+    // for none), an item of a list.
+    int headingLevel = 0;
+    std::optional<ListItem> listItem;
 };
+
+// The heading level a paragraph is written at: its outline level where it has one, else its level
+// by size; 0 for body text.
+int writtenHeadingLevel(const FlowParagraph& paragraph);
 
 struct FlowColumn {
     float left = 0;

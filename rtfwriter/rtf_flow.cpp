@@ -42,7 +42,7 @@ void RtfDocument::spacer(std::int64_t height) {
 
 // A line of the PDF, fitted as the walk says.
 void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen,
-                                   const faces::FlowingLineFit& fit) {
+                                   const faces::FlowingLineFit& fit, const companion::TextLook& current) {
     std::string fitting;
     if (fit.scalePercent != 100) fitting += "\\charscalex" + number(fit.scalePercent);
     if (fit.spacingTwips > 0) fitting += "\\expndtw" + number(fit.spacingTwips);
@@ -52,7 +52,7 @@ void RtfDocument::writeFlowingLine(const WriterTextDetail& detail, const WriterT
     for (std::size_t i = 0; i < printed.spans.size(); ++i) {
         const WriterTextSpan& span = printed.spans[i];
         switchLink(link, &span);
-        buffer_ += "{" + fitting + spanFormat(detail, span, Around::AnyFormat);
+        buffer_ += runOpening(fitting, spanFormat(detail, span, &current));
         text_.appendUtf8(span.text, buffer_);
         // The word split across the line end is whole; an optional hyphen lets it break where
         // the PDF breaks it, so the lines after it keep their words.
@@ -69,17 +69,36 @@ void RtfDocument::paragraph(const companion::PlacedParagraph& paragraph) {
                         : placed.alignment == flow::Alignment::Right   ? "\\qr"
                                                                        : "\\ql";
     buffer_ += paragraph.inCell ? "\\pard\\plain\\intbl\\nowidctlpar" : "\\pard\\plain\\nowidctlpar";
+    if (paragraph.style != companion::ParagraphStyle::Normal) buffer_ += "\\s" + number(styleNumber(paragraph.style));
+    // The outline's own level where it has one (deeper than the headings go), else the heading's.
+    const int outlineLevel = paragraph.outlineLevel >= 0 ? paragraph.outlineLevel : paragraph.headingLevel - 1;
+    if (outlineLevel >= 0) buffer_ += "\\outlinelevel" + number(outlineLevel);
+    if (paragraph.listItem) {
+        buffer_ += "\\ls" + number(static_cast<std::int64_t>(paragraph.listItem->list) + 1) + "\\ilvl" +
+                   number(paragraph.listItem->level);
+    }
     buffer_ += align;
     buffer_ += "\\li" + number(placed.leftIndent) + "\\ri" + number(placed.rightIndent) + "\\fi" +
                number(placed.firstIndent) + "\\sb" + number(placed.before) + "\\sa0\\sl-" + number(placed.spacing) +
                "\\slmult0";
     for (std::int64_t stop : placed.tabStops) buffer_ += "\\tx" + number(stop);
-    if (paragraph.outlineLevel >= 0) buffer_ += "\\outlinelevel" + number(paragraph.outlineLevel);
-    buffer_ += spanFormat(*paragraph.leadDetail, *paragraph.leadSpan, Around::AnyFormat);
+    // The paragraph's character format: its style's, as a paragraph of a style states it, then
+    // where its first run differs (the paragraph mark, and the spaces and tabs between its runs).
+    // Each run says how it differs from that.
+    const companion::TextLook& style = *paragraph.look;
+    const companion::TextLook lead = companion::runLookOf(*paragraph.leadDetail, *paragraph.leadSpan);
+    buffer_ += lookFormat(style, {true, true, true, style.bold, style.italic}) +
+               lookFormat(lead, companion::differenceOf(style, lead)) + " ";
+    if (paragraph.listItem) {
+        // The marker for readers that do not know lists; those that do leave it out.
+        buffer_ += "{\\listtext ";
+        text_.appendUtf8(paragraph.listMarker, buffer_);
+        buffer_ += "\\tab}";
+    }
     for (std::size_t i = 0; i < placed.pieces.size(); ++i) {
         const flow::PlacedPiece& piece = placed.pieces[i];
         if (piece.tabBefore) buffer_ += "\\tab ";
-        writeFlowingLine(*piece.piece->detail, *piece.piece->line, piece.cutHyphen, paragraph.fits[i]);
+        writeFlowingLine(*piece.piece->detail, *piece.piece->line, piece.cutHyphen, paragraph.fits[i], lead);
         if (piece.spaceAfter) buffer_ += " ";
     }
     buffer_ += paragraph.endsCell ? "\\cell\n" : "\\par\n";
