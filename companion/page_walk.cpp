@@ -49,9 +49,11 @@ void PageWalk::notePage(const WriterPage& page) {
     for (const WriterRecord& record : page.records) {
         if (record.kind == kWriterPicture || record.kind == kWriterEncodedPicture) documentHasPictures_ = true;
     }
+    noteRunningRows(page);
 }
 
 void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
+    if (!runningWritten_) writeRunningText(sink);
     PageSurvey survey;
     survey.number = ++pageNumber_;
     survey.width = pageTwips(page.width);
@@ -82,11 +84,25 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
     // placed relative to the page; a page without flowing text has that paragraph even when empty.
     survey.hasDrawings = anyBoxOrGraphic || !survey.textFlows;
     // Flowing text with its detail is set as bands of columns of paragraphs; the page's section has
-    // the margins of that text.
-    const flow::PageStructure structure = survey.textFlows ? flow::buildPageStructure(page) : flow::PageStructure{};
+    // the margins of that text. The running text the page shows is left out of it, where the body
+    // leaves it room.
+    PageRunning running = survey.textFlows ? runningOfPage(page) : PageRunning{};
+    auto structureOf = [&page, &running, &survey]() {
+        std::vector<std::size_t> leftOut = running.headBlocks;
+        leftOut.insert(leftOut.end(), running.footBlocks.begin(), running.footBlocks.end());
+        std::sort(leftOut.begin(), leftOut.end());
+        return survey.textFlows ? flow::buildPageStructure(page, leftOut) : flow::PageStructure{};
+    };
+    flow::PageStructure structure = structureOf();
+    if (running.header || running.footer) {
+        const std::size_t blocks = running.headBlocks.size() + running.footBlocks.size();
+        fitRunningToBody(running, structure, survey.height);
+        if (running.headBlocks.size() + running.footBlocks.size() != blocks) structure = structureOf();
+    }
     survey.structured = !structure.bands.empty();
     textFlows_ = survey.textFlows;
-    pageHeight_ = survey.height;
+    setRunningSection(running, survey.width, survey.height);
+    pageHeight_ = bodyBottom_;
     sink.beginPage(survey, sectionLayout(survey.width, survey.height, survey.structured ? &structure : nullptr, nullptr));
 
     if (survey.hasDrawings) {
@@ -133,7 +149,8 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
         sink.endDrawings();
     }
     if (survey.structured) {
-        writeFlowBands(sink, structure, survey.width, survey.height, survey.hasDrawings ? kLeastLineTwips : 0);
+        writeFlowBands(sink, structure, survey.width, survey.height,
+                       runningSection_.marginTop + (survey.hasDrawings ? kLeastLineTwips : 0));
         return;
     }
     bool first = true;

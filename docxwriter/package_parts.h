@@ -11,6 +11,7 @@
 //   word/styles.xml                the defaults every paragraph and run starts from
 //   word/settings.xml              tab stops and the layout rules of current word processors
 //   word/fontTable.xml             the faces the runs name
+//   word/headerN.xml, footerN.xml  the running text: headers and footers
 //   word/media/imageN.png|jpeg     the pictures (not here)
 //   docProps/core.xml, app.xml     when the document was made and by what, its pages
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "companion/page_sink.h"
 #include "faces/font_table.h"
 #include "records/writer_model.h"
 
@@ -36,14 +38,25 @@ struct MediaPart {
     bool jpeg = false;
 };
 
+// A header or footer part: its relationship id, its part name within word/ ("header1.xml"), and
+// its XML.
+struct RunningTextPart {
+    std::string relationshipId;
+    std::string target;
+    bool footer = false;
+    std::string xml;
+    companion::RunningPart part = companion::RunningPart::None;
+};
+
 // The face of text that names none: Arial, as in the RTF the other companion writer writes.
 constexpr const char* kDefaultFamily = "Arial";
 
-std::string contentTypesPart();
+std::string contentTypesPart(const std::vector<RunningTextPart>& running = {});
 std::string packageRelationshipsPart();
-std::string documentRelationshipsPart(const std::vector<MediaPart>& media);
+std::string documentRelationshipsPart(const std::vector<MediaPart>& media, const std::vector<RunningTextPart>& running = {});
 std::string stylesPart();
-std::string settingsPart();
+// evenAndOddHeaders: the document's even pages have running text of their own.
+std::string settingsPart(bool evenAndOddHeaders = false);
 std::string fontTablePart(const std::vector<faces::FontTableEntry>& fonts);
 std::string corePropertiesPart(std::time_t created);
 std::string appPropertiesPart(int pages);

@@ -56,6 +56,8 @@ public:
 
 private:
     // The page sink.
+    void beginRunningText(companion::RunningKind kind, companion::RunningPart part) override;
+    void endRunningText() override;
     void beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) override;
     void beginDrawings() override;
     void straightLine(const drawing::PathPoint& from, const drawing::PathPoint& to, const LinePen& pen) override;
@@ -77,9 +79,9 @@ private:
     void paragraph(const companion::PlacedParagraph& paragraph) override;
     void beginTable(const companion::TableLayout& table) override;
     void beginRow(std::size_t row, std::int64_t height) override;
-    void beginCell(std::size_t, std::size_t) override {}
+    void beginCell(std::size_t row, std::size_t column) override;
     void emptyCell() override;
-    void endCell() override {}
+    void endCell() override;
     void endRow() override;
     void endTable() override {}
 
@@ -94,7 +96,8 @@ private:
     std::string tableFamily(const WriterFace& face) const;
     std::string sectionHead(const companion::SectionLayout& section) const;
     void writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen,
-                          const faces::FlowingLineFit& fit);
+                          const faces::FlowingLineFit& fit, const companion::PageNumberField* pageNumber);
+    std::string runningGroups(const companion::SectionLayout& section) const;
     void writePictureShape(const char* blip, std::uint32_t pixelWidth, std::uint32_t pixelHeight,
                            const drawing::PictureFrame& frame, std::string_view bytes);
     // Opens a group of drawing objects whose coordinates are page twips, and one of its members.
@@ -126,6 +129,14 @@ private:
     bool textFlowsOnPage_ = true;
     companion::TableLayout table_;  // the table being written
     std::string tablePen_;          // its borders
+    std::size_t coveredCells_ = 0;  // the cells of the row the open cell covers beside its own
+
+    // The document's running text: the paragraphs of each part, and the part being written (its
+    // paragraphs go there, not to the output).
+    std::map<std::pair<companion::RunningKind, companion::RunningPart>, std::string> runningParts_;
+    std::optional<std::pair<companion::RunningKind, companion::RunningPart>> runningPart_;
+    std::string heldBuffer_;  // the buffer while a part is written
+    bool evenPagesDiffer_ = false;
 };
 
 }  // namespace quillmark::rtf
