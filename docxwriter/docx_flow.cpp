@@ -154,10 +154,12 @@ void DocxDocument::writeFlowingLine(std::string& out, const WriterTextDetail& de
             appendSpanProperties(properties, detail, span, fitting);
             std::string instruction;
             appendXmlText(instruction, " " + companion::pageFieldInstruction(pageNumber->style) + " ");
+            const std::string open = "</w:r><w:r>" + properties;
             appendRunText(out, std::string_view(span.text).substr(0, pageNumber->offset));
-            out += "</w:r><w:fldSimple w:instr=\"" + instruction + "\"><w:r>" + properties;
+            out += open + "<w:fldChar w:fldCharType=\"begin\"/>" + open + "<w:instrText xml:space=\"preserve\">" +
+                   instruction + "</w:instrText>" + open + "<w:fldChar w:fldCharType=\"separate\"/>" + open;
             appendRunText(out, std::string_view(span.text).substr(pageNumber->offset, pageNumber->length));
-            out += "</w:r></w:fldSimple><w:r>" + properties;
+            out += open + "<w:fldChar w:fldCharType=\"end\"/>" + open;
             appendRunText(out, std::string_view(span.text).substr(pageNumber->offset + pageNumber->length));
         } else {
             appendRunText(out, span.text);
