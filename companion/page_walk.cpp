@@ -96,7 +96,7 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
     flow::PageStructure structure = structureOf();
     if (running.header || running.footer) {
         const std::size_t blocks = running.headBlocks.size() + running.footBlocks.size();
-        fitRunningToBody(running, structure, survey.height);
+        fitRunningToBody(running, structure, survey.width);
         if (running.headBlocks.size() + running.footBlocks.size() != blocks) structure = structureOf();
     }
     survey.structured = !structure.bands.empty();

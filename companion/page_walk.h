@@ -76,11 +76,12 @@ private:
         std::vector<std::size_t> headBlocks, footBlocks;  // ascending
         bool header = false, footer = false;
         std::optional<long> number;       // the page's number, where its running text shows it
+        std::vector<flow::RunningRow> rows;  // its rows that are the running text
     };
     PageRunning runningOfPage(const WriterPage& page) const;
     // Whether the page's body leaves room for what it shows (above its first line, below its
-    // last), else shows less.
-    void fitRunningToBody(PageRunning& running, const flow::PageStructure& structure, std::int64_t pageHeight) const;
+    // last) and lies within the running text's margins, else shows less.
+    void fitRunningToBody(PageRunning& running, const flow::PageStructure& structure, std::int64_t width) const;
     void setRunningSection(const PageRunning& running, std::int64_t width, std::int64_t height);
 
     faces::FontCatalogue* faces_;
@@ -98,7 +99,8 @@ private:
     // Running text: the rows of the first pass, the document's plan and where its parts lie.
     std::vector<flow::RunningRow> runningRows_;
     int notedPages_ = 0;
-    float rowsLeft_ = 0, rowsRight_ = 0;  // the extent of all pages' rows
+    float rowsLeft_ = 0, rowsRight_ = 0;  // the extent of all pages' text
+    bool extentNoted_ = false;
     bool runningWritten_ = false;
     flow::RunningTextPlan running_;
     struct RunningPlacement {

@@ -4,11 +4,13 @@
 // header has its body below it: the section's top margin lies at the header's foot, its header
 // distance at the header's top; a footer likewise at the page's foot, and the body's last lines
 // keep above it. A page of a document with running text that shows none has the empty part, of the
-// least height. The running text is set in one pair of margins, the extent of every page's text,
+// least height, within a small margin. The running text is set in one pair of margins, the extent of every page's text,
 // which the sections of the pages that show it take on: the walk places the body's paragraphs and
 // tables from the margins, so they stay where they are.
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 #include "companion/page_walk.h"
 #include "records/word_units.h"
@@ -18,28 +20,10 @@ namespace {
 
 // Room the body may take from the running text's, twips: the word processors' rounding.
 constexpr std::int64_t kRunningSlackTwips = 40;
-// Where a running text's part starts above its baseline, in its size: above its face's ascent.
-constexpr float kAboveBaseline = 1.25f;
-
-std::int64_t bodyTop(const flow::PageStructure& structure) {
-    float top = structure.bands.front().top;
-    for (const flow::FlowBand& band : structure.bands) top = std::min(top, band.top);
-    return unitsToTwips(top);
-}
-
-// The foot of the body's last line (a third of its size below the baseline) or table.
-std::int64_t bodyFoot(const flow::PageStructure& structure) {
-    float foot = 0;
-    for (const flow::FlowBand& band : structure.bands) {
-        for (const flow::FlowTable& table : band.table) foot = std::max(foot, table.grid.rowEdges.back());
-        for (const flow::FlowColumn& column : band.columns) {
-            for (const flow::FlowParagraph& paragraph : column.paragraphs) {
-                for (const flow::FlowLine& line : paragraph.lines) foot = std::max(foot, line.baseline + line.size / 3);
-            }
-        }
-    }
-    return unitsToTwips(foot);
-}
+// The margin of a page that shows the document's empty header or footer: the office suite gives
+// an empty one a little more than its line, and with this margin the body starts (and ends) at the
+// same place in either word processor.
+constexpr std::int64_t kEmptyPartMarginTwips = 80;
 
 }  // namespace
 
@@ -52,15 +36,34 @@ std::string pageFieldInstruction(flow::NumberStyle style) {
     return "PAGE";
 }
 
+// The page's rows that may be running text, whether its body leaves them room, and the extent of
+// its text (its body's, where it has rows that may be running text), which the running text's
+// margins hold.
 void PageWalk::noteRunningRows(const WriterPage& page) {
     ++notedPages_;
     const std::vector<flow::FlowLine> rows = flow::textRows(page);
+    float left = rows.empty() ? 0 : rows.front().left, right = 0;
     for (const flow::FlowLine& row : rows) {
-        const bool first = runningRows_.empty() && rowsLeft_ == 0 && rowsRight_ == 0;
-        rowsLeft_ = first ? row.left : std::min(rowsLeft_, row.left);
-        rowsRight_ = first ? row.right : std::max(rowsRight_, row.right);
+        left = std::min(left, row.left);
+        right = std::max(right, row.right);
     }
     std::vector<flow::RunningRow> found = flow::runningRowsOf(page, rows, notedPages_);
+    if (!found.empty()) {
+        std::vector<std::size_t> blocks;
+        for (const flow::RunningRow& row : found) blocks.insert(blocks.end(), row.blocks.begin(), row.blocks.end());
+        std::sort(blocks.begin(), blocks.end());
+        const flow::PageStructure structure = flow::buildPageStructure(page, blocks);
+        for (flow::RunningRow& row : found) row.fits = flow::bodyLeavesRoom(row, structure);
+        if (!structure.bands.empty()) {
+            left = std::min(left, structure.textLeft);
+            right = std::max(right, structure.textRight);
+        }
+    }
+    if (!rows.empty()) {
+        rowsLeft_ = extentNoted_ ? std::min(rowsLeft_, left) : left;
+        rowsRight_ = extentNoted_ ? std::max(rowsRight_, right) : right;
+        extentNoted_ = true;
+    }
     for (flow::RunningRow& row : found) runningRows_.push_back(std::move(row));
 }
 
@@ -82,7 +85,7 @@ void PageWalk::writeRunningText(PageSink& sink) {
     runningMargins_ = flow::flowMargins(extent, runningWidth_);
     auto place = [&](RunningKind kind, RunningPart part, const flow::RunningText& text) {
         const flow::RunningRow& model = text.model;
-        const std::int64_t top = std::max<std::int64_t>(unitsToTwips(model.baseline - kAboveBaseline * model.size), 0);
+        const std::int64_t top = std::max<std::int64_t>(unitsToTwips(model.baseline - flow::kRunningTextAbove * model.size), 0);
         return RunningPlacement{top, writeRunningPart(sink, kind, part, text, top)};
     };
     if (running_.head) head_ = place(RunningKind::Header, RunningPart::AllPages, *running_.head);
@@ -132,30 +135,32 @@ PageWalk::PageRunning PageWalk::runningOfPage(const WriterPage& page) const {
     const bool even = pageNumber_ % 2 == 0;
     const flow::RunningText* head = even && running_.evenHead ? &*running_.evenHead : running_.head ? &*running_.head : nullptr;
     const flow::RunningText* foot = even && running_.evenFoot ? &*running_.evenFoot : running_.foot ? &*running_.foot : nullptr;
-    for (const flow::RunningRow& row : flow::runningRowsOf(page, flow::textRows(page), pageNumber_)) {
+    for (flow::RunningRow& row : flow::runningRowsOf(page, flow::textRows(page), pageNumber_)) {
         const flow::RunningText* text = row.place == flow::RunningPlace::Head ? head : foot;
         if (!text || !flow::matchesRunningText(*text, row)) continue;
         (row.place == flow::RunningPlace::Head ? out.header : out.footer) = true;
         (row.place == flow::RunningPlace::Head ? out.headBlocks : out.footBlocks) = row.blocks;
         if (!out.number) out.number = flow::pageNumberOf(*text, row);
+        out.rows.push_back(std::move(row));
     }
     return out;
 }
 
-void PageWalk::fitRunningToBody(PageRunning& running, const flow::PageStructure& structure, std::int64_t pageHeight) const {
-    if (structure.bands.empty()) {
+void PageWalk::fitRunningToBody(PageRunning& running, const flow::PageStructure& structure, std::int64_t width) const {
+    // The running text's paragraphs are set in its margins, which must hold the page's text.
+    const flow::FlowMargins own = flow::flowMargins(structure, width);
+    if (std::llabs(width - runningWidth_) > width / 100 || own.left < runningMargins_.left ||
+        own.right < runningMargins_.right) {
         running = PageRunning{};
         return;
     }
-    const bool even = pageNumber_ % 2 == 0;
-    const RunningPlacement& head = even && running_.evenHead ? evenHead_ : head_;
-    const RunningPlacement& foot = even && running_.evenFoot ? evenFoot_ : foot_;
-    if (running.header && bodyTop(structure) < head.bottom - kRunningSlackTwips) running.header = false;
-    const std::int64_t footTop = std::min(foot.top, pageHeight);
-    if (running.footer && bodyFoot(structure) > footTop + kRunningSlackTwips) running.footer = false;
+    for (const flow::RunningRow& row : running.rows) {
+        if (flow::bodyLeavesRoom(row, structure)) continue;
+        (row.place == flow::RunningPlace::Head ? running.header : running.footer) = false;
+    }
     if (!running.header) running.headBlocks.clear();
     if (!running.footer) running.footBlocks.clear();
-    if (!running.header && !running.footer) running.number.reset();
+    if (!running.header && !running.footer) running = PageRunning{};
 }
 
 void PageWalk::setRunningSection(const PageRunning& running, std::int64_t width, std::int64_t height) {
@@ -182,12 +187,12 @@ void PageWalk::setRunningSection(const PageRunning& running, std::int64_t width,
     runningSection_.titlePage = titlePage;
     if (hasHead) {
         const RunningPlacement& head = even && running_.evenHead ? evenHead_ : head_;
-        runningSection_.marginTop = running.header ? head.bottom : kLeastLineTwips;
+        runningSection_.marginTop = running.header ? head.bottom : kEmptyPartMarginTwips;
         runningSection_.headerDistance = running.header ? head.top : 0;
     }
     if (hasFoot) {
         const RunningPlacement& foot = even && running_.evenFoot ? evenFoot_ : foot_;
-        runningSection_.marginBottom = running.footer ? std::max<std::int64_t>(height - foot.top, 0) : kLeastLineTwips;
+        runningSection_.marginBottom = running.footer ? std::max<std::int64_t>(height - foot.top, 0) : kEmptyPartMarginTwips;
         runningSection_.footerDistance = running.footer ? std::max<std::int64_t>(height - foot.bottom, 0) : 0;
         bodyBottom_ = height - runningSection_.marginBottom;
     }
@@ -195,7 +200,7 @@ void PageWalk::setRunningSection(const PageRunning& running, std::int64_t width,
         runningSection_.restartNumbering = *running.number;
         countedPage_ = *running.number;
     }
-    if ((running.header || running.footer) && std::llabs(width - runningWidth_) <= width / 100) {
+    if (running.header || running.footer) {
         marginsOverride_ = runningMargins_;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace quillmark::flow {
@@ -9,6 +10,8 @@ namespace {
 
 // How near the page's edge running text lies, as a share of the page's height.
 constexpr float kRunningZone = 0.15f;
+// How far below its baseline a line reaches, in its size, with the room the word processors give it.
+constexpr float kBelowBaseline = 0.35f;
 // Longer rows are text, not a running head.
 constexpr std::size_t kLongestRunningText = 300;
 // A share of a running text's pages on one parity that makes it the running text of that parity.
@@ -176,6 +179,8 @@ void decidePlace(const std::vector<RunningRow>& rows, RunningPlace place, int pa
     std::vector<RunningText> texts;
     for (const Group& group : groups) {
         if (group.rows.size() < 2) continue;
+        // Running text that would have to stay in the body of some of its pages stays in all.
+        if (!std::all_of(group.rows.begin(), group.rows.end(), [](const RunningRow* row) { return row->fits; })) continue;
         if (std::optional<RunningText> text = runningTextOf(group)) texts.push_back(std::move(*text));
     }
     if (texts.empty()) return;
@@ -208,6 +213,40 @@ void decidePlace(const std::vector<RunningRow>& rows, RunningPlace place, int pa
 }
 
 }  // namespace
+
+bool bodyLeavesRoom(const RunningRow& row, const PageStructure& structure) {
+    if (structure.bands.empty()) return false;
+    // The room a line of the body takes above its baseline and below it, in its size.
+    constexpr float kAscent = 0.8f, kDescent = 1.0f / 3;
+    constexpr float kSlack = 7;  // units: the word processors' rounding
+    float top = std::numeric_limits<float>::max(), foot = 0;
+    for (const FlowBand& band : structure.bands) {
+        if (band.columns.size() > 1) return false;
+        for (const FlowTable& table : band.table) {
+            top = std::min(top, table.grid.rowEdges.front());
+            foot = std::max(foot, table.grid.rowEdges.back());
+        }
+        for (const FlowColumn& column : band.columns) {
+            for (const FlowParagraph& paragraph : column.paragraphs) {
+                for (const FlowLine& line : paragraph.lines) {
+                    if (!hasInk(line)) continue;
+                    top = std::min(top, line.baseline - kAscent * line.size);
+                    foot = std::max(foot, line.baseline + kDescent * line.size);
+                }
+            }
+        }
+    }
+    if (row.place == RunningPlace::Head) return top >= row.baseline + kBelowBaseline * row.size - kSlack;
+    return foot <= row.baseline - kRunningTextAbove * row.size + kSlack;
+}
+
+bool hasInk(const FlowLine& line) {
+    return std::any_of(line.pieces.begin(), line.pieces.end(), [](const LinePiece& piece) {
+        return std::any_of(piece.line->spans.begin(), piece.line->spans.end(), [](const WriterTextSpan& span) {
+            return span.text.find_first_not_of(" \t") != std::string::npos;
+        });
+    });
+}
 
 FlowLine RunningRow::line() const {
     FlowLine out;
@@ -266,7 +305,11 @@ std::vector<RunningRow> runningRowsOf(const WriterPage& page, const std::vector<
             own.lines.push_back(*piece.line);
             running.text.push_back(std::move(own));
         }
-        if (bytes == 0 || bytes > kLongestRunningText || inTable(row)) return;
+        const bool saysSomething = std::any_of(running.pattern.begin(), running.pattern.end(), [](char c) {
+            return isLetter(static_cast<unsigned char>(c)) || c == markOf(NumberStyle::Arabic) ||
+                   c == markOf(NumberStyle::LowerRoman) || c == markOf(NumberStyle::UpperRoman);
+        });
+        if (bytes == 0 || bytes > kLongestRunningText || !saysSomething || inTable(row)) return;
         for (const auto& [detail, count] : piecesOf) {
             const auto block = blockOf.find(detail);
             if (block == blockOf.end() || detail->lines.size() != count) return;  // its block holds other text
@@ -275,12 +318,26 @@ std::vector<RunningRow> runningRowsOf(const WriterPage& page, const std::vector<
         std::sort(running.blocks.begin(), running.blocks.end());
         out.push_back(std::move(running));
     };
-    const FlowLine& first = rows.front();
-    if (first.baseline < kRunningZone * height) {
+    // Rows of blanks are no text.
+    std::vector<const FlowLine*> inked;
+    for (const FlowLine& row : rows) {
+        if (hasInk(row)) inked.push_back(&row);
+    }
+    if (inked.size() < 2) return out;
+    // Apart from the body: a head ends above the next row's top, a foot starts below the last
+    // row's foot.
+    const FlowLine& first = *inked.front();
+    const FlowLine& second = *inked[1];
+    if (first.baseline < kRunningZone * height &&
+        second.baseline - second.size >= first.baseline + kBelowBaseline * first.size) {
         candidate(first, RunningPlace::Head);
     }
-    const FlowLine& last = rows.back();
-    if (last.baseline > (1 - kRunningZone) * height) candidate(last, RunningPlace::Foot);
+    const FlowLine& last = *inked.back();
+    const FlowLine& above = *inked[inked.size() - 2];
+    if (last.baseline > (1 - kRunningZone) * height &&
+        last.baseline - kRunningTextAbove * last.size >= above.baseline + kBelowBaseline * above.size) {
+        candidate(last, RunningPlace::Foot);
+    }
     return out;
 }
 

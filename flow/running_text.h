@@ -22,6 +22,10 @@
 namespace quillmark::flow {
 
 enum class RunningPlace : std::uint8_t { Head, Foot };
+
+// How far above its baseline a line of running text reaches, in its size, with the room the word
+// processors give it: where its header or footer starts.
+constexpr float kRunningTextAbove = 1.25f;
 enum class NumberStyle : std::uint8_t { Arabic, LowerRoman, UpperRoman };
 
 // A number in a row's text: arabic digits anywhere, a roman numeral where it stands alone.
@@ -44,15 +48,27 @@ struct RunningRow {
     std::vector<RowNumber> numbers;
     std::vector<std::size_t> blocks;     // its text blocks (record indices, ascending); they hold nothing else
     std::vector<WriterTextDetail> text;  // a detail per piece, holding that piece's line alone
+    bool fits = true;                    // the page's body leaves it room (bodyLeavesRoom)
 
     // The row as a line of flowing text, its pieces referring to its own copy of the text.
     FlowLine line() const;
 };
 
 // The rows of a page that may be running text: its first row in the top 15 % of the page, its last
-// in the bottom 15 %, each in text blocks of its own, of at most 300 bytes, outside ruled tables.
+// in the bottom 15 %, each apart from the rows beside it (by 1.25 of its size above a foot, a
+// third of its size below a head), in text blocks of its own, of at most 300 bytes, with a letter
+// or a number, outside ruled tables.
 // A page of fewer than two rows has none. `rows`: the page's textRows.
 std::vector<RunningRow> runningRowsOf(const WriterPage& page, const std::vector<FlowLine>& rows, int pageNumber);
+
+// Whether a line holds more than blanks.
+bool hasInk(const FlowLine& line);
+
+// Whether the body of a page (its structure without its running rows) leaves a running row room:
+// the body's first line (or table) starts below a head, its last ends above a foot, and no band of
+// columns is on the page (the office suite balances a section of columns against the foot of the
+// page, which a header or footer moves).
+bool bodyLeavesRoom(const RunningRow& row, const PageStructure& structure);
 
 // Running text of one kind for the pages it is on: the row it is written from, and which of its
 // numbers is the page's number.
@@ -72,7 +88,7 @@ struct RunningTextPlan {
 
 // Rows with the same pattern whose baselines lie within half their size of each other are one
 // running text when they are on at least two pages and on at least half of the pages after the
-// first; every number that differs between them must grow with the page, and that one is the page
+// first, and the body of every one of those pages leaves them room; every number that differs between them must grow with the page, and that one is the page
 // number (one at most). Where the best running text of a place is on odd pages (or even ones)
 // alone and another is on most of the others, they are the odd and even pages' own.
 RunningTextPlan decideRunningText(const std::vector<RunningRow>& rows, int pageCount);
