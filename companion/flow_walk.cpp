@@ -119,9 +119,18 @@ SectionLayout PageWalk::sectionLayout(std::int64_t width, std::int64_t height, c
     SectionLayout section;
     section.width = width;
     section.height = height;
-    const auto [left, right] = structure ? flow::flowMargins(*structure, width) : flow::FlowMargins{};
+    const auto [left, right] = structure ? pageMargins(*structure, width) : flow::FlowMargins{};
     section.marginLeft = left;
     section.marginRight = right;
+    // The running text of the page's sections; the count of its pages starts again at its first.
+    section.marginTop = runningSection_.marginTop;
+    section.marginBottom = runningSection_.marginBottom;
+    section.headerDistance = runningSection_.headerDistance;
+    section.footerDistance = runningSection_.footerDistance;
+    section.header = runningSection_.header;
+    section.footer = runningSection_.footer;
+    section.titlePage = runningSection_.titlePage;
+    if (!band) section.restartNumbering = runningSection_.restartNumbering;
     if (band && band->columns.size() > 1) {
         // Each column as wide as its text, the first from the left margin, the last to the right one.
         const std::size_t count = band->columns.size();
@@ -137,13 +146,23 @@ SectionLayout PageWalk::sectionLayout(std::int64_t width, std::int64_t height, c
     return section;
 }
 
+// The page's margins: those of its flowing text, or those its running text is set in where they
+// hold its flowing text.
+flow::FlowMargins PageWalk::pageMargins(const flow::PageStructure& structure, std::int64_t width) const {
+    const flow::FlowMargins own = flow::flowMargins(structure, width);
+    if (marginsOverride_ && own.left >= marginsOverride_->left && own.right >= marginsOverride_->right) {
+        return *marginsOverride_;
+    }
+    return own;
+}
+
 // The bands of the page from `cursor` (twips from the top of the page) on. Bands of one column
 // continue the page's section; a band of columns, and the band after it, open a continuous section
 // of their own columns.
 void PageWalk::writeFlowBands(PageSink& sink, const flow::PageStructure& structure, std::int64_t width,
                               std::int64_t height, std::int64_t cursor) {
     bool sectionHasColumns = false;
-    const flow::FlowMargins margins = flow::flowMargins(structure, width);
+    const flow::FlowMargins margins = pageMargins(structure, width);
     const std::int64_t left = margins.left;
     const std::int64_t right = width - margins.right;
     for (std::size_t b = 0; b < structure.bands.size(); ++b) {
@@ -192,7 +211,8 @@ void PageWalk::writeFlowBands(PageSink& sink, const flow::PageStructure& structu
 // in its column or cell.
 std::int64_t PageWalk::writeFlowParagraph(PageSink& sink, const flow::FlowParagraph& given,
                                           std::int64_t columnLeft, std::int64_t columnRight, std::int64_t cursor,
-                                          const flow::FlowParagraph* next, bool inCell, bool endsCell) {
+                                          const flow::FlowParagraph* next, bool inCell, bool endsCell,
+                                          const RunningParagraph* running) {
     PlacedParagraph out;
     // Its style: a heading's, a list item's (set without its marker), or Normal.
     flow::FlowParagraph item;
@@ -202,7 +222,10 @@ std::int64_t PageWalk::writeFlowParagraph(PageSink& sink, const flow::FlowParagr
     const bool listItem = out.headingLevel == 0 && !inCell && given.listItem &&
                           withoutListMarker(given, item, itemLine, out.listMarker);
     const flow::FlowParagraph& paragraph = listItem ? item : given;
-    if (out.headingLevel > 0) {
+    if (running) {
+        out.style = running->style;
+        out.pageNumber = running->pageNumber;
+    } else if (out.headingLevel > 0) {
         out.style = headingStyle(out.headingLevel);
     } else if (listItem) {
         out.style = ParagraphStyle::ListParagraph;
@@ -251,6 +274,7 @@ std::int64_t PageWalk::writeFlowTable(PageSink& sink, const flow::FlowTable& tab
     layout.marginLeft = marginLeft;
     layout.ruleWidth = std::clamp<std::int64_t>(unitsToTwips(grid.ruleWidth), kThinnestRuleTwips, kThickestRuleTwips);
     layout.cellMargin = kCellMarginTwips;
+    layout.merges = &table.merges;
     sink.beginTable(layout);
     const std::size_t columns = grid.columns();
     for (std::size_t r = 0; r < grid.rows(); ++r) {
@@ -258,17 +282,20 @@ std::int64_t PageWalk::writeFlowTable(PageSink& sink, const flow::FlowTable& tab
         const std::int64_t rowBottom = std::max(unitsToTwips(grid.rowEdges[r + 1]), rowTop + kLeastLineTwips);
         sink.beginRow(r, rowBottom - rowTop);
         for (std::size_t c = 0; c < columns; ++c) {
+            const flow::CellMerge& merge = table.merges[r * columns + c];
+            if (merge.span == 0) continue;
             sink.beginCell(r, c);
             const flow::FlowColumn& cell = table.cells[r * columns + c];
             const std::int64_t from = unitsToTwips(cell.left) + kCellMarginTwips;
             const std::int64_t to = unitsToTwips(cell.right) - kCellMarginTwips;
             std::int64_t at = rowTop;
-            for (std::size_t p = 0; p < cell.paragraphs.size(); ++p) {
+            const bool holdsText = merge.vertical != flow::VerticalMerge::Continues;
+            for (std::size_t p = 0; holdsText && p < cell.paragraphs.size(); ++p) {
                 const bool last = p + 1 == cell.paragraphs.size();
                 at = writeFlowParagraph(sink, cell.paragraphs[p], from, to, at, last ? nullptr : &cell.paragraphs[p + 1],
                                         true, last);
             }
-            if (cell.paragraphs.empty()) sink.emptyCell();
+            if (!holdsText || cell.paragraphs.empty()) sink.emptyCell();
             sink.endCell();
         }
         sink.endRow();

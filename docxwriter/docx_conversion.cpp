@@ -28,17 +28,23 @@ bool writePackage(const std::string& path, const std::string& bodyFile, DocxDocu
     PackageWriter package;
     if (!package.open(path, error)) return false;
     const bool numbering = !document.lists().empty();
-    bool added = package.addText("[Content_Types].xml", contentTypesPart(numbering), error) &&
+    const std::vector<RunningTextPart>& running = document.runningParts();
+    bool added = package.addText("[Content_Types].xml", contentTypesPart(numbering, running), error) &&
                  package.addText("_rels/.rels", packageRelationshipsPart(), error) &&
                  package.addFile(kDocumentPart, bodyFile, true, error) &&
                  package.addText(kDocumentRelationshipsPart,
-                                 documentRelationshipsPart(media.parts(), numbering, document.hyperlinks()), error) &&
+                                 documentRelationshipsPart(media.parts(), numbering, running, document.hyperlinks()),
+                                 error) &&
                  package.addText("word/styles.xml", stylesPart(document.styles()), error) &&
                  (!numbering || package.addText("word/numbering.xml", numberingPart(document.lists()), error)) &&
-                 package.addText("word/settings.xml", settingsPart(), error) &&
+                 package.addText("word/settings.xml", settingsPart(document.evenPagesDiffer()), error) &&
                  package.addText("word/fontTable.xml", fontTablePart(document.fonts()), error) &&
                  package.addText("docProps/core.xml", corePropertiesPart(std::time(nullptr)), error) &&
                  package.addText("docProps/app.xml", appPropertiesPart(document.pages()), error);
+    for (const RunningTextPart& part : running) {
+        if (!added) break;
+        added = package.addText("word/" + part.target, part.xml, error);
+    }
     for (const MediaPart& part : media.parts()) {
         if (!added) break;
         added = package.addFile("word/" + part.target, part.file, false, error);

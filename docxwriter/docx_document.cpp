@@ -57,7 +57,7 @@ std::vector<faces::FontTableEntry> DocxDocument::fonts() const {
 // --- Paragraphs and sections ---
 
 void DocxDocument::flushBodyIfLarge() {
-    if (body_.size() >= 1 << 16) {
+    if (body_.size() >= 1 << 16 && !inRunningText_) {
         out_.write(body_);
         body_.clear();
     }

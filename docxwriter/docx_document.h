@@ -59,6 +59,9 @@ public:
     // The document's styles and lists, as the first pass decided them.
     const companion::DocumentStyles& styles() { return walk_.styles(); }
     const std::vector<flow::DocumentList>& lists() { return walk_.lists(); }
+    // The header and footer parts of the document's running text.
+    const std::vector<RunningTextPart>& runningParts() const { return runningParts_; }
+    bool evenPagesDiffer() const { return evenPagesDiffer_; }
     int pages() const { return walk_.pages(); }
     // Warnings about records that could not be shown (a picture whose bitmap is damaged, ...).
     const std::string& warnings() const { return walk_.warnings(); }
@@ -67,6 +70,8 @@ private:
     using TwipBox = drawing::TwipBox;
 
     // The page sink.
+    void beginRunningText(companion::RunningKind kind, companion::RunningPart part) override;
+    void endRunningText() override;
     void beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) override;
     void beginDrawings() override;
     void straightLine(const drawing::PathPoint& from, const drawing::PathPoint& to,
@@ -122,7 +127,9 @@ private:
     void appendBlockProperties(std::string& out, const WriterTextBlock& block) const;
     void writePictureShape(const std::string& relationshipId, const drawing::PictureFrame& frame);
     void writeFlowingLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line,
-                          bool cutHyphen, const faces::FlowingLineFit& fit, const companion::TextLook& style);
+                          bool cutHyphen, const faces::FlowingLineFit& fit, const companion::TextLook& style,
+                          const companion::PageNumberField* pageNumber);
+    std::string runningReferences(const companion::SectionLayout& section) const;
     // Links and bookmarks: the bookmarks that start at a line, and the hyperlink a span lies in
     // (`open` the one open before it; a null span closes it).
     void appendBookmarks(std::string& out, const std::vector<std::string>& names);
@@ -157,6 +164,12 @@ private:
     bool graphicsBehind() const { return graphicsBehindText_ || textInFrames_; }
     TwipBox lastFrame_;
     bool columnBreakPending_ = false;  // the next paragraph of flowing text opens a column
+
+    // The document's running text: its parts, and the body held while one of them is written.
+    std::vector<RunningTextPart> runningParts_;
+    bool inRunningText_ = false;
+    std::string heldBody_;
+    bool evenPagesDiffer_ = false;
 
     // The table being written and its borders.
     companion::TableLayout table_;

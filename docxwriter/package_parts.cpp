@@ -17,8 +17,13 @@ std::string relationship(const std::string& id, const std::string& type, const s
 
 }  // namespace
 
-std::string contentTypesPart(bool numbering) {
+std::string contentTypesPart(bool numbering, const std::vector<RunningTextPart>& running) {
     const std::string main = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    std::string parts;
+    for (const RunningTextPart& part : running) {
+        parts += "<Override PartName=\"/word/" + part.target + "\" ContentType=\"" + main +
+                 (part.footer ? "footer+xml" : "header+xml") + "\"/>";
+    }
     return std::string(kXmlHead) +
            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -30,7 +35,7 @@ std::string contentTypesPart(bool numbering) {
            (numbering ? "<Override PartName=\"/word/numbering.xml\" ContentType=\"" + main + "numbering+xml\"/>"
                       : std::string()) +
            "<Override PartName=\"/word/settings.xml\" ContentType=\"" + main + "settings+xml\"/>"
-           "<Override PartName=\"/word/fontTable.xml\" ContentType=\"" + main + "fontTable+xml\"/>"
+           "<Override PartName=\"/word/fontTable.xml\" ContentType=\"" + main + "fontTable+xml\"/>" + parts +
            "<Override PartName=\"/docProps/core.xml\" "
            "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
            "<Override PartName=\"/docProps/app.xml\" "
@@ -48,6 +53,7 @@ std::string packageRelationshipsPart() {
 }
 
 std::string documentRelationshipsPart(const std::vector<MediaPart>& media, bool numbering,
+                                      const std::vector<RunningTextPart>& running,
                                       const std::vector<std::pair<std::string, std::string>>& hyperlinks) {
     std::string xml = std::string(kXmlHead) +
                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
@@ -60,6 +66,10 @@ std::string documentRelationshipsPart(const std::vector<MediaPart>& media, bool 
     for (const MediaPart& part : media) {
         xml += relationship(part.relationshipId, std::string(kRelationshipTypes) + "image", part.target);
     }
+    for (const RunningTextPart& part : running) {
+        xml += relationship(part.relationshipId, std::string(kRelationshipTypes) + (part.footer ? "footer" : "header"),
+                            part.target);
+    }
     for (const auto& [id, address] : hyperlinks) {
         std::string link = relationship(id, std::string(kRelationshipTypes) + "hyperlink", address);
         link.insert(link.size() - 2, " TargetMode=\"External\"");
@@ -69,9 +79,10 @@ std::string documentRelationshipsPart(const std::vector<MediaPart>& media, bool 
 }
 
 // Tab stops every half inch, as in RTF; the layout rules of current word processors.
-std::string settingsPart() {
+std::string settingsPart(bool evenAndOddHeaders) {
     return std::string(kXmlHead) + "<w:settings xmlns:w=\"" + kWordNamespace + "\">" +
-           "<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"720\"/>"
+           "<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"720\"/>" +
+           (evenAndOddHeaders ? "<w:evenAndOddHeaders/>" : "") +
            "<w:characterSpacingControl w:val=\"doNotCompress\"/>"
            "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" "
            "w:val=\"15\"/></w:compat>"

@@ -102,10 +102,10 @@ std::string stylesPart(const companion::DocumentStyles& styles) {
                     "<w:outlineLvl w:val=\"" + number(level - 1) + "\"/>");
     }
     appendStyle(xml, styles, ParagraphStyle::ListParagraph, "<w:ind w:left=\"720\"/>");
-    appendStyle(xml, styles, ParagraphStyle::Header,
-                "<w:tabs><w:tab w:val=\"center\" w:pos=\"4680\"/><w:tab w:val=\"right\" w:pos=\"9360\"/></w:tabs>");
-    appendStyle(xml, styles, ParagraphStyle::Footer,
-                "<w:tabs><w:tab w:val=\"center\" w:pos=\"4680\"/><w:tab w:val=\"right\" w:pos=\"9360\"/></w:tabs>");
+    // No tab stops of their own: the pieces of a running line go to the stops its paragraph sets
+    // where the PDF has them, and a style's stops before those would take them elsewhere.
+    appendStyle(xml, styles, ParagraphStyle::Header, {});
+    appendStyle(xml, styles, ParagraphStyle::Footer, {});
     const std::string border = " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
     xml += "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
            "<w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/>"

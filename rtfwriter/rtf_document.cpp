@@ -467,7 +467,7 @@ void RtfDocument::shapeGroup(const WriterShape* const* shapes, std::size_t count
 }
 
 void RtfDocument::flushBufferIfLarge() {
-    if (buffer_.size() >= 1 << 16) {
+    if (buffer_.size() >= 1 << 16 && !runningPart_) {
         out_ << buffer_;
         buffer_.clear();
     }
@@ -511,7 +511,7 @@ void RtfDocument::writePage(const WriterPage& page) {
 // page it stacks the pictures behind the text beneath every shape there.
 void RtfDocument::beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) {
     if (page.number > 1) buffer_ += "\\sect\n";
-    buffer_ += sectionHead(section) + "\\sbkpage\n";
+    buffer_ += sectionHead(section) + "\\sbkpage" + runningGroups(section) + "\n";
     textFlowsOnPage_ = page.textFlows;
     anchors_ = page.anchors;
     if (anchors_) appendBookmarks(anchors_->pageStartBookmarks);

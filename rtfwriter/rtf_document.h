@@ -60,6 +60,8 @@ public:
 
 private:
     // The page sink.
+    void beginRunningText(companion::RunningKind kind, companion::RunningPart part) override;
+    void endRunningText() override;
     void beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) override;
     void beginDrawings() override;
     void straightLine(const drawing::PathPoint& from, const drawing::PathPoint& to, const LinePen& pen) override;
@@ -81,9 +83,9 @@ private:
     void paragraph(const companion::PlacedParagraph& paragraph) override;
     void beginTable(const companion::TableLayout& table) override;
     void beginRow(std::size_t row, std::int64_t height) override;
-    void beginCell(std::size_t, std::size_t) override {}
+    void beginCell(std::size_t row, std::size_t column) override;
     void emptyCell() override;
-    void endCell() override {}
+    void endCell() override;
     void endRow() override;
     void endTable() override {}
 
@@ -106,7 +108,9 @@ private:
     std::string listTables();
     std::string sectionHead(const companion::SectionLayout& section) const;
     void writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen,
-                          const faces::FlowingLineFit& fit, const companion::TextLook& current);
+                          const faces::FlowingLineFit& fit, const companion::TextLook& current,
+                          const companion::PageNumberField* pageNumber);
+    std::string runningGroups(const companion::SectionLayout& section) const;
     // Links and bookmarks: the bookmarks that start at a line, and the hyperlink field a span lies
     // in (`open` the one open before it; a null span closes it).
     void appendBookmarks(const std::vector<std::string>& names);
@@ -143,6 +147,14 @@ private:
     const companion::PageAnchors* anchors_ = nullptr;  // of the page being written
     companion::TableLayout table_;  // the table being written
     std::string tablePen_;          // its borders
+    std::size_t coveredCells_ = 0;  // the cells of the row the open cell covers beside its own
+
+    // The document's running text: the paragraphs of each part, and the part being written (its
+    // paragraphs go there, not to the output).
+    std::map<std::pair<companion::RunningKind, companion::RunningPart>, std::string> runningParts_;
+    std::optional<std::pair<companion::RunningKind, companion::RunningPart>> runningPart_;
+    std::string heldBuffer_;  // the buffer while a part is written
+    bool evenPagesDiffer_ = false;
 };
 
 }  // namespace quillmark::rtf

@@ -60,8 +60,9 @@ std::string RtfDocument::styleSheet() {
         sheet += entry(companion::headingStyle(level), "\\outlinelevel" + number(level - 1));
     }
     sheet += entry(ParagraphStyle::ListParagraph, "\\li720");
-    sheet += entry(ParagraphStyle::Header, "\\tqc\\tx4680\\tqr\\tx9360");
-    sheet += entry(ParagraphStyle::Footer, "\\tqc\\tx4680\\tqr\\tx9360");
+    // No tab stops of their own: a running line's pieces go to the stops its paragraph sets.
+    sheet += entry(ParagraphStyle::Header, {});
+    sheet += entry(ParagraphStyle::Footer, {});
     const std::string border = "\\brdrs\\brdrw10 ";
     sheet += "{\\*\\ts" + number(kTableGridStyleNumber) + "\\tsrowd\\trbrdrt" + border + "\\trbrdrl" + border + "\\trbrdrb" +
              border + "\\trbrdrr" + border + "\\trbrdrh" + border + "\\trbrdrv" + border +
