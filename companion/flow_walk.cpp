@@ -233,12 +233,8 @@ std::int64_t PageWalk::writeFlowParagraph(PageSink& sink, const flow::FlowParagr
     }
     out.look = &survey_.styles().lookOf(out.style);
     const flow::LinePiece& lead = paragraph.lines.front().pieces.front();
-    // In a line of exact height the word processor splits the height between ascent and descent
-    // in the proportion of the face's own.
-    const faces::FaceHeights heights = faces::lineHeights(faces_, *lead.detail, *lead.line);
-    const double ratio = heights.ascent / std::max(heights.ascent + heights.descent, 0.01);
-    flow::ParagraphPlacement placed = flow::placeParagraph(paragraph, ratio, columnLeft, columnRight, cursor, next,
-                                                           inCell ? 0 : pageHeight_);
+    flow::ParagraphPlacement placed = flow::placeParagraph(paragraph, faces::kExactLineAscentShare, columnLeft,
+                                                           columnRight, cursor, next, inCell ? 0 : pageHeight_);
     // The tab after a list's marker goes to the item's text, before any tab stop of the line's own.
     if (out.listItem && placed.leftIndent > 0) placed.tabStops.insert(placed.tabStops.begin(), placed.leftIndent);
     out.placement = &placed;

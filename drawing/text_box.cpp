@@ -105,10 +105,12 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
         }
         rowEnd = p.u + line.width * kTwipsPerUnit;
         if (placed.empty()) {
-            p.descent = metrics.descent * p.size;
+            const double em = std::max(metrics.ascent / faces::kExactLineAscentShare, metrics.ascent + metrics.descent);
+            p.exactHeight = std::max<std::int64_t>(std::llround(em * p.size), 20);
+            p.descent = (1 - faces::kExactLineAscentShare) * p.exactHeight;
         } else {
             const double pitch = p.v - placed.back().v;
-            const double ratio = metrics.ascent / (metrics.ascent + metrics.descent);
+            const double ratio = faces::kExactLineAscentShare;
             p.exactHeight = std::max<std::int64_t>(std::llround((pitch - placed.back().descent) / ratio), 20);
             p.descent = (1 - ratio) * p.exactHeight;
         }
@@ -119,7 +121,7 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
     const std::int64_t firstSize = placed.front().size;
     const std::int64_t pad = std::max<std::int64_t>(firstSize / 4, kMinimumBoxTwips);
     const double boxLeft = minU - pad;
-    const double boxTop = -std::llround(faces::lineHeights(faces, detail, first).ascent * firstSize);
+    const double boxTop = -std::llround(faces::kExactLineAscentShare * placed.front().exactHeight);
     const double boxBottom = placed.back().v + placed.back().descent + kMinimumBoxTwips;
     // Room to the right: the text's own length and a margin for a face wider than the PDF's.
     // A turned box is a shape whose text the word processor centres across it, so it is as wide as

@@ -4,8 +4,8 @@
 //
 // A block with its detail is a box whose lines are paragraphs, each at its own baseline and indent,
 // in the faces and sizes of its runs. The first line is single-spaced: its baseline lies one ascent
-// of its face below the top of the box. Every further line has an exact height, which the word
-// processor splits between ascent and descent in the proportion of the face's own; the height is
+// of its face below the top of the box. Every further line has an exact height, four fifths of
+// which the word processor puts above the baseline (faces::kExactLineAscentShare); the height is
 // chosen so that the baseline lands at the PDF's distance from the one before. The box reaches a
 // little left of the text, with an inner margin of the same width, so that glyphs overhanging
 // their origin (serif and italic capitals) are not cut at the box's edge.

@@ -48,7 +48,7 @@ struct InstalledFace {
 };
 
 // How far a face reaches above and below its baseline, in ems: the word processor's single line
-// is their sum, and an exactly spaced line shares its height between them in this proportion.
+// is their sum (an exactly spaced line shares its height otherwise: line_fit.h).
 struct FaceHeights {
     double ascent = 0;
     double descent = 0;

@@ -16,6 +16,11 @@ namespace quillmark::faces {
 // The face request of a run: its face's family and class, its bold and italic.
 FaceRequest faceRequestOf(const WriterTextDetail& detail, const WriterTextSpan& span);
 
+// The share of a line of exact height that the word processor puts above its baseline: four fifths,
+// whatever the line's face (the office suite sets a fixed line's ascent so; a face of another
+// proportion, Carlito's 3:1, came out a point low per line with the face's own share).
+constexpr double kExactLineAscentShare = 0.8;
+
 // Ascent and descent, in ems, of the face the line's first run is set in.
 FaceHeights lineHeights(FontCatalogue* faces, const WriterTextDetail& detail, const WriterTextLine& line);
 

@@ -43,7 +43,7 @@ struct ParagraphPlacement {
 // Places a paragraph of a column (or table cell) from columnLeft to columnRight, twips, below
 // `cursor` (where the text above it ends); `next` is the paragraph after it in its column or cell.
 // ascentShare: the share of an exact line's height the word processor puts above the baseline
-// (the ascent of the face of its first run over its ascent and descent). pageHeight: the page's,
+// (faces::kExactLineAscentShare). pageHeight: the page's,
 // whose foot the lines keep clear of; 0 in a table cell, which grows with its text.
 ParagraphPlacement placeParagraph(const FlowParagraph& paragraph, double ascentShare, std::int64_t columnLeft,
                                   std::int64_t columnRight, std::int64_t cursor, const FlowParagraph* next,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/text_box.h"
+#include "faces/line_fit.h"
 #include "records/word_units.h"
 
 namespace quillmark::drawing {
@@ -121,9 +122,17 @@ TEST(TextBoxRun, TheJoinedBlockKeepsEveryLineItsFaceAndItsPlace) {
     EXPECT_EQ(placed.lines[3].exactHeight, 0);
     EXPECT_GT(placed.lines[0].indent, placed.lines[1].indent);
     EXPECT_EQ(placed.lines[1].indent, placed.lines[2].indent);
-    EXPECT_EQ(placed.lines[0].exactHeight, 0);
-    EXPECT_GT(placed.lines[1].exactHeight, 0);
     EXPECT_NEAR(placed.lines[1].exactHeight, placed.lines[2].exactHeight, 20) << "the same pitch";
+    // The word processor puts four fifths of a line of exact height above its baseline: so set,
+    // every line's baseline lands at the PDF's.
+    const double share = faces::kExactLineAscentShare;
+    double baseline = placed.box.top + share * placed.lines[0].exactHeight;
+    EXPECT_NEAR(baseline, 100 * kTwipsPerUnit, 1);
+    for (std::size_t i = 1; i < 3; ++i) {
+        ASSERT_GT(placed.lines[i].exactHeight, 0);
+        baseline += (1 - share) * placed.lines[i - 1].exactHeight + share * placed.lines[i].exactHeight;
+        EXPECT_NEAR(baseline, (100 + 48 * i) * kTwipsPerUnit, 2) << "line " << i;
+    }
 
     run.clear();
     EXPECT_TRUE(run.empty());
