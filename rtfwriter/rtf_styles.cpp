@@ -46,16 +46,16 @@ std::string RtfDocument::styleSheet() {
     };
     auto entry = [&](ParagraphStyle style, const std::string& paragraph) {
         const int n = styleNumber(style);
-        std::string text = n == 0 ? "{" : "{\\s" + number(n);
-        // Normal's character format is stated by every paragraph: in the style sheet the office
-        // suite would also give it to the text of turned shapes, and move that text along its line.
-        text += "\\ql" + paragraph + (n == 0 ? std::string() : format(style));
-        if (n != 0) text += "\\sbasedon0";
+        std::string text = "{\\s" + number(n) + "\\ql" + paragraph + format(style) + "\\sbasedon0";
         text += "\\snext" + number(style >= ParagraphStyle::ListParagraph ? n : 0) + " ";
         text_.appendUtf8(companion::styleName(style).name, text);
         return text + ";}";
     };
-    std::string sheet = "{\\stylesheet" + entry(ParagraphStyle::Normal, {});
+    // Normal (\s0) is the office suite's own default style and has no entry, so it states no
+    // format; every paragraph states Normal's character format itself. With an entry, the office
+    // suite gave Normal's format to the text of turned shapes (and moved it along its line) and
+    // East Asian text of a run in a face of its own the style's face (and set its line lower).
+    std::string sheet = "{\\stylesheet";
     for (int level = 1; level <= flow::kHeadingLevels; ++level) {
         sheet += entry(companion::headingStyle(level), "\\outlinelevel" + number(level - 1));
     }
