@@ -3,6 +3,7 @@
 #include "docxwriter/drawing_markup.h"
 #include "docxwriter/package_parts.h"
 #include "docxwriter/xml_text.h"
+#include "platform/code_page.h"
 
 namespace quillmark::docx {
 namespace {
@@ -24,19 +25,6 @@ const char* numberFormat(flow::ListNumbering numbering) {
     case flow::ListNumbering::UpperRoman: return "upperRoman";
     }
     return "decimal";
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // A paragraph style based on Normal: its look where it differs from Normal's.
@@ -136,7 +124,7 @@ std::string numberingPart(const std::vector<flow::DocumentList>& lists) {
             const flow::ListLevelFormat& level = lists[l].levels[i];
             std::string text;
             if (level.numbering == flow::ListNumbering::Bullet) {
-                appendUtf8(text, level.bullet);
+                appendCodePointAsUtf8(text, level.bullet);
             } else {
                 text = level.before + "%" + number(static_cast<std::int64_t>(i) + 1) + level.after;
             }

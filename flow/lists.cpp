@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/code_page.h"
 #include "platform/utf8.h"
 
 namespace quillmark::flow {
@@ -207,18 +208,7 @@ std::string printedMarker(const ListLevelFormat& level, const ListMarker& marker
         break;
     }
     std::string out = level.numbering == ListNumbering::Bullet ? std::string() : level.before;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : text) appendCodePointAsUtf8(out, c);
     return level.numbering == ListNumbering::Bullet ? out : out + level.after;
 }
 

@@ -15,6 +15,7 @@
 #include "tests/docxwriter/package_reader.h"
 #include "tests/rtfwriter/office_readback.h"
 #include "tests/rtfwriter/pdf_pages.h"
+#include "tests/support/docx_program.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/sample_jpegs.h"
 #include "tests/support/structured_pdf.h"
@@ -84,14 +85,7 @@ protected:
 
     // The Word document of the pages, written by the program docx from their record file.
     std::string writeDocx(const std::string& name, const WriterPage& first) {
-        const std::string record = dir.file(name + ".rec");
-        EXPECT_TRUE(writeRecordFile(&first, record));
-        const std::string docx = dir.file(name + ".docx");
-        ChildProcess writer;
-        EXPECT_TRUE(writer.start({std::string(QUILLMARK_PROGRAM_DIR) + "docx", record, docx, "0"},
-                                 ProcessOptions{{}, {}, dir.file(name + ".log"), false, {}, {}}));
-        EXPECT_EQ(writer.wait(), 0) << test::readFile(dir.file(name + ".log"));
-        return docx;
+        return test::writeDocxWithProgram(dir, name, first);
     }
 
     // The documents converted by one run of LibreOffice to `format` ("pdf", "txt:..."), beside them.

@@ -11,6 +11,7 @@
 #include "settings/convert_settings.h"
 #include "tests/rtfwriter/office_readback.h"
 #include "tests/rtfwriter/pdf_pages.h"
+#include "tests/support/docx_program.h"
 #include "tests/support/pdf_builder.h"
 
 namespace quillmark {
@@ -44,14 +45,7 @@ protected:
     }
 
     std::string writeDocx(const std::string& name, const WriterPage& first) {
-        const std::string record = dir.file(name + ".rec");
-        EXPECT_TRUE(writeRecordFile(&first, record));
-        const std::string docx = dir.file(name + ".docx");
-        ChildProcess writer;
-        EXPECT_TRUE(writer.start({std::string(QUILLMARK_PROGRAM_DIR) + "docx", record, docx, "0"},
-                                 ProcessOptions{{}, {}, dir.file(name + ".docx.log"), false, {}, {}}));
-        EXPECT_EQ(writer.wait(), 0) << test::readFile(dir.file(name + ".docx.log"));
-        return docx;
+        return test::writeDocxWithProgram(dir, name, first);
     }
 
     // The RTF of the pages saved as .doc by LibreOffice; returns its path.
