@@ -79,7 +79,7 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
     struct Placed {
         double u, v;
         std::int64_t size;
-        std::int64_t exactHeight;  // 0 for the single-spaced first line
+        std::int64_t exactHeight;  // 0 for a row's further pieces
         double descent;
         bool continuesRow;
     };
@@ -119,9 +119,17 @@ DetailedTextBox placeDetailedTextBox(faces::FontCatalogue* faces, const WriterTe
         placed.push_back(p);
     }
     const std::int64_t firstSize = placed.front().size;
+    const double firstAscent = faces::lineHeights(faces, detail, first).ascent * firstSize;
+    double boxTop = -std::llround(faces::kExactLineAscentShare * placed.front().exactHeight);
+    if (std::all_of(placed.begin() + 1, placed.end(), [](const Placed& p) { return p.continuesRow; })) {
+        // A box of one row is single-spaced: its paragraph may then end with the box (an RTF
+        // reader drops a line height there), and nothing below depends on its descent.
+        placed.front().exactHeight = 0;
+        boxTop = -std::llround(firstAscent);
+        for (Placed& p : placed) p.descent = faces::lineHeights(faces, detail, first).descent * firstSize;
+    }
     const std::int64_t pad = std::max<std::int64_t>(firstSize / 4, kMinimumBoxTwips);
     const double boxLeft = minU - pad;
-    const double boxTop = -std::llround(faces::kExactLineAscentShare * placed.front().exactHeight);
     const double boxBottom = placed.back().v + placed.back().descent + kMinimumBoxTwips;
     // Room to the right: the text's own length and a margin for a face wider than the PDF's.
     // A turned box is a shape whose text the word processor centres across it, so it is as wide as

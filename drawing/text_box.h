@@ -3,10 +3,11 @@
 // boxes (Use Text Box on, and the labels of figures where the text flows).
 //
 // A block with its detail is a box whose lines are paragraphs, each at its own baseline and indent,
-// in the faces and sizes of its runs. The first line is single-spaced: its baseline lies one ascent
-// of its face below the top of the box. Every further line has an exact height, four fifths of
-// which the word processor puts above the baseline (faces::kExactLineAscentShare); the height is
-// chosen so that the baseline lands at the PDF's distance from the one before. The box reaches a
+// in the faces and sizes of its runs. Every line has an exact height, four fifths of which the word
+// processor puts above the baseline (faces::kExactLineAscentShare): the first as high as its face
+// needs, its baseline that share of it below the top of the box; each further one so that its
+// baseline lands at the PDF's distance from the one before. A box of one row is single-spaced,
+// its baseline one ascent of its face below the top of the box. The box reaches a
 // little left of the text, with an inner margin of the same width, so that glyphs overhanging
 // their origin (serif and italic capitals) are not cut at the box's edge.
 //
@@ -52,7 +53,7 @@ TwipBox plainTextBox(const WriterTextBlock& block, std::int64_t pageWidth, std::
 // a tab whose stop is its indent, so the row is one paragraph and each piece keeps its own start.
 struct TextBoxLine {
     std::int64_t indent = 0;       // twips from the inner margin; of a row's further piece, its tab stop
-    std::int64_t exactHeight = 0;  // twips; 0 for the single-spaced first line and a row's further pieces
+    std::int64_t exactHeight = 0;  // twips; 0 for a single-spaced box of one row and a row's further pieces
     bool continuesRow = false;
 };
 

@@ -68,12 +68,17 @@ bool TextBoxRun::continues(const WriterTextDetail& detail) const {
     if (!orderly_ || !descends(detail)) return false;
     const WriterTextLine& last = joined_.lines.back();
     const WriterTextLine& first = detail.lines.front();
-    if (!sameFace(joined_, last, detail, first)) return false;
-    const double em = mainSpan(first)->size;
-    if (!(em > 0)) return false;
+    const WriterTextSpan* firstSpan = mainSpan(first);
+    const WriterTextSpan* lastSpan = mainSpan(last);
+    if (!firstSpan || !lastSpan || !(firstSpan->size > 0) || !(lastSpan->size > 0)) return false;
     const double pitch = first.baseline - last.baseline;
-    // The next piece of the last line's row: one line, beyond the end of the last.
-    if (std::fabs(pitch) <= kSameBaselineEms * em) return detail.lines.size() == 1 && first.x > last.x + last.width;
+    // The next piece of the last line's row: one line in the row's face, beyond the end of the last.
+    if (std::fabs(pitch) <= kSameBaselineEms * firstSpan->size) {
+        return sameFace(joined_, last, detail, first) && detail.lines.size() == 1 && first.x > last.x + last.width;
+    }
+    // A new row below, in any face and size: each row's exact height sets its baseline whatever its
+    // face, so a heading and the text under it share a box.
+    const double em = std::max(firstSpan->size, lastSpan->size);
     return pitch >= kLeastPitchEms * em && pitch <= kMostPitchEms * em;
 }
 

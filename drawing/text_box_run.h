@@ -7,13 +7,13 @@
 // exact height (drawing/text_box.h), so the page looks as before.
 //
 // A block continues the run when both are upright and line by line (not run on as one paragraph)
-// and its first line is set in the face and size of the run's last line, and either lies on the
-// last line's baseline beyond its end (the next cell of a table row, the next field of a screen,
-// which the layout ends at a wide gap: it becomes the next piece of that row, after a tab), or
-// below it by a line's pitch or a paragraph's (between 0.9 and 3 of its sizes). Text of another
-// face or size (a heading), text set well apart, and a column whose top lies above the run's last
-// line each begin a run of their own; so does a block whose own lines do not go down the page one
-// under the other (the labels of a chart's axis), and nothing joins such a block.
+// and its first line either lies on the last line's baseline beyond its end, in the same face and
+// size (the next cell of a table row, the next field of a screen, which the layout ends at a wide
+// gap: it becomes the next piece of that row, after a tab), or below it by a line's pitch or a
+// paragraph's (between 0.9 and 3 of the larger of the two sizes), in any face and size (a heading
+// and its text). Text set well apart and a column whose top lies above the run's last line each
+// begin a run of their own; so does a block whose own lines do not go down the page one under the
+// other (the labels of a chart's axis), and nothing joins such a block.
 
 #include <cstddef>
 #include <vector>

@@ -324,11 +324,7 @@ void RtfDocument::detailedTextBox(const WriterTextDetail& detail, const drawing:
             appendLine(detail, detail.lines[piece], LineFitting::Both, &normal);
         }
         const bool last = rowEnd == detail.lines.size();
-        // A box of one line may end without \par although its line has a height: the office
-        // suite's single spacing then sets the baseline an ascent of its face below the box's top,
-        // where the height puts it for the faces whose descent fits in the fifth below.
-        const std::int64_t height = i == 0 ? 0 : line.exactHeight;
-        if (!last || !endsParagraphWithBox(rotated, line.indent, height) || rowEnd > i + 1) {
+        if (!last || !endsParagraphWithBox(rotated, line.indent, line.exactHeight) || rowEnd > i + 1) {
             buffer_ += "\\par";
         }
         previous = i;
