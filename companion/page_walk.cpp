@@ -1,6 +1,7 @@
 #include "companion/page_walk.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "drawing/picture_frame.h"
@@ -20,6 +21,14 @@ bool isGraphic(const WriterRecord& record) {
     return (record.kind == kWriterPicture && record.picture()) || (record.kind == kWriterLine && record.line()) ||
            (record.kind == kWriterShape && record.shape()) ||
            (record.kind == kWriterEncodedPicture && record.encodedPicture());
+}
+
+// Whether the page has text outside text boxes: its text flows.
+bool hasFlowingText(const WriterPage& page) {
+    return std::any_of(page.records.begin(), page.records.end(), [](const WriterRecord& record) {
+        const WriterTextBlock* block = record.kind == kWriterTextBlock ? record.textBlock() : nullptr;
+        return block && !block->text.empty() && !inTextBox(*block);
+    });
 }
 
 // A flowing block of a page without structure: its leading line feeds, exact line height, indent
@@ -50,9 +59,65 @@ void PageWalk::notePage(const WriterPage& page) {
     for (const WriterRecord& record : page.records) {
         if (record.kind == kWriterPicture || record.kind == kWriterEncodedPicture) documentHasPictures_ = true;
     }
+    // The structure of the flowing text as the second pass builds it, for its headings and lists.
+    if (hasFlowingText(page)) {
+        flow::PageStructure structure = flow::buildPageStructure(page);
+        survey_.notePage(page, &structure);
+    } else {
+        survey_.notePage(page, nullptr);
+    }
+    noteRunningRows(page);
+}
+
+void PageWalk::decideDocument() {
+    if (decided_) return;
+    survey_.decide();
+    decided_ = true;
+}
+
+const DocumentStyles& PageWalk::styles() {
+    decideDocument();
+    return survey_.styles();
+}
+
+const std::vector<flow::DocumentList>& PageWalk::lists() {
+    decideDocument();
+    return survey_.lists();
+}
+
+// Each flowing paragraph takes the part the first pass decided for it. The first pass counted the
+// paragraphs of the page's whole structure; where the running text's blocks are left out of it, a
+// paragraph of the structure written takes the part of the one that starts with its first line.
+void PageWalk::assignRoles(const WriterPage& page, flow::PageStructure& structure, bool blocksLeftOut) {
+    flow::PageStructure whole = blocksLeftOut ? flow::buildPageStructure(page) : flow::PageStructure{};
+    std::map<const WriterTextLine*, DocumentSurvey::Role> byFirstLine;
+    forEachFlowingParagraph(
+        blocksLeftOut ? whole : structure,
+        [&](flow::FlowParagraph& paragraph) {
+            DocumentSurvey::Role role = survey_.roleOf(flowingParagraphs_++);
+            if (blocksLeftOut) {
+                byFirstLine[paragraph.lines.front().pieces.front().line] = std::move(role);
+                return;
+            }
+            paragraph.headingLevel = role.headingLevel;
+            paragraph.listItem = role.listItem;
+        },
+        [] {});
+    if (!blocksLeftOut) return;
+    forEachFlowingParagraph(
+        structure,
+        [&](flow::FlowParagraph& paragraph) {
+            auto found = byFirstLine.find(paragraph.lines.front().pieces.front().line);
+            if (found == byFirstLine.end()) return;
+            paragraph.headingLevel = found->second.headingLevel;
+            paragraph.listItem = found->second.listItem;
+        },
+        [] {});
 }
 
 void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
+    decideDocument();
+    if (!runningWritten_) writeRunningText(sink);
     PageSurvey survey;
     survey.number = ++pageNumber_;
     survey.width = pageTwips(page.width);
@@ -85,11 +150,26 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
     // placed relative to the page; a page without flowing text has that paragraph even when empty.
     survey.hasDrawings = anyBoxOrGraphic || !survey.textFlows;
     // Flowing text with its detail is set as bands of columns of paragraphs; the page's section has
-    // the margins of that text.
-    const flow::PageStructure structure = survey.textFlows ? flow::buildPageStructure(page) : flow::PageStructure{};
+    // the margins of that text. The running text the page shows is left out of it, where the body
+    // leaves it room.
+    PageRunning running = survey.textFlows ? runningOfPage(page) : PageRunning{};
+    auto structureOf = [&page, &running, &survey]() {
+        std::vector<std::size_t> leftOut = running.headBlocks;
+        leftOut.insert(leftOut.end(), running.footBlocks.begin(), running.footBlocks.end());
+        std::sort(leftOut.begin(), leftOut.end());
+        return survey.textFlows ? flow::buildPageStructure(page, leftOut) : flow::PageStructure{};
+    };
+    flow::PageStructure structure = structureOf();
+    if (running.header || running.footer) {
+        const std::size_t blocks = running.headBlocks.size() + running.footBlocks.size();
+        fitRunningToBody(running, structure, survey.width);
+        if (running.headBlocks.size() + running.footBlocks.size() != blocks) structure = structureOf();
+    }
     survey.structured = !structure.bands.empty();
+    assignRoles(page, structure, !running.headBlocks.empty() || !running.footBlocks.empty());
     textFlows_ = survey.textFlows;
-    pageHeight_ = survey.height;
+    setRunningSection(running, survey.width, survey.height);
+    pageHeight_ = bodyBottom_;
     pageWidth_ = survey.width;
     sink.beginPage(survey, sectionLayout(survey.width, survey.height, survey.structured ? &structure : nullptr, nullptr));
 
@@ -145,7 +225,8 @@ void PageWalk::writePage(const WriterPage& page, PageSink& sink) {
         sink.endDrawings();
     }
     if (survey.structured) {
-        writeFlowBands(sink, structure, survey.width, survey.height, survey.hasDrawings ? kLeastLineTwips : 0);
+        writeFlowBands(sink, structure, survey.width, survey.height,
+                       runningSection_.marginTop + (survey.hasDrawings ? kLeastLineTwips : 0));
         return;
     }
     bool first = true;

@@ -12,6 +12,7 @@
 #include "docxwriter/package_parts.h"
 #include "docxwriter/package_writer.h"
 #include "docxwriter/scratch_folder.h"
+#include "docxwriter/style_parts.h"
 #include "platform/file_replacement.h"
 
 namespace quillmark::docx {
@@ -22,19 +23,28 @@ struct FileCloser {
 };
 
 // The package: the parts of the body and the pictures from their files, the rest from texts.
-bool writePackage(const std::string& path, const std::string& bodyFile, const DocxDocument& document,
+bool writePackage(const std::string& path, const std::string& bodyFile, DocxDocument& document,
                   const MediaStore& media, std::string& error) {
     PackageWriter package;
     if (!package.open(path, error)) return false;
-    bool added = package.addText("[Content_Types].xml", contentTypesPart(), error) &&
+    const bool numbering = !document.lists().empty();
+    const std::vector<RunningTextPart>& running = document.runningParts();
+    bool added = package.addText("[Content_Types].xml", contentTypesPart(numbering, running), error) &&
                  package.addText("_rels/.rels", packageRelationshipsPart(), error) &&
                  package.addFile(kDocumentPart, bodyFile, true, error) &&
-                 package.addText(kDocumentRelationshipsPart, documentRelationshipsPart(media.parts(), document.hyperlinks()), error) &&
-                 package.addText("word/styles.xml", stylesPart(), error) &&
-                 package.addText("word/settings.xml", settingsPart(), error) &&
+                 package.addText(kDocumentRelationshipsPart,
+                                 documentRelationshipsPart(media.parts(), numbering, running, document.hyperlinks()),
+                                 error) &&
+                 package.addText("word/styles.xml", stylesPart(document.styles()), error) &&
+                 (!numbering || package.addText("word/numbering.xml", numberingPart(document.lists()), error)) &&
+                 package.addText("word/settings.xml", settingsPart(document.evenPagesDiffer()), error) &&
                  package.addText("word/fontTable.xml", fontTablePart(document.fonts()), error) &&
                  package.addText("docProps/core.xml", corePropertiesPart(std::time(nullptr)), error) &&
                  package.addText("docProps/app.xml", appPropertiesPart(document.pages()), error);
+    for (const RunningTextPart& part : running) {
+        if (!added) break;
+        added = package.addText("word/" + part.target, part.xml, error);
+    }
     for (const MediaPart& part : media.parts()) {
         if (!added) break;
         added = package.addFile("word/" + part.target, part.file, false, error);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "docxwriter/drawing_markup.h"
+#include "docxwriter/style_parts.h"
 #include "docxwriter/xml_text.h"
 #include "drawing/text_box.h"
 #include "faces/font_table.h"
@@ -28,11 +29,6 @@ constexpr const char* kBodyStart =
     "xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:body>";
 
 std::string number(std::int64_t value) { return std::to_string(value); }
-
-// Half-points of a run's size, within what the word processors accept.
-std::int64_t spanHalfPoints(const WriterTextSpan& span) {
-    return std::clamp<std::int64_t>((unitsToTwips(span.size) + 5) / 10, 2, 3276);
-}
 
 void appendSize(std::string& out, std::int64_t halfPoints) {
     out += "<w:sz w:val=\"" + number(halfPoints) + "\"/><w:szCs w:val=\"" + number(halfPoints) + "\"/>";
@@ -61,7 +57,7 @@ std::vector<faces::FontTableEntry> DocxDocument::fonts() const {
 // --- Paragraphs and sections ---
 
 void DocxDocument::flushBodyIfLarge() {
-    if (body_.size() >= 1 << 16) {
+    if (body_.size() >= 1 << 16 && !inRunningText_) {
         out_.write(body_);
         body_.clear();
     }
@@ -119,22 +115,11 @@ void DocxDocument::appendBlockProperties(std::string& out, const WriterTextBlock
 }
 
 void DocxDocument::appendSpanProperties(std::string& out, const WriterTextDetail& detail, const WriterTextSpan& span,
-                                        const std::string& fitting) const {
-    out += "<w:rPr>";
-    if (span.face < detail.faces.size()) {
-        std::string family;
-        appendXmlText(family, faces::fontTableFamilyOf(detail.faces[span.face]));
-        out += "<w:rFonts w:ascii=\"" + family + "\" w:hAnsi=\"" + family + "\" w:eastAsia=\"" + family +
-               "\" w:cs=\"" + family + "\"/>";
-    }
-    if (span.bold) out += "<w:b/><w:bCs/>";
-    if (span.italic) out += "<w:i/><w:iCs/>";
-    out += "<w:color w:val=\"";
-    appendHexColour(out, span.colour & 0x00FFFFFF);
-    out += "\"/>";
-    out += fitting;
-    appendSize(out, spanHalfPoints(span));
-    out += "</w:rPr>";
+                                        const companion::TextLook& style, const std::string& fitting) const {
+    std::string properties;
+    const companion::TextLook look = companion::runLookOf(detail, span);
+    appendLookProperties(properties, look, companion::differenceOf(style, look), fitting);
+    if (!properties.empty()) out += "<w:rPr>" + properties + "</w:rPr>";
 }
 
 // The runs of a line, each in its face, size and style; fitted to its PDF length by character
@@ -155,7 +140,7 @@ void DocxDocument::appendLine(std::string& out, const WriterTextDetail& detail, 
     for (const WriterTextSpan& span : line.spans) {
         switchLink(out, link, &span);
         out += "<w:r>";
-        appendSpanProperties(out, detail, span, spacing);
+        appendSpanProperties(out, detail, span, normalLook(), spacing);
         appendRunText(out, span.text);
         out += "</w:r>";
     }
@@ -255,7 +240,7 @@ std::string DocxDocument::textBoxParagraphs(const WriterTextDetail& detail, cons
     // it in the line's height counts what the line holds.
     auto markProperties = [&](const WriterTextLine& line) {
         std::string mark;
-        if (!line.spans.empty()) appendSpanProperties(mark, detail, line.spans.back(), {});
+        if (!line.spans.empty()) appendSpanProperties(mark, detail, line.spans.back(), normalLook(), {});
         return mark;
     };
     auto indentation = [](std::int64_t left) {

@@ -56,6 +56,12 @@ public:
     std::vector<faces::FontTableEntry> fonts() const;
     // The external links' relationships: id and escaped address, in the order of their ids.
     const std::vector<std::pair<std::string, std::string>>& hyperlinks() const { return hyperlinks_; }
+    // The document's styles and lists, as the first pass decided them.
+    const companion::DocumentStyles& styles() { return walk_.styles(); }
+    const std::vector<flow::DocumentList>& lists() { return walk_.lists(); }
+    // The header and footer parts of the document's running text.
+    const std::vector<RunningTextPart>& runningParts() const { return runningParts_; }
+    bool evenPagesDiffer() const { return evenPagesDiffer_; }
     int pages() const { return walk_.pages(); }
     // Warnings about records that could not be shown (a picture whose bitmap is damaged, ...).
     const std::string& warnings() const { return walk_.warnings(); }
@@ -64,6 +70,8 @@ private:
     using TwipBox = drawing::TwipBox;
 
     // The page sink.
+    void beginRunningText(companion::RunningKind kind, companion::RunningPart part) override;
+    void endRunningText() override;
     void beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) override;
     void beginDrawings() override;
     void straightLine(const drawing::PathPoint& from, const drawing::PathPoint& to,
@@ -110,12 +118,18 @@ private:
                                   const std::string& frame, std::int64_t indent);
     enum class LineFitting { None, NarrowerOnly, Both };
     void appendLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting);
+    // The look of Normal, which the text of boxes is in.
+    const companion::TextLook& normalLook() { return walk_.styles().normal; }
+    // A run's properties where they differ from the look of its paragraph's style, and its fitting;
+    // nothing where there is nothing to say.
     void appendSpanProperties(std::string& out, const WriterTextDetail& detail, const WriterTextSpan& span,
-                              const std::string& fitting) const;
+                              const companion::TextLook& style, const std::string& fitting) const;
     void appendBlockProperties(std::string& out, const WriterTextBlock& block) const;
     void writePictureShape(const std::string& relationshipId, const drawing::PictureFrame& frame);
     void writeFlowingLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line,
-                          bool cutHyphen, const faces::FlowingLineFit& fit);
+                          bool cutHyphen, const faces::FlowingLineFit& fit, const companion::TextLook& style,
+                          const companion::PageNumberField* pageNumber);
+    std::string runningReferences(const companion::SectionLayout& section) const;
     // Links and bookmarks: the bookmarks that start at a line, and the hyperlink a span lies in
     // (`open` the one open before it; a null span closes it).
     void appendBookmarks(std::string& out, const std::vector<std::string>& names);
@@ -150,6 +164,12 @@ private:
     bool graphicsBehind() const { return graphicsBehindText_ || textInFrames_; }
     TwipBox lastFrame_;
     bool columnBreakPending_ = false;  // the next paragraph of flowing text opens a column
+
+    // The document's running text: its parts, and the body held while one of them is written.
+    std::vector<RunningTextPart> runningParts_;
+    bool inRunningText_ = false;
+    std::string heldBody_;
+    bool evenPagesDiffer_ = false;
 
     // The table being written and its borders.
     companion::TableLayout table_;

@@ -6,6 +6,7 @@
 
 #include "docxwriter/docx_document.h"
 #include "docxwriter/drawing_markup.h"
+#include "docxwriter/style_parts.h"
 #include "docxwriter/xml_text.h"
 #include "drawing/text_box.h"
 #include "flow/paragraph_placement.h"
@@ -23,13 +24,38 @@ std::string twips(const char* name, std::int64_t value) {
 
 }  // namespace
 
+// The header and footer parts a section refers to, for every (or odd) page, even pages and its
+// first page.
+std::string DocxDocument::runningReferences(const companion::SectionLayout& section) const {
+    std::string references;
+    auto reference = [&](bool footer, const char* type, companion::RunningPart part) {
+        if (part == companion::RunningPart::None) return;
+        for (const RunningTextPart& running : runningParts_) {
+            if (running.footer != footer || running.part != part) continue;
+            references += std::string(footer ? "<w:footerReference" : "<w:headerReference") + " w:type=\"" + type +
+                          "\" r:id=\"" + running.relationshipId + "\"/>";
+            return;
+        }
+    };
+    for (const bool footer : {false, true}) {
+        const companion::RunningParts& parts = footer ? section.footer : section.header;
+        reference(footer, "default", parts.all);
+        reference(footer, "even", parts.even);
+        if (section.titlePage) reference(footer, "first", parts.first);
+    }
+    return references;
+}
+
 std::string DocxDocument::sectionProperties(const companion::SectionLayout& section, bool continuous) const {
-    std::string properties = "<w:sectPr>";
+    std::string properties = "<w:sectPr>" + runningReferences(section);
     if (continuous) properties += "<w:type w:val=\"continuous\"/>";
     properties += "<w:pgSz" + twips("w", section.width) + twips("h", section.height) +
                   (section.width > section.height ? " w:orient=\"landscape\"" : "") + "/>";
-    properties += "<w:pgMar w:top=\"0\"" + twips("right", section.marginRight) + " w:bottom=\"0\"" +
-                  twips("left", section.marginLeft) + " w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/>";
+    properties += "<w:pgMar" + twips("top", section.marginTop) + twips("right", section.marginRight) +
+                  twips("bottom", section.marginBottom) + twips("left", section.marginLeft) +
+                  twips("header", section.headerDistance) + twips("footer", section.footerDistance) +
+                  " w:gutter=\"0\"/>";
+    if (section.restartNumbering >= 0) properties += "<w:pgNumType" + twips("start", section.restartNumbering) + "/>";
     if (!section.columns.empty()) {
         const std::size_t count = section.columns.size();
         properties += "<w:cols w:num=\"" + number(static_cast<std::int64_t>(count)) + "\" w:equalWidth=\"0\">";
@@ -40,7 +66,37 @@ std::string DocxDocument::sectionProperties(const companion::SectionLayout& sect
         }
         properties += "</w:cols>";
     }
+    if (section.titlePage) properties += "<w:titlePg/>";
     return properties + "</w:sectPr>";
+}
+
+// A part of the document's running text: its paragraphs are written as the body's, into a part of
+// their own.
+void DocxDocument::beginRunningText(companion::RunningKind kind, companion::RunningPart part) {
+    flushParagraph(nullptr);
+    heldBody_ = std::move(body_);
+    body_.clear();
+    inRunningText_ = true;
+    RunningTextPart running;
+    running.footer = kind == companion::RunningKind::Footer;
+    running.part = part;
+    const std::string index = number(static_cast<std::int64_t>(runningParts_.size() + 1));
+    running.relationshipId = "rIdRunning" + index;
+    running.target = (running.footer ? "footer" : "header") + index + ".xml";
+    runningParts_.push_back(std::move(running));
+    if (part == companion::RunningPart::EvenPages) evenPagesDiffer_ = true;
+}
+
+void DocxDocument::endRunningText() {
+    flushParagraph(nullptr);
+    RunningTextPart& running = runningParts_.back();
+    const char* root = running.footer ? "w:ftr" : "w:hdr";
+    running.xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<") + root +
+                  " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+                  body_ + "</" + root + ">";
+    body_ = std::move(heldBody_);
+    inRunningText_ = false;
 }
 
 void DocxDocument::beginColumnSection(const companion::SectionLayout& section) {
@@ -83,7 +139,8 @@ void DocxDocument::flowingBlock(const WriterTextBlock& block, const WriterTextDe
 
 // A line of the PDF, fitted as the walk says.
 void DocxDocument::writeFlowingLine(std::string& out, const WriterTextDetail& detail, const WriterTextLine& line,
-                                    bool cutHyphen, const faces::FlowingLineFit& fit) {
+                                    bool cutHyphen, const faces::FlowingLineFit& fit, const companion::TextLook& style,
+                                    const companion::PageNumberField* pageNumber) {
     std::string fitting;
     if (fit.spacingTwips > 0) fitting += "<w:spacing w:val=\"" + number(fit.spacingTwips) + "\"/>";
     if (fit.scalePercent != 100) fitting += "<w:w w:val=\"" + number(fit.scalePercent) + "\"/>";
@@ -94,8 +151,23 @@ void DocxDocument::writeFlowingLine(std::string& out, const WriterTextDetail& de
         const WriterTextSpan& span = printed.spans[i];
         switchLink(out, link, &span);
         out += "<w:r>";
-        appendSpanProperties(out, detail, span, fitting);
-        appendRunText(out, span.text);
+        appendSpanProperties(out, detail, span, style, fitting);
+        if (pageNumber && pageNumber->span == i && pageNumber->offset + pageNumber->length <= span.text.size()) {
+            // The page's number as a field, its result this page's.
+            std::string properties;
+            appendSpanProperties(properties, detail, span, style, fitting);
+            std::string instruction;
+            appendXmlText(instruction, " " + companion::pageFieldInstruction(pageNumber->style) + " ");
+            const std::string open = "</w:r><w:r>" + properties;
+            appendRunText(out, std::string_view(span.text).substr(0, pageNumber->offset));
+            out += open + "<w:fldChar w:fldCharType=\"begin\"/>" + open + "<w:instrText xml:space=\"preserve\">" +
+                   instruction + "</w:instrText>" + open + "<w:fldChar w:fldCharType=\"separate\"/>" + open;
+            appendRunText(out, std::string_view(span.text).substr(pageNumber->offset, pageNumber->length));
+            out += open + "<w:fldChar w:fldCharType=\"end\"/>" + open;
+            appendRunText(out, std::string_view(span.text).substr(pageNumber->offset + pageNumber->length));
+        } else {
+            appendRunText(out, span.text);
+        }
         // The word split across the line end is whole; an optional hyphen lets it break where the
         // PDF breaks it, so the lines after it keep their words.
         if (cutHyphen && i + 1 == printed.spans.size()) out += "<w:softHyphen/>";
@@ -106,7 +178,15 @@ void DocxDocument::writeFlowingLine(std::string& out, const WriterTextDetail& de
 
 void DocxDocument::paragraph(const companion::PlacedParagraph& paragraph) {
     const flow::ParagraphPlacement& placed = *paragraph.placement;
+    const companion::TextLook& style = *paragraph.look;
     std::string properties;
+    if (paragraph.style != companion::ParagraphStyle::Normal) {
+        properties += std::string("<w:pStyle w:val=\"") + companion::styleName(paragraph.style).id + "\"/>";
+    }
+    if (paragraph.listItem) {
+        properties += "<w:numPr><w:ilvl w:val=\"" + number(paragraph.listItem->level) + "\"/><w:numId w:val=\"" +
+                      number(numberingId(paragraph.listItem->list)) + "\"/></w:numPr>";
+    }
     if (!placed.tabStops.empty()) {
         properties += "<w:tabs>";
         for (std::int64_t stop : placed.tabStops) properties += "<w:tab w:val=\"left\"" + twips("pos", stop) + "/>";
@@ -123,7 +203,7 @@ void DocxDocument::paragraph(const companion::PlacedParagraph& paragraph) {
                                                                  : "<w:jc w:val=\"left\"/>";
     if (paragraph.outlineLevel >= 0) properties += "<w:outlineLvl w:val=\"" + number(paragraph.outlineLevel) + "\"/>";
     // The paragraph mark in the format of its first run.
-    appendSpanProperties(properties, *paragraph.leadDetail, *paragraph.leadSpan, {});
+    appendSpanProperties(properties, *paragraph.leadDetail, *paragraph.leadSpan, style, {});
     startParagraph(std::move(properties));
     std::string& out = paragraph_.content;
     if (columnBreakPending_) out += "<w:r><w:br w:type=\"column\"/></w:r>";
@@ -131,7 +211,8 @@ void DocxDocument::paragraph(const companion::PlacedParagraph& paragraph) {
     for (std::size_t i = 0; i < placed.pieces.size(); ++i) {
         const flow::PlacedPiece& piece = placed.pieces[i];
         if (piece.tabBefore) out += "<w:r><w:tab/></w:r>";
-        writeFlowingLine(out, *piece.piece->detail, *piece.piece->line, piece.cutHyphen, paragraph.fits[i]);
+        writeFlowingLine(out, *piece.piece->detail, *piece.piece->line, piece.cutHyphen, paragraph.fits[i], style,
+                         paragraph.pageNumber && paragraph.pageNumber->piece == i ? paragraph.pageNumber : nullptr);
         if (piece.spaceAfter) out += "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
     }
 }
@@ -159,25 +240,33 @@ void DocxDocument::beginTable(const companion::TableLayout& table) {
     body_ += "</w:tblGrid>";
 }
 
-void DocxDocument::beginRow(std::size_t, std::int64_t height) {
-    body_ += "<w:tr><w:trPr><w:trHeight" + twips("val", height) + " w:hRule=\"atLeast\"/></w:trPr>";
+void DocxDocument::beginRow(std::size_t row, std::int64_t height) {
+    body_ += "<w:tr><w:trPr><w:trHeight" + twips("val", height) + " w:hRule=\"atLeast\"/>";
+    if (row < table_.headerRows) body_ += "<w:tblHeader/>";
+    body_ += "</w:trPr>";
 }
 
-// A cell as wide as in the PDF, with the borders the PDF rules.
+// A cell as wide as in the PDF, with the borders the PDF rules; a merged cell spans its columns
+// (gridSpan) and its rows (vMerge).
 void DocxDocument::beginCell(std::size_t row, std::size_t column) {
     const flow::RuledTable& grid = *table_.grid;
-    const flow::TableCellBorders& borders = grid.cell(row, column);
+    const flow::CellMerge& merge = table_.merge(row, column);
+    const std::size_t last = column + std::max<std::size_t>(merge.span, 1) - 1;
     auto border = [&](const char* side) {
         return std::string("<w:") + side + " w:val=\"single\"" + twips("sz", borderEighths_) +
                " w:space=\"0\" w:color=\"" + borderColour_ + "\"/>";
     };
     const std::int64_t cellLeft = unitsToTwips(grid.columnEdges[column]);
-    const std::int64_t cellRight = unitsToTwips(grid.columnEdges[column + 1]);
-    body_ += "<w:tc><w:tcPr><w:tcW" + twips("w", cellRight - cellLeft) + " w:type=\"dxa\"/><w:tcBorders>";
-    body_ += borders.top ? border("top") : "<w:top w:val=\"nil\"/>";
-    body_ += borders.left ? border("left") : "<w:left w:val=\"nil\"/>";
-    body_ += borders.bottom ? border("bottom") : "<w:bottom w:val=\"nil\"/>";
-    body_ += borders.right ? border("right") : "<w:right w:val=\"nil\"/>";
+    const std::int64_t cellRight = unitsToTwips(grid.columnEdges[last + 1]);
+    body_ += "<w:tc><w:tcPr><w:tcW" + twips("w", cellRight - cellLeft) + " w:type=\"dxa\"/>";
+    if (merge.span > 1) body_ += "<w:gridSpan w:val=\"" + number(static_cast<std::int64_t>(merge.span)) + "\"/>";
+    if (merge.vertical == flow::VerticalMerge::Starts) body_ += "<w:vMerge w:val=\"restart\"/>";
+    if (merge.vertical == flow::VerticalMerge::Continues) body_ += "<w:vMerge/>";
+    body_ += "<w:tcBorders>";
+    body_ += grid.cell(row, column).top ? border("top") : "<w:top w:val=\"nil\"/>";
+    body_ += grid.cell(row, column).left ? border("left") : "<w:left w:val=\"nil\"/>";
+    body_ += grid.cell(row, column).bottom ? border("bottom") : "<w:bottom w:val=\"nil\"/>";
+    body_ += grid.cell(row, last).right ? border("right") : "<w:right w:val=\"nil\"/>";
     body_ += "</w:tcBorders></w:tcPr>";
 }
 

@@ -5,8 +5,6 @@
 namespace quillmark::docx {
 namespace {
 
-constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-constexpr const char* kWordNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr const char* kRelationshipTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string relationship(const std::string& id, const std::string& type, const std::string& target) {
@@ -19,8 +17,13 @@ std::string relationship(const std::string& id, const std::string& type, const s
 
 }  // namespace
 
-std::string contentTypesPart() {
+std::string contentTypesPart(bool numbering, const std::vector<RunningTextPart>& running) {
     const std::string main = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    std::string parts;
+    for (const RunningTextPart& part : running) {
+        parts += "<Override PartName=\"/word/" + part.target + "\" ContentType=\"" + main +
+                 (part.footer ? "footer+xml" : "header+xml") + "\"/>";
+    }
     return std::string(kXmlHead) +
            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
@@ -28,9 +31,11 @@ std::string contentTypesPart() {
            "<Default Extension=\"png\" ContentType=\"image/png\"/>"
            "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
            "<Override PartName=\"/word/document.xml\" ContentType=\"" + main + "document.main+xml\"/>"
-           "<Override PartName=\"/word/styles.xml\" ContentType=\"" + main + "styles+xml\"/>"
+           "<Override PartName=\"/word/styles.xml\" ContentType=\"" + main + "styles+xml\"/>" +
+           (numbering ? "<Override PartName=\"/word/numbering.xml\" ContentType=\"" + main + "numbering+xml\"/>"
+                      : std::string()) +
            "<Override PartName=\"/word/settings.xml\" ContentType=\"" + main + "settings+xml\"/>"
-           "<Override PartName=\"/word/fontTable.xml\" ContentType=\"" + main + "fontTable+xml\"/>"
+           "<Override PartName=\"/word/fontTable.xml\" ContentType=\"" + main + "fontTable+xml\"/>" + parts +
            "<Override PartName=\"/docProps/core.xml\" "
            "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
            "<Override PartName=\"/docProps/app.xml\" "
@@ -47,15 +52,23 @@ std::string packageRelationshipsPart() {
            "</Relationships>";
 }
 
-std::string documentRelationshipsPart(const std::vector<MediaPart>& media,
+std::string documentRelationshipsPart(const std::vector<MediaPart>& media, bool numbering,
+                                      const std::vector<RunningTextPart>& running,
                                       const std::vector<std::pair<std::string, std::string>>& hyperlinks) {
     std::string xml = std::string(kXmlHead) +
                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
                       relationship("rIdStyles", std::string(kRelationshipTypes) + "styles", "styles.xml") +
+                      (numbering ? relationship("rIdNumbering", std::string(kRelationshipTypes) + "numbering",
+                                                "numbering.xml")
+                                 : std::string()) +
                       relationship("rIdSettings", std::string(kRelationshipTypes) + "settings", "settings.xml") +
                       relationship("rIdFonts", std::string(kRelationshipTypes) + "fontTable", "fontTable.xml");
     for (const MediaPart& part : media) {
         xml += relationship(part.relationshipId, std::string(kRelationshipTypes) + "image", part.target);
+    }
+    for (const RunningTextPart& part : running) {
+        xml += relationship(part.relationshipId, std::string(kRelationshipTypes) + (part.footer ? "footer" : "header"),
+                            part.target);
     }
     for (const auto& [id, address] : hyperlinks) {
         std::string link = relationship(id, std::string(kRelationshipTypes) + "hyperlink", address);
@@ -65,36 +78,11 @@ std::string documentRelationshipsPart(const std::vector<MediaPart>& media,
     return xml + "</Relationships>";
 }
 
-// The defaults of the RTF the other companion writer writes, as the word processors read it: Arial
-// at 12 points, pair kerning (the line fit measures kerned text), no space between paragraphs,
-// single line spacing, no widow control, US English.
-std::string stylesPart() {
-    return std::string(kXmlHead) + "<w:styles xmlns:w=\"" + kWordNamespace + "\">" +
-           "<w:docDefaults><w:rPrDefault><w:rPr>"
-           "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"Arial\" w:hAnsi=\"Arial\" w:cs=\"Arial\"/>"
-           "<w:kern w:val=\"2\"/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/>"
-           "<w:lang w:val=\"en-US\" w:eastAsia=\"en-US\" w:bidi=\"ar-SA\"/>"
-           "</w:rPr></w:rPrDefault>"
-           "<w:pPrDefault><w:pPr><w:widowControl w:val=\"0\"/>"
-           "<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
-           "</w:pPr></w:pPrDefault></w:docDefaults>"
-           "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
-           "<w:qFormat/></w:style>"
-           "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
-           "<w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/>"
-           "<w:unhideWhenUsed/></w:style>"
-           "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/>"
-           "<w:uiPriority w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/><w:tblPr>"
-           "<w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/>"
-           "<w:left w:w=\"108\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/>"
-           "<w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
-           "</w:styles>";
-}
-
 // Tab stops every half inch, as in RTF; the layout rules of current word processors.
-std::string settingsPart() {
+std::string settingsPart(bool evenAndOddHeaders) {
     return std::string(kXmlHead) + "<w:settings xmlns:w=\"" + kWordNamespace + "\">" +
-           "<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"720\"/>"
+           "<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"720\"/>" +
+           (evenAndOddHeaders ? "<w:evenAndOddHeaders/>" : "") +
            "<w:characterSpacingControl w:val=\"doNotCompress\"/>"
            "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" "
            "w:val=\"15\"/></w:compat>"

@@ -5,20 +5,10 @@
 #include <limits>
 #include <vector>
 
+#include "flow/headings.h"
+
 namespace quillmark::flow {
 namespace {
-
-// The text of a paragraph, its lines' runs one after the other.
-std::string paragraphText(const FlowParagraph& paragraph) {
-    std::string text;
-    for (const FlowLine& line : paragraph.lines) {
-        for (const LinePiece& piece : line.pieces) {
-            for (const WriterTextSpan& span : piece.line->spans) text += span.text;
-            text += ' ';
-        }
-    }
-    return text;
-}
 
 std::string_view withoutLeadingDigits(std::string_view key) {
     while (!key.empty() && key.front() >= '0' && key.front() <= '9') key.remove_prefix(1);

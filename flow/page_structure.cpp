@@ -121,7 +121,7 @@ std::vector<std::size_t> besideTables(const WriterPage& page, const std::vector<
 
 }  // namespace
 
-PageStructure buildPageStructure(const WriterPage& page) {
+PageStructure buildPageStructure(const WriterPage& page, const std::vector<std::size_t>& runningText) {
     PageStructure structure;
     // Flowing text without its detail: nothing here can place it.
     for (std::size_t i = 0; i < page.records.size(); ++i) {
@@ -132,8 +132,15 @@ PageStructure buildPageStructure(const WriterPage& page) {
             return structure;
         }
     }
-    std::vector<FlowLine> rows = textRows(page);
-    std::vector<FlowTable> tables = tablesWithText(page, rows);
+    // The rows without the blocks in `leftOut`, nor the running text.
+    auto rowsWithout = [&runningText, &page](const std::vector<std::size_t>& leftOut) {
+        std::vector<std::size_t> all = leftOut;
+        all.insert(all.end(), runningText.begin(), runningText.end());
+        std::sort(all.begin(), all.end());
+        return textRows(page, all);
+    };
+    std::vector<FlowLine> rows = rowsWithout({});
+    std::vector<FlowTable> tables = tablesWithText(page, rows, structure.cutLines);
     for (const FlowTable& table : tables) {
         structure.replacedRecords.insert(structure.replacedRecords.end(), table.grid.records.begin(),
                                          table.grid.records.end());
@@ -141,9 +148,12 @@ PageStructure buildPageStructure(const WriterPage& page) {
     std::sort(structure.replacedRecords.begin(), structure.replacedRecords.end());
     // The labels of figures keep their place; the rest of the text flows.
     structure.boxedText = figureLabelBlocks(page, structure.replacedRecords, tables);
+    std::erase_if(structure.boxedText, [&runningText](std::size_t block) {
+        return std::find(runningText.begin(), runningText.end(), block) != runningText.end();
+    });
     if (!structure.boxedText.empty()) {
-        rows = textRows(page, structure.boxedText);
-        tables = tablesWithText(page, rows);
+        rows = rowsWithout(structure.boxedText);
+        tables = tablesWithText(page, rows, structure.cutLines);
     }
     const std::vector<std::size_t> beside = besideTables(page, rows, tables);
     if (!beside.empty()) {
@@ -151,8 +161,8 @@ PageStructure buildPageStructure(const WriterPage& page) {
         std::sort(structure.boxedText.begin(), structure.boxedText.end());
         structure.boxedText.erase(std::unique(structure.boxedText.begin(), structure.boxedText.end()),
                                   structure.boxedText.end());
-        rows = textRows(page, structure.boxedText);
-        tables = tablesWithText(page, rows);
+        rows = rowsWithout(structure.boxedText);
+        tables = tablesWithText(page, rows, structure.cutLines);
     }
     if (rows.empty() && tables.empty()) return structure;
     if (rows.empty()) {

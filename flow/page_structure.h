@@ -8,8 +8,11 @@
 // page's text detail records and must not outlive the page.
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "flow/lists.h"
 #include "flow/ruled_tables.h"
 #include "records/writer_model.h"
 
@@ -51,7 +54,16 @@ struct FlowParagraph {
     // Its level in the document's outline, 0 for the top: an entry of the PDF's outline leads to it
     // and its text is the entry's title (flow/outline_levels.h). -1 for none.
     int outlineLevel = -1;
+    // What the paragraph is in the document, set by the companion walk from what the whole document
+    // decides: a heading by the rank of its size among the document's headings (1 the largest; 0
+    // for none), an item of a list.
+    int headingLevel = 0;
+    std::optional<ListItem> listItem;
 };
+
+// The heading level a paragraph is written at: its outline level where it has one, else its level
+// by size; 0 for body text.
+int writtenHeadingLevel(const FlowParagraph& paragraph);
 
 struct FlowColumn {
     float left = 0;
@@ -62,8 +74,16 @@ struct FlowColumn {
 // A ruled table with the text of its cells.
 struct FlowTable {
     RuledTable grid;
-    std::vector<FlowColumn> cells;  // rows x columns, row-major; each spans its cell's edges
+    std::vector<CellMerge> merges;  // rows x columns, row-major (mergedCells)
+    // Rows x columns, row-major; each spans its cell's edges, a merged cell those of all it covers
+    // (its text is in its first cell; the cells it covers have none).
+    std::vector<FlowColumn> cells;
 };
+
+// Lines of text cut in two where a table's rule divides them (text that touches or runs a little
+// over the rule between two cells): the pieces of a structure may refer to these instead of the
+// page's own lines. Their addresses do not change while more are added.
+using CutLines = std::vector<std::unique_ptr<WriterTextLine>>;
 
 // A stretch of the page from top to bottom whose text lies in the same columns, or a table.
 struct FlowBand {
@@ -82,11 +102,14 @@ struct PageStructure {
     // a figure, and text beside a table (as flowing text it would come before or after the
     // table and push one or the other down the page).
     std::vector<std::size_t> boxedText;
+    // The lines cut at a table's rules that its pieces refer to.
+    CutLines cutLines;
 };
 
 // The flowing text of the page: upright text blocks without the text box flag, with their detail.
-// A page whose flowing text has no detail (a record file of an older layout) gives no bands.
-PageStructure buildPageStructure(const WriterPage& page);
+// A page whose flowing text has no detail (a record file of an older layout) gives no bands. The
+// text blocks of `runningText` (record indices), the page's running head or foot, are left out.
+PageStructure buildPageStructure(const WriterPage& page, const std::vector<std::size_t>& runningText = {});
 
 // Steps of buildPageStructure, for the tests.
 // The pieces of the page's flowing text gathered into rows, top to bottom; each row's pieces left
@@ -96,8 +119,11 @@ std::vector<FlowLine> textRows(const WriterPage& page, const std::vector<std::si
 // of running text on both sides. Left to right, as (left, right) pairs.
 std::vector<std::pair<float, float>> columnGutters(const std::vector<FlowLine>& rows);
 // The page's ruled tables whose text keeps to their cells, with the cells' paragraphs; their text
-// is taken out of the rows.
-std::vector<FlowTable> tablesWithText(const WriterPage& page, std::vector<FlowLine>& rows);
+// is taken out of the rows. A line that runs over the rule between two cells by less than an em,
+// as far as the word gap nearest the rule, is cut there into `cutLines`, where fewer of the
+// table's rows run over that rule than it divides; text that runs over a rule further, or over a
+// rule most of its lines cross, is no table's.
+std::vector<FlowTable> tablesWithText(const WriterPage& page, std::vector<FlowLine>& rows, CutLines& cutLines);
 // The flowing text blocks (record indices, ascending) whose text lies on a figure: a picture, or a
 // drawing of many shapes close together, smaller than most of the page. Graphics records in
 // `leftOut` (ascending) do not count.

@@ -90,6 +90,11 @@ ParagraphPlacement placeParagraph(const FlowParagraph& paragraph, double ascentS
         const std::int64_t half = std::max<std::int64_t>(std::min(centre - columnLeft, columnRight - centre), 20);
         placed.leftIndent = std::max<std::int64_t>(centre - half - columnLeft, 0);
         placed.rightIndent = std::max<std::int64_t>(columnRight - centre - half, 0);
+        // A line within half an em of the column's centre is centred on the column, without
+        // indents, so it stays centred when edited.
+        if (std::llabs(placed.leftIndent - placed.rightIndent) <= unitsToTwips(first.size)) {
+            placed.leftIndent = placed.rightIndent = 0;
+        }
         break;
     }
     case Alignment::Right:

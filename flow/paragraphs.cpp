@@ -6,14 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "flow/lists.h"
 #include "flow/page_structure.h"
 
 namespace quillmark::flow {
 namespace {
 
+// The text of a line, its pieces apart by a space.
 std::string lineText(const FlowLine& line) {
     std::string text;
     for (const LinePiece& piece : line.pieces) {
+        if (!text.empty() && text.back() != ' ') text += ' ';
         for (const WriterTextSpan& span : piece.line->spans) text += span.text;
     }
     return text;
@@ -38,7 +41,6 @@ std::u32string codePoints(const std::string& text) {
 }
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0xA0; }
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool isLower(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
 bool isLetter(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
@@ -51,22 +53,13 @@ std::u32string trimmed(std::u32string text) {
     return text.substr(start);
 }
 
-// A list item starts with a bullet, a dash, or a number or letter followed by "." or ")" or in
-// parentheses, then a space.
-bool startsListItem(const std::u32string& text) {
-    if (text.empty()) return false;
-    const char32_t first = text[0];
-    if (first == 0x2022 || first == 0x25E6 || first == 0x25AA || first == 0x25CF || first == 0x2013 ||
-        first == 0x2014 || first == U'-' || first == U'*' || first == 0xB7 || first == 0xF0B7) {
-        return text.size() == 1 || isSpace(text[1]);
-    }
-    std::size_t at = first == U'(' ? 1 : 0;
-    const std::size_t start = at;
-    while (at < text.size() && isDigit(text[at]) && at - start < 3) ++at;
-    if (at == start && at < text.size() && isLetter(text[at])) ++at;
-    if (at == start || at >= text.size()) return false;
-    if (text[at] != U'.' && text[at] != U')') return false;
-    return at + 1 == text.size() || isSpace(text[at + 1]);
+// A list item starts with its marker (flow/lists.h) and some text after it; a line of dialogue
+// starts with a dash as long as an em.
+bool startsListItem(const std::string& text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start != std::string::npos && text.compare(start, 4, "\u2014 ") == 0) return true;
+    const std::optional<ListMarker> marker = listMarkerOf(text);
+    return marker && marker->length < text.size();
 }
 
 // The share of the line's width its first word takes, as a share of its characters.
@@ -89,9 +82,13 @@ bool splitsWord(const std::u32string& line, const std::u32string& next) {
 struct Building {
     FlowParagraph paragraph;
     std::vector<std::u32string> texts;
+    bool listItem = false;  // its first line starts a list item
 };
 
-void classify(FlowParagraph& paragraph, float columnLeft, float columnRight) {
+// The alignment of a paragraph and its edges. A single line is centred when it lies as far from
+// either edge of its text block, the column's running lines (`columnLeft` to `columnRight`) or the
+// whole column (`outerLeft` to `outerRight`), within an em or a thirtieth of the block's width.
+void classify(FlowParagraph& paragraph, float columnLeft, float columnRight, float outerLeft, float outerRight) {
     const std::vector<FlowLine>& lines = paragraph.lines;
     const float em = std::max(lines.front().size, 1.0f);
     paragraph.firstLeft = lines.front().left;
@@ -117,7 +114,11 @@ void classify(FlowParagraph& paragraph, float columnLeft, float columnRight) {
     const FlowLine& line = lines.front();
     const float before = line.left - columnLeft;
     const float after = columnRight - line.right;
-    if (before >= 2 * em && std::fabs(before - after) <= em) {
+    auto centredIn = [&](float left, float right) {
+        const float ahead = line.left - left, behind = right - line.right;
+        return ahead >= 2 * em && std::fabs(ahead - behind) <= std::max(em, (right - left) / 30);
+    };
+    if (centredIn(columnLeft, columnRight) || centredIn(outerLeft, outerRight)) {
         paragraph.alignment = Alignment::Centre;
     } else if (before >= 4 * em && after <= 0.5f * em) {
         paragraph.alignment = Alignment::Right;
@@ -150,6 +151,7 @@ float bodyEdge(const std::vector<FlowLine>& lines, bool right, float fallback) {
 // this line starts no list item. A line with pieces apart (a row of a table aligned by spaces)
 // stands alone.
 std::vector<FlowParagraph> paragraphsOf(const std::vector<FlowLine>& lines, float columnLeft, float columnRight) {
+    const float outerLeft = columnLeft, outerRight = columnRight;
     columnLeft = std::max(columnLeft, bodyEdge(lines, false, columnLeft));
     columnRight = std::min(columnRight, bodyEdge(lines, true, columnRight));
     std::vector<FlowParagraph> paragraphs;
@@ -159,12 +161,14 @@ std::vector<FlowParagraph> paragraphsOf(const std::vector<FlowLine>& lines, floa
         FlowParagraph& p = current.paragraph;
         p.hyphenJoined.assign(p.lines.size(), false);
         for (std::size_t i = 0; i + 1 < p.lines.size(); ++i) p.hyphenJoined[i] = splitsWord(current.texts[i], current.texts[i + 1]);
-        classify(p, columnLeft, columnRight);
+        classify(p, columnLeft, columnRight, outerLeft, outerRight);
         paragraphs.push_back(std::move(p));
         current = Building{};
     };
     for (const FlowLine& line : lines) {
-        const std::u32string text = trimmed(codePoints(lineText(line)));
+        const std::string utf8 = lineText(line);
+        const std::u32string text = trimmed(codePoints(utf8));
+        const bool listItem = startsListItem(utf8);
         bool runsOn = false;
         if (!current.paragraph.lines.empty()) {
             const FlowParagraph& p = current.paragraph;
@@ -184,12 +188,15 @@ std::vector<FlowParagraph> paragraphsOf(const std::vector<FlowLine>& lines, floa
             } else {
                 const float shift = line.left - previous.left;
                 flush = (shift >= -8 * em && shift <= 0.6f * em) ||
-                        (startsListItem(current.texts.front()) && shift > 0 && shift <= 5 * em);
+                        (current.listItem && shift > 0 && shift <= 5 * em);
             }
             const bool alone = line.pieces.size() > 1 || previous.pieces.size() > 1;
-            runsOn = sameSize && regular && full && flush && !alone && !startsListItem(text);
+            runsOn = sameSize && regular && full && flush && !alone && !listItem;
         }
-        if (!runsOn) finish();
+        if (!runsOn) {
+            finish();
+            current.listItem = listItem;
+        }
         current.paragraph.lines.push_back(line);
         current.texts.push_back(text);
     }

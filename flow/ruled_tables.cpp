@@ -692,4 +692,39 @@ std::vector<RuledTable> findRuledTables(const std::vector<Rule>& rules) {
     return tables;
 }
 
+std::vector<CellMerge> mergedCells(const RuledTable& table) {
+    const std::size_t rows = table.rows(), columns = table.columns();
+    std::vector<CellMerge> merges(rows * columns);
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns;) {
+            const std::size_t first = c;
+            while (c + 1 < columns && !table.cell(r, c).right) ++c;
+            merges[r * columns + first].span = c - first + 1;
+            for (std::size_t k = first + 1; k <= c; ++k) merges[r * columns + k].span = 0;
+            ++c;
+        }
+    }
+    for (std::size_t r = 1; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            CellMerge& below = merges[r * columns + c];
+            CellMerge& above = merges[(r - 1) * columns + c];
+            if (below.span == 0 || above.span != below.span) continue;
+            bool open = true;
+            for (std::size_t k = c; k < c + below.span; ++k) open = open && !table.cell(r - 1, k).bottom;
+            if (!open) continue;
+            below.vertical = VerticalMerge::Continues;
+            if (above.vertical == VerticalMerge::None) above.vertical = VerticalMerge::Starts;
+        }
+    }
+    return merges;
+}
+
+std::size_t mergeOrigin(const RuledTable& table, const std::vector<CellMerge>& merges, std::size_t row,
+                        std::size_t column) {
+    const std::size_t columns = table.columns();
+    while (column > 0 && merges[row * columns + column].span == 0) --column;
+    while (row > 0 && merges[row * columns + column].vertical == VerticalMerge::Continues) --row;
+    return row * columns + column;
+}
+
 }  // namespace quillmark::flow

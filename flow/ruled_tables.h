@@ -64,4 +64,20 @@ struct RuledTable {
 // Grids of more than 63 columns or 1,000 rows are patterns, not tables, and are left out.
 std::vector<RuledTable> findRuledTables(const std::vector<Rule>& rules);
 
+// How the cells of a ruled table merge where the grid draws no rule between them: a row's cells
+// that no inner rule divides are one cell across their columns, and such a cell continues down
+// where the cell below covers the same columns and no rule divides the two. A cell whose missing
+// rules leave no rectangle keeps its own place, with the borders it has.
+enum class VerticalMerge : std::uint8_t { None, Starts, Continues };
+struct CellMerge {
+    std::size_t span = 1;  // the columns it covers, itself the first; 0 for a cell a cell to its left covers
+    VerticalMerge vertical = VerticalMerge::None;
+    bool operator==(const CellMerge&) const = default;
+};
+// Rows x columns, row-major.
+std::vector<CellMerge> mergedCells(const RuledTable& table);
+// The first cell (row-major index) of the merged cell that covers a cell.
+std::size_t mergeOrigin(const RuledTable& table, const std::vector<CellMerge>& merges, std::size_t row,
+                        std::size_t column);
+
 }  // namespace quillmark::flow

@@ -308,7 +308,16 @@ bool LibreOfficeBackend::convert(const std::vector<std::string>& rtfFiles, const
         lastError_ = "cannot create the office working folder " + profile->workFolder().string();
         return false;
     }
-    if (!run.prepareProfile(lastError_)) return false;
+    if (!run.prepareProfile(lastError_)) {
+        if (!run.stopRequested()) return false;
+        // A stop while the suite sets up its profile is a stop of every file, not a suite that
+        // cannot start (whose files would keep their RTF as the result).
+        lastError_.clear();
+        for (std::size_t index = 0; index < rtfFiles.size(); ++index) {
+            done(index, OfficeConversion{OfficeConversion::Stopped, {}, "the run was stopped before it was saved"});
+        }
+        return true;
+    }
 
     // Files that cannot be copied are reported in their place once the instance runs.
     std::map<std::size_t, std::string> unstaged;

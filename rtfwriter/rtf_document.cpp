@@ -39,10 +39,6 @@ std::string rtfFontName(std::string_view name) {
     return family;
 }
 
-std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) {
-    return std::max(low, std::min(value, high));
-}
-
 }  // namespace
 
 void RtfDocument::collectColours(const WriterPage& page) {
@@ -50,7 +46,8 @@ void RtfDocument::collectColours(const WriterPage& page) {
     for (const WriterRecord& record : page.records) {
         if (const WriterTextDetail* detail = record.kind == kWriterTextDetail ? record.textDetail() : nullptr) {
             for (const WriterFace& face : detail->faces) {
-                const std::string family = tableFamily(face);
+                std::string family = rtfFontName(faces::fontTableFamilyOf(face));
+                if (family.empty()) family = "Arial";
                 if (!fonts_.contains(family)) fonts_.emplace(family, FontEntry{0, faces::fontTableEntryOf(faces_, face)});
             }
             for (const WriterTextLine& line : detail->lines) {
@@ -109,7 +106,7 @@ void RtfDocument::writeHead(const WriterPage& firstPage) {
         head += "\\red" + number(c & 0xFF) + "\\green" + number((c >> 8) & 0xFF) + "\\blue" + number((c >> 16) & 0xFF) +
                 ";";
     }
-    head += "}\n{\\*\\generator Quillmark rtf;}\n";
+    head += "}\n" + styleSheet() + listTables() + "{\\*\\generator Quillmark rtf;}\n";
     head += "\\paperw" + number(companion::pageTwips(firstPage.width)) + "\\paperh" + number(companion::pageTwips(firstPage.height)) +
             "\\margl0\\margr0\\margt0\\margb0\\viewkind1\n";
     out_ << head;
@@ -171,39 +168,39 @@ void RtfDocument::textBox(const WriterTextBlock& block, const TwipBox& box) {
     buffer_ += endsParagraphWithBox(false, 0, 0) ? "}}}\n" : "\\par}}}\n";
 }
 
-std::string RtfDocument::tableFamily(const WriterFace& face) const {
-    std::string family = rtfFontName(faces::fontTableFamilyOf(face));
-    return family.empty() ? "Arial" : family;
-}
-
-int RtfDocument::fontIndex(const WriterFace& face) const {
-    auto found = fonts_.find(tableFamily(face));
+// The index of a family in the font table: 0 (Arial) for a run that names none.
+int RtfDocument::fontIndex(const std::string& family) const {
+    const std::string name = rtfFontName(family);
+    auto found = fonts_.find(name.empty() ? "Arial" : name);
     return found == fonts_.end() ? 0 : found->second.index;
 }
 
+std::string RtfDocument::lookFormat(const companion::TextLook& look, const companion::LookDifference& say) const {
+    std::string format;
+    if (say.family) format += "\\f" + number(fontIndex(look.family));
+    if (say.size) format += "\\fs" + number(look.halfPoints);
+    if (say.colour) {
+        auto colour = colours_.find(look.colour);
+        if (colour != colours_.end()) format += "\\cf" + number(colour->second);
+    }
+    if (say.bold) format += look.bold ? "\\b" : "\\b0";
+    if (say.italic) format += look.italic ? "\\i" : "\\i0";
+    return format;
+}
+
 std::string RtfDocument::spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span,
-                                    Around around) const {
-    const int font = span.face < detail.faces.size() ? fontIndex(detail.faces[span.face]) : 0;
-    const std::int64_t half = clampTo((unitsToTwips(span.size) + 5) / 10, 2, 3276);
-    std::string format = "\\f" + number(font) + "\\fs" + number(half);
-    auto colour = colours_.find(span.colour & 0x00FFFFFF);
-    if (colour != colours_.end()) format += "\\cf" + number(colour->second);
-    // In a paragraph that starts plain, upright and regular go without saying.
-    if (span.bold) {
-        format += "\\b";
-    } else if (around == Around::AnyFormat) {
-        format += "\\b0";
-    }
-    if (span.italic) {
-        format += "\\i";
-    } else if (around == Around::AnyFormat) {
-        format += "\\i0";
-    }
-    return format + " ";
+                                    const companion::TextLook* current) const {
+    const companion::TextLook look = companion::runLookOf(detail, span);
+    return lookFormat(look, current ? companion::differenceOf(*current, look)
+                                    : companion::LookDifference{true, true, true, true, true});
+}
+
+std::string RtfDocument::runOpening(const std::string& fitting, const std::string& format) {
+    return fitting.empty() && format.empty() ? "{" : "{" + fitting + format + " ";
 }
 
 void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting,
-                             Around around) {
+                             const companion::TextLook* current) {
     std::string spacing;
     if (fitting != LineFitting::None) {
         if (std::optional<faces::LineFit> fit = faces::fitLine(faces_, detail, line)) {
@@ -215,7 +212,7 @@ void RtfDocument::appendLine(const WriterTextDetail& detail, const WriterTextLin
     const companion::LinkTarget* link = nullptr;
     for (const WriterTextSpan& span : line.spans) {
         switchLink(link, &span);
-        buffer_ += "{" + spacing + spanFormat(detail, span, around);
+        buffer_ += runOpening(spacing, spanFormat(detail, span, current));
         text_.appendUtf8(span.text, buffer_);
         buffer_ += "}";
     }
@@ -276,19 +273,22 @@ void RtfDocument::detailedTextBox(const WriterTextDetail& detail, const drawing:
     property("dxTextRight", 0);
     property("dyTextBottom", 0);
     buffer_ += "{\\shptxt";
+    // The box's text is in Normal's format; each run says how it differs.
+    const companion::TextLook& normal = walk_.styles().normal;
+    const std::string normalFormat = lookFormat(normal, {true, true, true, normal.bold, normal.italic}) + " ";
     if (detail.flags & kDetailLinesJoined) {
         // The lines run on as one paragraph, wrapped by the word processor.
-        buffer_ += "\\pard\\plain";
+        buffer_ += "\\pard\\plain" + normalFormat;
         for (std::size_t i = 0; i < detail.lines.size(); ++i) {
             if (i > 0) buffer_ += " ";
-            appendLine(detail, detail.lines[i], LineFitting::None, Around::Plain);
+            appendLine(detail, detail.lines[i], LineFitting::None, &normal);
         }
         buffer_ += endsParagraphWithBox(rotated, 0, 0) ? "}}}\n" : "\\par}}}\n";
         return;
     }
     // A paragraph keeps the formatting of the one before it unless it starts with \pard, so only a
     // line whose indent or height differs says anything; the runs are groups of their own and leave
-    // the paragraphs' character format plain. A negative \sl is an exact height by itself.
+    // the paragraphs' character format Normal's. A negative \sl is an exact height by itself.
     // A row's further pieces (drawing/text_box.h) follow tabs to their own starts: their stops are
     // part of the row's paragraph format.
     auto rowEndOf = [&](std::size_t i) {
@@ -316,11 +316,12 @@ void RtfDocument::detailedTextBox(const WriterTextDetail& detail, const drawing:
             if (line.indent > 0) buffer_ += "\\li" + number(line.indent);
             if (line.exactHeight > 0) buffer_ += "\\sl-" + number(line.exactHeight);
             for (std::int64_t stop : tabStops(i)) buffer_ += "\\tx" + number(stop);
+            if (i == 0) buffer_ += normalFormat;
         }
-        appendLine(detail, detail.lines[i], LineFitting::Both, Around::Plain);
+        appendLine(detail, detail.lines[i], LineFitting::Both, &normal);
         for (std::size_t piece = i + 1; piece < rowEnd; ++piece) {
             buffer_ += "\\tab";
-            appendLine(detail, detail.lines[piece], LineFitting::Both, Around::Plain);
+            appendLine(detail, detail.lines[piece], LineFitting::Both, &normal);
         }
         const bool last = rowEnd == detail.lines.size();
         if (!last || !endsParagraphWithBox(rotated, line.indent, line.exactHeight) || rowEnd > i + 1) {
@@ -466,7 +467,7 @@ void RtfDocument::shapeGroup(const WriterShape* const* shapes, std::size_t count
 }
 
 void RtfDocument::flushBufferIfLarge() {
-    if (buffer_.size() >= 1 << 16) {
+    if (buffer_.size() >= 1 << 16 && !runningPart_) {
         out_ << buffer_;
         buffer_.clear();
     }
@@ -488,7 +489,7 @@ void RtfDocument::flowingBlock(const WriterTextBlock& block, const WriterTextDet
         // A flowing line is never spread: it may join blocks far apart on one line of the page.
         for (std::size_t i = 0; i < detail->lines.size(); ++i) {
             if (i > 0) buffer_ += "\\line ";
-            appendLine(*detail, detail->lines[i], LineFitting::NarrowerOnly, Around::AnyFormat);
+            appendLine(*detail, detail->lines[i], LineFitting::NarrowerOnly, nullptr);
         }
     } else {
         text_.append(withoutGapSpace(std::string_view(block.text).substr(placed.emptyLinesBefore)), buffer_);
@@ -510,7 +511,7 @@ void RtfDocument::writePage(const WriterPage& page) {
 // page it stacks the pictures behind the text beneath every shape there.
 void RtfDocument::beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) {
     if (page.number > 1) buffer_ += "\\sect\n";
-    buffer_ += sectionHead(section) + "\\sbkpage\n";
+    buffer_ += sectionHead(section) + "\\sbkpage" + runningGroups(section) + "\n";
     textFlowsOnPage_ = page.textFlows;
     anchors_ = page.anchors;
     if (anchors_) appendBookmarks(anchors_->pageStartBookmarks);

@@ -32,6 +32,10 @@ using drawing::PathPoint;
 using drawing::ShapeRun;
 using drawing::TwipBox;
 
+// The number of a paragraph style in the style sheet, and that of the table style.
+int styleNumber(companion::ParagraphStyle style);
+constexpr int kTableGridStyleNumber = 10;
+
 // The pages are walked by companion::PageWalk, which decides what goes where; the document spells
 // it in RTF.
 class RtfDocument : private companion::PageSink {
@@ -56,6 +60,8 @@ public:
 
 private:
     // The page sink.
+    void beginRunningText(companion::RunningKind kind, companion::RunningPart part) override;
+    void endRunningText() override;
     void beginPage(const companion::PageSurvey& page, const companion::SectionLayout& section) override;
     void beginDrawings() override;
     void straightLine(const drawing::PathPoint& from, const drawing::PathPoint& to, const LinePen& pen) override;
@@ -77,24 +83,34 @@ private:
     void paragraph(const companion::PlacedParagraph& paragraph) override;
     void beginTable(const companion::TableLayout& table) override;
     void beginRow(std::size_t row, std::int64_t height) override;
-    void beginCell(std::size_t, std::size_t) override {}
+    void beginCell(std::size_t row, std::size_t column) override;
     void emptyCell() override;
-    void endCell() override {}
+    void endCell() override;
     void endRow() override;
     void endTable() override {}
 
     void writeHead(const WriterPage& firstPage);
     enum class LineFitting { None, NarrowerOnly, Both };
-    // The character format a run goes into: a text box's paragraphs start plain, a flowing
-    // paragraph in the format of its first run.
-    enum class Around { Plain, AnyFormat };
-    void appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting, Around around);
-    std::string spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span, Around around) const;
-    int fontIndex(const WriterFace& face) const;
-    std::string tableFamily(const WriterFace& face) const;
+    // The runs of a line, each in a group that says how it differs from `current`, the character
+    // format around it (everything where that is not known).
+    void appendLine(const WriterTextDetail& detail, const WriterTextLine& line, LineFitting fitting,
+                    const companion::TextLook* current);
+    // The control words that set what `say` names of a look, and those of a run that differ from
+    // `current` (all where it is null).
+    std::string lookFormat(const companion::TextLook& look, const companion::LookDifference& say) const;
+    std::string spanFormat(const WriterTextDetail& detail, const WriterTextSpan& span,
+                           const companion::TextLook* current) const;
+    // The opening of a run's group: its fitting and format, with the space that ends them.
+    static std::string runOpening(const std::string& fitting, const std::string& format);
+    int fontIndex(const std::string& family) const;
+    // The head's style sheet and list tables.
+    std::string styleSheet();
+    std::string listTables();
     std::string sectionHead(const companion::SectionLayout& section) const;
     void writeFlowingLine(const WriterTextDetail& detail, const WriterTextLine& line, bool cutHyphen,
-                          const faces::FlowingLineFit& fit);
+                          const faces::FlowingLineFit& fit, const companion::TextLook& current,
+                          const companion::PageNumberField* pageNumber);
+    std::string runningGroups(const companion::SectionLayout& section) const;
     // Links and bookmarks: the bookmarks that start at a line, and the hyperlink field a span lies
     // in (`open` the one open before it; a null span closes it).
     void appendBookmarks(const std::vector<std::string>& names);
@@ -131,6 +147,14 @@ private:
     const companion::PageAnchors* anchors_ = nullptr;  // of the page being written
     companion::TableLayout table_;  // the table being written
     std::string tablePen_;          // its borders
+    std::size_t coveredCells_ = 0;  // the cells of the row the open cell covers beside its own
+
+    // The document's running text: the paragraphs of each part, and the part being written (its
+    // paragraphs go there, not to the output).
+    std::map<std::pair<companion::RunningKind, companion::RunningPart>, std::string> runningParts_;
+    std::optional<std::pair<companion::RunningKind, companion::RunningPart>> runningPart_;
+    std::string heldBuffer_;  // the buffer while a part is written
+    bool evenPagesDiffer_ = false;
 };
 
 }  // namespace quillmark::rtf

@@ -15,8 +15,10 @@
 #include "tests/docxwriter/package_reader.h"
 #include "tests/rtfwriter/office_readback.h"
 #include "tests/rtfwriter/pdf_pages.h"
+#include "tests/support/docx_program.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/sample_jpegs.h"
+#include "tests/support/structured_pdf.h"
 
 namespace quillmark {
 namespace {
@@ -83,14 +85,7 @@ protected:
 
     // The Word document of the pages, written by the program docx from their record file.
     std::string writeDocx(const std::string& name, const WriterPage& first) {
-        const std::string record = dir.file(name + ".rec");
-        EXPECT_TRUE(writeRecordFile(&first, record));
-        const std::string docx = dir.file(name + ".docx");
-        ChildProcess writer;
-        EXPECT_TRUE(writer.start({std::string(QUILLMARK_PROGRAM_DIR) + "docx", record, docx, "0"},
-                                 ProcessOptions{{}, {}, dir.file(name + ".log"), false, {}, {}}));
-        EXPECT_EQ(writer.wait(), 0) << test::readFile(dir.file(name + ".log"));
-        return docx;
+        return test::writeDocxWithProgram(dir, name, first);
     }
 
     // The documents converted by one run of LibreOffice to `format` ("pdf", "txt:..."), beside them.
@@ -481,6 +476,73 @@ TEST_F(DocxEndToEndTest, FacesGoUnderTheNamesWordUsersHaveAndKeepTheirLineLength
             EXPECT_NEAR(lastBack->xMax - firstBack->xMin, wanted, 0.02 * wanted);
         }
     }
+}
+
+// Flowing text read back by python-docx: the title and the headings in Heading 1 to 3 by their
+// sizes, the list items List Paragraphs of two lists with their levels and the numbered one
+// starting at 3 (their markers the lists', not text), the title centred, and body text in Normal,
+// which has the body's face and size, its runs saying nothing of their own.
+TEST_F(DocxEndToEndTest, HeadingsListsAndNormalReadBackByPythonDocx) {
+    test::writeStructuredPdf(dir.file("source.pdf"));
+    const std::unique_ptr<WriterPage> pages = convert(dir.file("source.pdf"), false);
+    ASSERT_NE(pages, nullptr);
+    const std::string docx = writeDocx("structured", *pages);
+    if (!test::run({"/usr/bin/python3", "-c", "import docx"}, dir.file("python.log"))) {
+        GTEST_SKIP() << "python3-docx is not installed: the document cannot be read back";
+    }
+    // A line per paragraph with text: its style, its list level and list (or "-"), its alignment,
+    // the runs that set a face or size of their own, its text; then Normal's face and size and
+    // where each list starts.
+    const char* script = R"(import docx, sys
+from docx.oxml.ns import qn
+d = docx.Document(sys.argv[1])
+for p in d.paragraphs:
+    if not p.text.strip(): continue
+    num = p._p.pPr.numPr if p._p.pPr is not None else None
+    item = '%s/%s' % (num.ilvl.val, num.numId.val) if num is not None else '-'
+    own = sum(1 for r in p.runs if r.font.size is not None or r.font.name is not None)
+    print('%s|%s|%s|%d|%s' % (p.style.name, item, p.alignment, own, p.text.strip()))
+print('Normal|%s|%s' % (d.styles['Normal'].font.name, d.styles['Normal'].font.size.pt))
+numbering = d.part.numbering_part.element
+for num in numbering.findall(qn('w:num')):
+    abstract = num.find(qn('w:abstractNumId')).get(qn('w:val'))
+    for a in numbering.findall(qn('w:abstractNum')):
+        if a.get(qn('w:abstractNumId')) == abstract:
+            levels = a.findall(qn('w:lvl'))
+            print('list %s|%s' % (num.get(qn('w:numId')), ' '.join(
+                l.find(qn('w:numFmt')).get(qn('w:val')) + ':' + l.find(qn('w:start')).get(qn('w:val')) for l in levels)))
+)";
+    std::filesystem::remove(dir.file("python.log"));
+    ASSERT_TRUE(test::run({"/usr/bin/python3", "-c", script, docx}, dir.file("python.log")))
+        << test::readFile(dir.file("python.log"));
+    std::vector<std::string> lines;
+    std::istringstream read(test::readFile(dir.file("python.log")));
+    for (std::string line; std::getline(read, line);) lines.push_back(line);
+    const std::string body = "Normal|-|JUSTIFY (3)|0|Body text fills the lines of its column from one edge to the other one "
+                             "so that most characters of the document are set in this face and size, and it becomes "
+                             "the look of Normal.";
+    const std::vector<std::string> expected = {
+        "Heading 1|-|CENTER (1)|0|Structured Report",
+        "Heading 2|-|LEFT (0)|0|First Heading",
+        body,
+        "Heading 3|-|LEFT (0)|0|A Second Level",
+        body,
+        "List Paragraph|0/1|LEFT (0)|0|First bullet item",
+        "List Paragraph|0/1|LEFT (0)|0|Second bullet item",
+        "List Paragraph|1/1|LEFT (0)|0|A nested item",
+        "List Paragraph|1/1|LEFT (0)|0|Another nested item",
+        "List Paragraph|0/1|LEFT (0)|0|Third bullet item",
+        body,
+        "List Paragraph|0/2|LEFT (0)|0|Numbered item 3",
+        "List Paragraph|0/2|LEFT (0)|0|Numbered item 4",
+        "List Paragraph|0/2|LEFT (0)|0|Numbered item 5",
+        "Heading 3|-|LEFT (0)|0|Another Second Level",
+        body,
+        "Normal|Courier New|10.0",
+        "list 1|bullet:1 bullet:1",
+        "list 2|decimal:3",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

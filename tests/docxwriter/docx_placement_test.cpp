@@ -21,10 +21,12 @@ namespace {
 using test::addRecord;
 using test::XmlDocument;
 
-// Both documents of one chain of pages.
+// Both documents of one chain of pages: the RTF's pages (its head of tables and styles aside),
+// the Word document's body and styles.
 struct BothWriters {
     std::string rtf;
     XmlDocument docx;
+    XmlDocument styles;
 };
 
 BothWriters writeBoth(const WriterPage& first) {
@@ -37,12 +39,14 @@ BothWriters writeBoth(const WriterPage& first) {
     companion::StringOutput out;
     const rtf::ConversionResult rtfResult = rtf::writeRtfDocument(a, b, out);
     EXPECT_TRUE(rtfResult.ok) << rtfResult.error;
-    both.rtf = out.text;
+    both.rtf = out.text.substr(std::min(out.text.find("\\sectd"), out.text.size()));
     const ConversionResult docxResult = convertRecordFile(dir.file("in.rec"), dir.file("out.docx"));
     EXPECT_TRUE(docxResult.ok) << docxResult.error;
     const test::PackageReader package(dir.file("out.docx"));
     if (std::optional<std::string> body = package.part("word/document.xml")) both.docx = test::parseXml(*body);
     EXPECT_EQ(both.docx.error, "");
+    if (std::optional<std::string> styles = package.part("word/styles.xml")) both.styles = test::parseXml(*styles);
+    EXPECT_EQ(both.styles.error, "");
     return both;
 }
 
@@ -286,16 +290,20 @@ TEST(DocxPlacementTest, TextBoxesPicturesShapesAndLinesLieWhereTheRtfPutsThem) {
     EXPECT_EQ(attributes(docx, "w:spacing", "w:val"), values(both.rtf, "expndtw"));
     EXPECT_FALSE(values(both.rtf, "charscalex").empty() && values(both.rtf, "expndtw").empty())
         << "the lines are fitted to their length";
-    // The runs of text in their sizes (the RTF's first size is that of the objects' anchor).
+    // The runs of text in their sizes: their own where they differ from Normal's, which is that of
+    // most of the text.
+    const std::vector<int> normalSize = both.styles.all("w:sz", both.styles.all("w:style").front());
+    ASSERT_EQ(normalSize.size(), 1u);
+    EXPECT_EQ(both.styles.attribute(normalSize.front(), "w:val"), "24");
     std::vector<long> sizes;
     for (int run : docx.all("w:r")) {
         const std::vector<int> texts = docx.all("w:t", run);
         if (!texts.empty() && docx.elements[texts.front()].parent == run) {
-            sizes.push_back(std::stol(docx.attribute(docx.all("w:sz", run).front(), "w:val")));
+            const std::vector<int> own = docx.all("w:sz", run);
+            sizes.push_back(own.empty() ? 24 : std::stol(docx.attribute(own.front(), "w:val")));
         }
     }
-    const std::vector<long> rtfSizes = values(both.rtf, "fs");
-    EXPECT_EQ(sizes, std::vector<long>(rtfSizes.begin() + 1, rtfSizes.end()));
+    EXPECT_EQ(sizes, (std::vector<long>{24, 20, 24, 20})) << "12, 10 and 12 points, and a block of 10 points";
 
     // The picture shows the part the RTF shows, the crop cutting off the same twips.
     const int crop = docx.all("a:srcRect").front();

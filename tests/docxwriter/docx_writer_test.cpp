@@ -304,6 +304,10 @@ TEST(DocxLinksTest, LinksAndBookmarksInBothModes) {
         const std::size_t level = body.find("<w:outlineLvl w:val=\"1\"/>");
         if (flags == 0) {
             ASSERT_NE(level, std::string::npos);
+            // The heading the outline leads to is in the style of its level.
+            const std::size_t style = body.rfind("<w:pStyle w:val=\"Heading2\"/>", level);
+            ASSERT_NE(style, std::string::npos);
+            EXPECT_EQ(body.find("<w:p>", style), body.find("<w:p>", level));
             EXPECT_LT(level, body.find(">Chapter Two<"));
             EXPECT_GT(level, body.find(">Go on<"));
         } else {

@@ -374,6 +374,9 @@ TEST(RuledTables, MissingInnerRulesMergeCells) {
         EdgeFilter keep;
         std::vector<float> columns, rows;
         std::string borders;
+        // The merged cells: each cell's span, then "s" where it starts a merge down, "c" where it
+        // continues one, "-" where neither.
+        std::string merges;
         std::vector<std::array<int, 4>> extra = {};  // line records after the grid's: x, y, dx, dy
     };
     const std::vector<Case> cases{
@@ -382,31 +385,45 @@ TEST(RuledTables, MissingInnerRulesMergeCells) {
          {100, 200, 300, 400}, {50, 80, 110, 140},
          "TLBR TLBR TLBR\n"
          "TLB. T.BR TLBR\n"
-         "TLBR TLBR TLBR\n"},
+         "TLBR TLBR TLBR\n",
+         "1- 1- 1-\n2- 0- 1-\n1- 1- 1-\n"},
         {"half a rule where a row has none stays drawn by its record",
          [](const CellEdge& e) { return !(!e.horizontal && e.line == 1 && e.stretch == 1); },
          {100, 200, 300, 400}, {50, 80, 110, 140},
          "TLBR TLBR TLBR\n"
          "TLB. T.BR TLBR\n"
          "TLBR TLBR TLBR\n",
+         "1- 1- 1-\n2- 0- 1-\n1- 1- 1-\n",
          {{200, 80, 0, 12}}},
         {"no rule under the last cell of the first row",
          [](const CellEdge& e) { return !(e.horizontal && e.line == 1 && e.stretch == 2); },
          {100, 200, 300, 400}, {50, 80, 110, 140},
          "TLBR TLBR TL.R\n"
          "TLBR TLBR .LBR\n"
-         "TLBR TLBR TLBR\n"},
+         "TLBR TLBR TLBR\n",
+         "1- 1- 1s\n1- 1- 1c\n1- 1- 1-\n"},
+        {"cells whose missing rules leave no rectangle keep apart",
+         [](const CellEdge& e) {
+             return !((!e.horizontal && e.line == 1 && e.stretch == 1) || (e.horizontal && e.line == 1 && e.stretch == 0));
+         },
+         {100, 200, 300, 400}, {50, 80, 110, 140},
+         "TL.R TLBR TLBR\n"
+         ".LB. T.BR TLBR\n"
+         "TLBR TLBR TLBR\n",
+         "1- 1- 1-\n2- 0- 1-\n1- 1- 1-\n"},
         {"a header row across the table",
          [](const CellEdge& e) { return !(!e.horizontal && (e.line == 1 || e.line == 2) && e.stretch == 0); },
          {100, 200, 300, 400}, {50, 80, 110, 140},
          "TLB. T.B. T.BR\n"
          "TLBR TLBR TLBR\n"
-         "TLBR TLBR TLBR\n"},
+         "TLBR TLBR TLBR\n",
+         "3- 0- 0-\n1- 1- 1-\n1- 1- 1-\n"},
         {"a column line ruled nowhere is no column", [](const CellEdge& e) { return e.horizontal || e.line != 2; },
          {100, 200, 400}, {50, 80, 110, 140},
          "TLBR TLBR\n"
          "TLBR TLBR\n"
-         "TLBR TLBR\n"},
+         "TLBR TLBR\n",
+         "1- 1-\n1- 1-\n1- 1-\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -418,6 +435,14 @@ TEST(RuledTables, MissingInnerRulesMergeCells) {
         expectEdges(tables[0].columnEdges, c.columns);
         expectEdges(tables[0].rowEdges, c.rows);
         EXPECT_EQ(bordersOf(tables[0]), c.borders);
+        const std::vector<CellMerge> merges = mergedCells(tables[0]);
+        std::string merged;
+        for (std::size_t i = 0; i < merges.size(); ++i) {
+            merged += std::to_string(merges[i].span);
+            merged += merges[i].vertical == VerticalMerge::Starts ? 's' : merges[i].vertical == VerticalMerge::Continues ? 'c' : '-';
+            merged += (i + 1) % tables[0].columns() == 0 ? '\n' : ' ';
+        }
+        EXPECT_EQ(merged, c.merges);
         EXPECT_EQ(tables[0].records, indicesFrom(0, gridRecords));
     }
 }

@@ -9,6 +9,7 @@
 
 #include "office/libreoffice_backend.h"
 #include "office/office_finishing.h"
+#include "platform/manual_reset_event.h"
 #include "platform/process_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -190,6 +191,26 @@ TEST_F(OfficeFinishingWithLibreOffice, ARtfInAReadOnlyFolderStaysAndTheOthersAre
     EXPECT_EQ(report[1].outcome, OfficeFileResult::Converted) << report[1].detail;
     EXPECT_FALSE(fs::exists(other));
     EXPECT_TRUE(fs::exists(dir.file("writable/report.doc")));
+    expectNoOfficeLeft();
+}
+
+// A stop that comes while the suite first sets up its profile: every file is stopped, its working
+// RTF file goes, no document is made and no office process stays; a stop is no failure to start.
+TEST_F(OfficeFinishingWithLibreOffice, AStopWhileTheProfileIsSetUpStopsEveryFile) {
+    const std::vector<OfficeJob> jobs = {{dir.write("first.rtf", rtfWithText("First file")), dir.file("first.doc"), true},
+                                         {dir.write("own.rtf", rtfWithText("A user's own file")), dir.file("own.doc"),
+                                          false}};
+    ManualResetEvent stop(true);
+    std::vector<OfficeFileResult> report;
+    std::string startError;
+    EXPECT_TRUE(finishInWord(jobs, backend, &report, &stop, &startError)) << startError;
+    ASSERT_EQ(report.size(), 2u);
+    for (const OfficeFileResult& result : report) {
+        EXPECT_EQ(result.outcome, OfficeFileResult::Stopped) << result.detail;
+        EXPECT_FALSE(fs::exists(result.docPath));
+    }
+    EXPECT_FALSE(fs::exists(jobs[0].rtfPath));
+    EXPECT_EQ(readFile(jobs[1].rtfPath), rtfWithText("A user's own file"));
     expectNoOfficeLeft();
 }
 

@@ -161,12 +161,14 @@ class LinksAndOutlineInWord(unittest.TestCase):
     def test_flowing_headings_take_their_outline_level(self):
         import docx
         document = docx.Document(self.documents["flowing"])
-        levels = {}
+        levels, styles = {}, {}
         for paragraph in document.paragraphs:
             level = paragraph._p.find(f"{W}pPr/{W}outlineLvl")
             if level is not None:
                 levels[paragraph.text.strip()] = int(level.get(W + "val"))
+                styles[paragraph.text.strip()] = paragraph.style.name
         self.assertEqual(levels, {"Contents": 0, "Chapter Two": 1, "Section Three": 2})
+        self.assertEqual(styles, {"Contents": "Heading 1", "Chapter Two": "Heading 2", "Section Three": "Heading 3"})
 
     def test_word_extractor_reads_the_linked_words(self):
         for mode, path in self.documents.items():

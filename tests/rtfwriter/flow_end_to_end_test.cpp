@@ -2,6 +2,7 @@
 // generated PDFs come back as paragraphs that run on, columns that read in order, centred
 // headings, ruled tables as tables, and every page with its size.
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "extract/engine.h"
@@ -12,6 +13,7 @@
 #include "tests/rtfwriter/office_readback.h"
 #include "tests/rtfwriter/pdf_pages.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/structured_pdf.h"
 
 namespace quillmark {
 namespace {
@@ -324,5 +326,65 @@ TEST_F(FlowEndToEndTest, TextBoxesOnAPageDoNotMoveItsFlowingText) {
     }
     EXPECT_TRUE(before && aside) << office[0].text;
 }
+// The outline of an HTML page: its headings (with "center" where centred), lists and items in
+// order, each with the text that follows it up to the next of them.
+std::vector<std::string> htmlOutline(const std::string& html) {
+    static const std::regex structural(R"(<(/?)(h[1-6]|ul|ol|li)\b([^>]*)>)", std::regex::icase);
+    static const std::regex tag(R"(<[^>]*>)");
+    static const std::regex space(R"(\s+)");
+    std::vector<std::string> outline;
+    auto describe = [](const std::smatch& m) {
+        std::string item = m[1].str() + m[2].str();
+        const std::string attributes = m[3].str();
+        if (m[2] == "ol" && m[1].length() == 0) {
+            std::smatch start;
+            if (std::regex_search(attributes, start, std::regex(R"(start="(\d+)\")"))) item += start[1].str();
+        }
+        if (m[2].str()[0] == 'h' && attributes.find("align=\"center\"") != std::string::npos) item += "[center]";
+        return item;
+    };
+    auto begin = std::sregex_iterator(html.begin(), html.end(), structural);
+    for (auto it = begin; it != std::sregex_iterator(); ++it) {
+        const auto next = std::next(it);
+        const std::size_t from = static_cast<std::size_t>(it->position() + it->length());
+        const std::size_t to = next == std::sregex_iterator() ? html.size() : static_cast<std::size_t>(next->position());
+        std::string text = std::regex_replace(std::regex_replace(html.substr(from, to - from), tag, " "), space, " ");
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        // A list's end counts, not that of an item or heading; the text after an end is body text.
+        if ((*it)[1].length() > 0) {
+            if ((*it)[2] == "ul" || (*it)[2] == "ol") outline.push_back(describe(*it));
+            continue;
+        }
+        outline.push_back(describe(*it) + (text.empty() ? "" : ":" + text));
+    }
+    return outline;
+}
+
+// Headings, lists and a centred title through the Word 97-2003 file, read back by the office
+// suite's own export to HTML: the title and headings as h1 to h3 by their sizes (the heading styles
+// carry their outline levels), the bullets as a list with a list nested in it, the numbered items
+// as a list that starts at 3.
+TEST_F(FlowEndToEndTest, HeadingsAndListsComeBackAsTheOfficeSuitesOwn) {
+    test::writeStructuredPdf(dir.file("source.pdf"));
+    const std::unique_ptr<WriterPage> pages = convert(dir.file("source.pdf"));
+    ASSERT_NE(pages, nullptr);
+    const std::vector<Office> office = throughWordFile({{"structured", pages.get()}});
+    ASSERT_TRUE(test::run({"soffice", "--headless", "--norestore", "-env:UserInstallation=file://" + dir.file("profile"),
+                           "--convert-to", "html", "--outdir", dir.path(), dir.file("structured.doc")},
+                          dir.file("html.log")))
+        << test::readFile(dir.file("html.log"));
+    const std::vector<std::string> expected = {
+        "h1[center]:Structured Report", "h2:First Heading", "h3:A Second Level",
+        "ul", "li:First bullet item", "li:Second bullet item", "ul", "li:A nested item", "li:Another nested item",
+        "/ul", "li:Third bullet item", "/ul",
+        "ol3", "li:Numbered item 3", "li:Numbered item 4", "li:Numbered item 5", "/ol",
+        "h3:Another Second Level"};
+    EXPECT_EQ(htmlOutline(test::readFile(dir.file("structured.html"))), expected);
+    // The outline levels of the document's headings, as the office suite keeps them.
+    EXPECT_NE(office.front().xml.find("text:outline-level=\"1\""), std::string::npos);
+    EXPECT_NE(office.front().xml.find("text:outline-level=\"3\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillmark

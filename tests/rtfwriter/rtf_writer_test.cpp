@@ -113,7 +113,13 @@ TEST(RtfLinksTest, LinksAndBookmarksInBothModes) {
         EXPECT_LT(bookmark, rtf.find("Chapter Two"));
         EXPECT_GT(bookmark, rtf.find("Go on"));
         EXPECT_EQ(rtf.find("bkmkstart", bookmark + 12), std::string::npos);
-        EXPECT_EQ(values(rtf, "outlinelevel"), flags == 0 ? std::vector<long>{1} : std::vector<long>{});
+        // The heading the outline leads to is in the style of its level; the style sheet in the
+        // head has the levels of all six.
+        const std::string body = rtf.substr(rtf.find("{\\*\\generator"));
+        EXPECT_EQ(values(body, "outlinelevel"), flags == 0 ? std::vector<long>{1} : std::vector<long>{});
+        if (flags == 0) {
+            EXPECT_NE(body.find("\\s2\\outlinelevel1"), std::string::npos);
+        }
     }
 }
 
@@ -177,7 +183,8 @@ TEST(RtfDocumentTest, TextBoxesSitAtTheTextPositionWithoutMarginsBorderOrFill) {
         EXPECT_LE(bottom[i], 15840);
         EXPECT_GT(bottom[i], top[i]);
     }
-    EXPECT_EQ(values(rtf, "fs"), (std::vector<long>{2, 24, 48, 20}));
+    // The pages' sizes, the head's style sheet aside: the objects' anchor, then each box's text.
+    EXPECT_EQ(values(rtf.substr(rtf.find("\\sectd")), "fs"), (std::vector<long>{2, 24, 48, 20}));
     EXPECT_NE(rtf.find("{\\sp{\\sn shapeType}{\\sv 202}}"), std::string::npos);
     for (const char* zero : {"dxTextLeft", "dyTextTop", "dxTextRight", "dyTextBottom", "fLine", "fFilled"}) {
         EXPECT_EQ(rtf.find("{\\sp{\\sn " + std::string(zero) + "}{\\sv 0}}"), rtf.find("{\\sp{\\sn " + std::string(zero) + "}"))
