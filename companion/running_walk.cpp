@@ -18,8 +18,6 @@
 namespace quillmark::companion {
 namespace {
 
-// Room the body may take from the running text's, twips: the word processors' rounding.
-constexpr std::int64_t kRunningSlackTwips = 40;
 // The margin of a page that shows the document's empty header or footer: the office suite gives
 // an empty one a little more than its line, and with this margin the body starts (and ends) at the
 // same place in either word processor.
