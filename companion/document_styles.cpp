@@ -4,6 +4,7 @@
 #include <set>
 
 #include "faces/font_table.h"
+#include "flow/text_roles.h"
 #include "records/word_units.h"
 
 namespace quillmark::companion {
@@ -155,6 +156,24 @@ void DocumentSurvey::notePage(const WriterPage& page, flow::PageStructure* struc
                 }
             }
             listCandidates_.push_back(std::move(candidate));
+            TreeRole tree;
+            if (const WriterTextRole* role = flow::leadingRole(paragraph)) {
+                tree.kind = role->kind;
+                tree.headingLevel = role->kind == TextRoleKind::Heading ? std::clamp<int>(role->headingLevel, 1, flow::kHeadingLevels) : 0;
+                if (tree.headingLevel > 0) {
+                    treeHasHeadings_ = true;
+                    const flow::LinePiece& lead = paragraph.lines.front().pieces.front();
+                    const WriterTextSpan* longest = nullptr;
+                    for (const WriterTextSpan& span : lead.line->spans) {
+                        if (!longest || span.text.size() > longest->text.size()) longest = &span;
+                    }
+                    if (longest) {
+                        treeHeadingLooks_[static_cast<std::size_t>(tree.headingLevel - 1)][runLookOf(*lead.detail, *longest)] +=
+                            flow::paragraphText(paragraph).size();
+                    }
+                }
+            }
+            treeRoles_.push_back(tree);
             if (const std::optional<flow::HeadingShape> shape = flow::headingShapeOf(paragraph)) {
                 const TextLook look = runLookOf(*shape->detail, *shape->span);
                 const HeadingKey key{look.halfPoints, look.bold};
@@ -182,9 +201,13 @@ void DocumentSurvey::decide() {
         const bool bolder = key.bold && !body.bold && key.halfPoints >= body.halfPoints;
         return larger || bolder;
     };
+    // With a tree that has headings, a paragraph it tags otherwise is none.
+    auto untagged = [&](const Candidate& c) {
+        return !treeHasHeadings_ || c.paragraph >= treeRoles_.size() || treeRoles_[c.paragraph].kind == TextRoleKind::None;
+    };
     std::set<HeadingKey> used;
     for (const Candidate& c : candidates_) {
-        if (heading(c.key) && !running(c)) used.insert(c.key);
+        if (heading(c.key) && !running(c) && untagged(c)) used.insert(c.key);
     }
     // Larger first; of one size, bold first.
     std::vector<HeadingKey> ranked(used.begin(), used.end());
@@ -199,6 +222,9 @@ void DocumentSurvey::decide() {
         for (const auto& [look, count] : headingLooks_[ranked[r]]) looks[static_cast<std::size_t>(level - 1)][look] += count;
     }
     for (std::size_t l = 0; l < looks.size(); ++l) {
+        for (const auto& [look, count] : treeHeadingLooks_[l]) looks[l][look] += count;
+    }
+    for (std::size_t l = 0; l < looks.size(); ++l) {
         if (const TextLook* look = mostCommon(looks[l])) {
             styles_.headings[l] = *look;
         } else {
@@ -209,9 +235,14 @@ void DocumentSurvey::decide() {
     roles_.assign(listCandidates_.size(), Role{});
     for (const Candidate& c : candidates_) {
         auto level = levels.find(c.key);
-        if (level == levels.end() || running(c)) continue;
+        if (level == levels.end() || running(c) || !untagged(c)) continue;
         roles_[c.paragraph].headingLevel = level->second;
         listCandidates_[c.paragraph].heading = true;
+    }
+    for (std::size_t p = 0; p < treeRoles_.size() && p < roles_.size(); ++p) {
+        if (treeRoles_[p].headingLevel == 0) continue;
+        roles_[p].headingLevel = treeRoles_[p].headingLevel;
+        listCandidates_[p].heading = true;
     }
     flow::DocumentLists lists = flow::gatherLists(listCandidates_);
     for (std::size_t p = 0; p < roles_.size(); ++p) roles_[p].listItem = lists.items[p];
@@ -220,6 +251,8 @@ void DocumentSurvey::decide() {
     headingLooks_.clear();
     candidates_ = {};
     listCandidates_ = {};
+    treeRoles_ = {};
+    treeHeadingLooks_ = {};
 }
 
 DocumentSurvey::Role DocumentSurvey::roleOf(std::size_t paragraph) const {

@@ -68,6 +68,11 @@ void forEachFlowingParagraph(flow::PageStructure& structure, const std::function
                              const std::function<void()>& table);
 
 // What the first pass notes of every page, and what it decides for the second.
+//
+// Where the PDF's structure tree names the text (a tagged PDF), the tree decides the headings: a
+// paragraph tagged as a heading is one, of the tree's level, and any other tagged paragraph is
+// none, however it is set. Text the tree leaves out, and every paragraph of a tree without
+// headings, goes by the rank of its size.
 class DocumentSurvey {
 public:
     // A page, with the structure of its flowing text where it has one (built as the second pass
@@ -99,7 +104,17 @@ private:
         bool edge = false;     // at the head or foot of its page
     };
 
+    // What the structure tree says the paragraph is: the role of its first text; None where the
+    // PDF has no tree or the tree leaves the text out.
+    struct TreeRole {
+        TextRoleKind kind = TextRoleKind::None;
+        int headingLevel = 0;
+    };
+
     std::map<TextLook, std::size_t> lookCharacters_;  // characters set in each look
+    std::vector<TreeRole> treeRoles_;                 // one per flowing paragraph
+    std::array<std::map<TextLook, std::size_t>, flow::kHeadingLevels> treeHeadingLooks_;
+    bool treeHasHeadings_ = false;
     std::map<HeadingKey, std::map<TextLook, std::size_t>> headingLooks_;
     std::vector<Candidate> candidates_;
     std::vector<flow::ListCandidate> listCandidates_;  // one per flowing paragraph

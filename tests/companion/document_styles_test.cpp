@@ -108,6 +108,73 @@ TEST(DocumentStyles, NormalFromTheBodyAndHeadingsByRank) {
     EXPECT_EQ(index, 10u + 9u + 9u) << "the title's page has one paragraph more";
 }
 
+// Gives the text of the last line added the role the structure tree gives it.
+void tagLast(WriterPage& page, TextRoleKind kind, int headingLevel = 0) {
+    WriterTextDetail& detail = *page.records.back().textDetail();
+    WriterTextRole role;
+    role.kind = kind;
+    role.headingLevel = static_cast<std::uint8_t>(headingLevel);
+    role.element = static_cast<std::uint32_t>(page.records.size());
+    detail.roles.push_back(role);
+    for (WriterTextSpan& span : detail.lines.front().spans) span.role = 1;
+}
+
+// Each flowing paragraph's text and heading level, as the second pass counts them.
+std::map<std::string, int> headingLevelsOf(const DocumentSurvey& survey, std::vector<flow::PageStructure>& structures) {
+    std::map<std::string, int> levels;
+    std::size_t index = 0;
+    for (flow::PageStructure& structure : structures) {
+        forEachFlowingParagraph(
+            structure,
+            [&](flow::FlowParagraph& paragraph) {
+                levels[flow::paragraphText(paragraph)] = survey.roleOf(index++).headingLevel;
+            },
+            [] {});
+    }
+    return levels;
+}
+
+// A tagged PDF's tree says which paragraphs are headings and of which level, however they are set;
+// a tree that tags no heading leaves them to the rank of their size.
+TEST(DocumentStyles, TheStructureTreeDecidesTheHeadings) {
+    for (const bool treeHasHeadings : {true, false}) {
+        SCOPED_TRACE(treeHasHeadings ? "a tree with headings" : "a tree without headings");
+        WriterPage page;
+        page.width = test::pointsToUnits(612);
+        page.height = test::pointsToUnits(792);
+        addLine(page, 72, 120, 16, "Chapter One", true);
+        tagLast(page, treeHasHeadings ? TextRoleKind::Heading : TextRoleKind::Paragraph, 1);
+        double y = addBody(page, 150);
+        addLine(page, 72, y, 16, "A large pull quote", true);
+        tagLast(page, TextRoleKind::Paragraph);
+        y = addBody(page, y + 24);
+        addLine(page, 72, y, 10, "A plain small heading");
+        tagLast(page, treeHasHeadings ? TextRoleKind::Heading : TextRoleKind::Paragraph, 3);
+        y = addBody(page, y + 16);
+        addLine(page, 72, y, 13, "An untagged heading", true);
+        addBody(page, y + 20);
+
+        DocumentSurvey survey;
+        std::vector<flow::PageStructure> structures;
+        structures.push_back(flow::buildPageStructure(page));
+        survey.notePage(page, &structures.front());
+        survey.decide();
+        std::map<std::string, int> levels = headingLevelsOf(survey, structures);
+        if (treeHasHeadings) {
+            EXPECT_EQ(levels["Chapter One"], 1);
+            EXPECT_EQ(levels["A large pull quote"], 0) << "the tree says it is a paragraph";
+            EXPECT_EQ(levels["A plain small heading"], 3) << "the tree says it is a heading";
+            EXPECT_EQ(levels["An untagged heading"], 1) << "text the tree leaves out goes by its size";
+            EXPECT_EQ(survey.styles().headings[2].halfPoints, 20) << "Heading 3 looks as the tree's level-3 text";
+        } else {
+            EXPECT_EQ(levels["Chapter One"], 1);
+            EXPECT_EQ(levels["A large pull quote"], 1);
+            EXPECT_EQ(levels["A plain small heading"], 0);
+            EXPECT_EQ(levels["An untagged heading"], 2);
+        }
+    }
+}
+
 TEST(DocumentStyles, RunsSayOnlyHowTheyDiffer) {
     WriterTextDetail detail;
     detail.faces = {{"Times", FaceClass::Serif, {}}};
